@@ -1,0 +1,58 @@
+// The context's construction and the frame pipeline.
+#include "engine/core/context.hpp"
+
+#include <algorithm>
+
+namespace eng {
+
+namespace {
+constexpr double MAX_FRAME_DT_SEC = 0.25;  // a stall never turns into a burst of catch-up steps
+}
+
+Context::Context(ContextOptions opts)
+    : opts_(std::move(opts)),
+      log_(opts_.instance_tag),
+      clock_(opts_.clock ? opts_.clock : std::make_shared<RealClock>()) {
+  tree_ = std::make_unique<SceneTree>(*this);
+}
+
+Context::~Context() { tree_.reset(); }
+
+void Context::add_frame_hook(FramePhase phase, std::function<void(double)> fn) {
+  hooks_[size_t(phase)].push_back(std::move(fn));
+}
+
+void Context::run_hooks(FramePhase phase, double dt) {
+  auto& list = hooks_[size_t(phase)];
+  for (size_t i = 0; i < list.size(); ++i) list[i](dt);
+}
+
+void Context::frame(double dt) {
+  dt = std::clamp(dt, 0.0, MAX_FRAME_DT_SEC);
+  run_hooks(FramePhase::NetPoll, dt);
+  run_hooks(FramePhase::InputPoll, dt);
+  run_hooks(FramePhase::PlatformPoll, dt);
+
+  const double step = fixed_step();
+  accumulator_ += dt;
+  int n = 0;
+  while (accumulator_ + 1e-9 >= step && n < opts_.max_fixed_steps) {
+    accumulator_ -= step;
+    tree_->run_fixed_step(step);
+    ++n;
+  }
+  if (n == opts_.max_fixed_steps) accumulator_ = std::min(accumulator_, step);
+  if (accumulator_ < 0) accumulator_ = 0;
+  fixed_steps_last_ = n;
+
+  tree_->run_update(dt);
+  tree_->run_timers_and_jobs(dt);
+  run_hooks(FramePhase::AfterUpdate, dt);
+  tree_->run_deferred();
+  tree_->run_frees();
+  run_hooks(FramePhase::NetSend, dt);
+  run_hooks(FramePhase::Present, dt);
+  tree_->end_frame();
+}
+
+}  // namespace eng

@@ -1,0 +1,36 @@
+// Temporary folders and headless context options for tests.
+#include "support/test_support.hpp"
+
+#include <random>
+
+namespace testsupport {
+
+TempDir::TempDir(const std::string& hint) {
+  std::random_device rd;
+  auto base = std::filesystem::temp_directory_path();
+  for (;;) {
+    auto p = base / (hint + "-" + std::to_string(rd()));
+    if (std::filesystem::create_directories(p)) {
+      path_ = p;
+      break;
+    }
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+eng::ContextOptions headless_options(std::shared_ptr<eng::FakeClock> clock, const std::filesystem::path& data_root,
+                                     std::string tag) {
+  eng::ContextOptions o;
+  o.mode = eng::ContextOptions::Mode::Headless;
+  o.clock = std::move(clock);
+  o.user_data_root = data_root;
+  o.instance_tag = std::move(tag);
+  o.entropy_seed = 1;
+  return o;
+}
+
+}  // namespace testsupport
