@@ -1,0 +1,84 @@
+// Recording of immediate drawing commands.
+#include "engine/render/draw_list.hpp"
+
+namespace eng {
+
+void DrawList::rect(Rect2 r, Color c) {
+  DrawCommand d;
+  d.kind = DrawCommand::Kind::Rect;
+  d.rect = r;
+  d.color = c;
+  cmds_.push_back(std::move(d));
+}
+
+void DrawList::rect_outline(Rect2 r, Color c, float width) {
+  DrawCommand d;
+  d.kind = DrawCommand::Kind::RectOutline;
+  d.rect = r;
+  d.color = c;
+  d.width = width;
+  cmds_.push_back(std::move(d));
+}
+
+void DrawList::texture(std::shared_ptr<Texture> tex, Rect2 dst, std::optional<Rect2i> src, Color mod, bool flip_h,
+                       bool flip_v) {
+  if (!tex) return;
+  DrawCommand d;
+  d.kind = DrawCommand::Kind::Texture;
+  d.texture = std::move(tex);
+  d.rect = dst;
+  d.src = src;
+  d.color = mod;
+  d.flip_h = flip_h;
+  d.flip_v = flip_v;
+  cmds_.push_back(std::move(d));
+}
+
+void DrawList::text(std::shared_ptr<Font> font, Vec2 baseline, std::string utf8, int size, Color c, HAlign a,
+                    double width) {
+  text_outlined(std::move(font), baseline, std::move(utf8), size, c, 0, {}, a, width);
+}
+
+void DrawList::text_outlined(std::shared_ptr<Font> font, Vec2 baseline, std::string utf8, int size, Color fill,
+                             int outline_px, Color outline, HAlign a, double width) {
+  DrawCommand d;
+  d.kind = DrawCommand::Kind::Text;
+  d.font = std::move(font);
+  d.rect = Rect2{baseline, Vec2{width, 0}};
+  d.text = std::move(utf8);
+  d.size = size;
+  d.color = fill;
+  d.outline_px = outline_px;
+  d.outline_color = outline;
+  d.align = a;
+  cmds_.push_back(std::move(d));
+}
+
+void DrawList::line(Vec2 a, Vec2 b, Color c, float width) {
+  DrawCommand d;
+  d.kind = DrawCommand::Kind::Line;
+  d.points = {a, b};
+  d.color = c;
+  d.width = width;
+  cmds_.push_back(std::move(d));
+}
+
+void DrawList::polygon(std::vector<Vec2> pts, Color c, std::vector<Color> per_vertex) {
+  DrawCommand d;
+  d.kind = DrawCommand::Kind::Polygon;
+  d.points = std::move(pts);
+  d.color = c;
+  d.colors = std::move(per_vertex);
+  cmds_.push_back(std::move(d));
+}
+
+void DrawList::circle(Vec2 centre, double radius, Color c) {
+  DrawCommand d;
+  d.kind = DrawCommand::Kind::Circle;
+  d.points = {centre};
+  d.width = float(radius);
+  d.color = c;
+  cmds_.push_back(std::move(d));
+}
+
+}  // namespace eng

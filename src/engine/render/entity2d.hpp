@@ -1,0 +1,33 @@
+// A node with a 2D transform that can draw: position, scale, z order, visibility, modulate.
+#pragma once
+#include "engine/core/types.hpp"
+#include "engine/render/draw_list.hpp"
+#include "engine/scene/node.hpp"
+
+namespace eng {
+
+class Entity2D : public Node {
+ public:
+  using Node::Node;
+  Vec2 position;
+  Vec2 scale{1, 1};
+  int z_index = 0;
+  bool z_relative = true;   // false: z_index is absolute
+  bool visible = true;
+  Color modulate{1, 1, 1, 1};       // applies to children too
+  Color self_modulate{1, 1, 1, 1};  // this object only
+  bool unshaded = false;            // ignores the view tint
+
+  // Position in the coordinates of the nearest ScreenLayer (or the root): parents' positions and scales applied.
+  Vec2 global_position() const;
+  Vec2 global_scale() const;
+  void set_global_position(Vec2 p);
+  int absolute_z() const;
+  bool is_visible_in_tree() const;
+  Color modulate_in_tree() const;
+
+  // Drawing in local coordinates (origin = position, before scale). Called every frame it is visible.
+  virtual void draw(DrawList&) {}
+};
+
+}  // namespace eng
