@@ -2,17 +2,25 @@
 #include "engine/core/context.hpp"
 
 #include <algorithm>
+#include <random>
 
 namespace eng {
 
 namespace {
 constexpr double MAX_FRAME_DT_SEC = 0.25;  // a stall never turns into a burst of catch-up steps
+
+uint64_t entropy_seed_or_os(uint64_t seed) {
+  if (seed != 0) return seed;
+  std::random_device dev;
+  return (uint64_t(dev()) << 32) ^ uint64_t(dev());
+}
 }
 
 Context::Context(ContextOptions opts)
     : opts_(std::move(opts)),
       log_(opts_.instance_tag),
-      clock_(opts_.clock ? opts_.clock : std::make_shared<RealClock>()) {
+      clock_(opts_.clock ? opts_.clock : std::make_shared<RealClock>()),
+      rng_(entropy_seed_or_os(opts_.entropy_seed)) {
   tree_ = std::make_unique<SceneTree>(*this);
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/rng.hpp"
 #include "engine/core/settings.hpp"
 #include "engine/scene/scene_tree.hpp"
 
@@ -44,6 +45,9 @@ class Context {
   Clock& clock() { return clock_; }
   Settings& settings() { return settings_; }
   SceneTree& tree() { return *tree_; }
+  // The unseeded generator (loot, pitches, fuses, fresh seeds); also the entropy stream that
+  // Rng::randomize draws from. Seeded from ContextOptions::entropy_seed.
+  Rng& rng() { return rng_; }
 
   // Run-wide singletons: nodes under the tree's root, made on first use.
   template <class T>
@@ -86,6 +90,7 @@ class Context {
   Log log_;
   Clock clock_;
   Settings settings_;
+  Rng rng_;
   std::array<std::vector<std::function<void(double)>>, size_t(FramePhase::Count)> hooks_;
   std::map<std::type_index, void*> services_;
   std::map<std::type_index, NodeRef<Node>> singletons_;
