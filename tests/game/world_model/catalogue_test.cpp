@@ -1,0 +1,241 @@
+// The item and tile catalogues: ids, names, icons, foods, materials and the item-tile maps.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/core/hash.hpp"
+#include "game/world_model/items.hpp"
+#include "game/world_model/tiles.hpp"
+
+namespace wm = world_model;
+
+namespace {
+
+TEST(ItemCatalogue, EveryIdFromOneTo78HasANameAndExactlyOneIconSource) {
+  auto names = wm::name_map_for_hotbar();
+  EXPECT_EQ(names.size(), 78u);
+  EXPECT_EQ(names.count(wm::ITEM_NONE), 0u);
+  int image_icons = 0, tile_icons = 0;
+  for (int id = 1; id <= 78; ++id) {
+    SCOPED_TRACE(id);
+    const auto* d = wm::item_def(id);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->id, id);
+    EXPECT_FALSE(names.at(id).empty());
+    bool by_path = !d->icon_path.empty();
+    bool by_tile = wm::in_atlas(d->icon_tile);
+    EXPECT_NE(by_path, by_tile);
+    image_icons += by_path;
+    tile_icons += by_tile;
+  }
+  EXPECT_EQ(image_icons, 32);
+  EXPECT_EQ(tile_icons, 46);  // the 45 blocks and water
+  EXPECT_EQ(wm::item_def(-1), nullptr);
+  EXPECT_EQ(wm::item_def(79), nullptr);
+}
+
+TEST(ItemCatalogue, NamesAndPathsAreTheGamesOwnTexts) {
+  struct Row {
+    int id;
+    const char* name;
+    const char* path;
+  };
+  const Row rows[] = {
+      {wm::ITEM_CAKE, "Strawberry Cake Slice", "food/Cake Slice Strawberry.png"},
+      {wm::ITEM_ZOU, "Zevrick of Undying", "items/Zevrick of undying.png"},
+      {wm::ITEM_RAW_GOLD, "Raw Gold", "items/raw gold.png"},
+      {wm::ITEM_SPYGLASS, "Spyglass", "items/telescope.png"},
+      {wm::ITEM_BUSH_LEAVES_BERRIES, "Bush Leaves with Vorbleberries", ""},
+      {wm::ITEM_VORBLITE_ANCHOR_4, "Vorblite Anchor (Fully charged)", ""},
+      {wm::ITEM_DARK_GRASS, "Forest Grass", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(wm::item_def(r.id)->name, r.name);
+    EXPECT_EQ(wm::item_def(r.id)->icon_path, r.path);
+  }
+}
+
+TEST(ItemCatalogue, SpriteTableListsImageFilesAndNineEarlyBlocks) {
+  std::set<int> ids;
+  int with_path = 0;
+  for (const auto& e : wm::ITEM_SPRITES) {
+    SCOPED_TRACE(e.id);
+    EXPECT_TRUE(ids.insert(e.id).second);
+    const auto* d = wm::item_def(e.id);
+    if (e.path) {
+      ++with_path;
+      EXPECT_EQ(*e.path, d->icon_path);
+    } else {
+      EXPECT_TRUE(d->places_tile);
+    }
+  }
+  EXPECT_EQ(with_path, 32);
+  for (int id : {wm::ITEM_GRASS, wm::ITEM_DIRT, wm::ITEM_STONE, wm::ITEM_LOG, wm::ITEM_LEAVES, wm::ITEM_CRAFT,
+                 wm::ITEM_IRON_STONE, wm::ITEM_COAL_STONE, wm::ITEM_OVEN})
+    EXPECT_TRUE(ids.count(id)) << id;
+}
+
+TEST(ItemCatalogue, FoodsAndTheirEffects) {
+  struct Row {
+    int id;
+    wm::FoodEffects fx;
+  };
+  const Row rows[] = {
+      {wm::ITEM_CAKE, {2, 0, 2, 0, 0}},
+      {wm::ITEM_GOLDEN_CAKE, {4, 2, 3, 2, 20}},
+      {wm::ITEM_VORBLEBERRY, {3, 0, 3, 0, 0}},
+      {wm::ITEM_GOLDENBERRY, {5, 3, 4, 3, 30}},
+      {wm::ITEM_STONE, {}},
+      {wm::ITEM_NONE, {}},
+      {500, {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    EXPECT_EQ(wm::edible_effects(r.id), r.fx);
+    EXPECT_EQ(wm::is_item_edible(r.id), r.fx != wm::FoodEffects{});
+  }
+}
+
+TEST(ItemTileMap, EveryBlockItemPlacesATileThatYieldsItBack) {
+  int blocks = 0;
+  for (const auto& d : wm::item_defs()) {
+    for (wm::Cell c : {wm::Cell{10, 40}, wm::Cell{-7, 3}, wm::Cell{0, 0}, wm::Cell{-64, -200}}) {
+      SCOPED_TRACE(std::string(d.constant) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+      auto ac = wm::item_id_to_atlas(d.id, c.x, c.y, 12345);
+      if (!d.places_tile) {
+        EXPECT_EQ(ac, wm::NO_TILE);
+        continue;
+      }
+      ASSERT_TRUE(wm::in_atlas(ac));
+      EXPECT_EQ(wm::atlas_to_item_id(ac), d.id);
+    }
+    blocks += d.places_tile;
+  }
+  EXPECT_EQ(blocks, 45);
+  for (int id : {wm::ITEM_CAKE, wm::ITEM_WATER, wm::ITEM_WOODEN_PICKAXE, wm::ITEM_NONE, -3, 79})
+    EXPECT_EQ(wm::item_id_to_atlas(id, 1, 1, 0), wm::NO_TILE) << id;
+}
+
+TEST(ItemTileMap, SurfaceCellsYieldTheirSurfaceItem) {
+  struct Row {
+    std::span<const wm::AtlasCoords> list;
+    wm::AtlasCoords mid;
+    int item;
+  };
+  const Row rows[] = {
+      {wm::T_SURFACE_VARIANTS, wm::T_MID, wm::ITEM_GRASS},
+      {wm::T_SURFACE_VARIANTS_SNOW, wm::T_MID_SNOW, wm::ITEM_SNOW},
+      {wm::T_SURFACE_VARIANTS_DARK, wm::T_MID_DARK, wm::ITEM_DARK_GRASS},
+      {wm::T_SURFACE_VARIANTS_SAND, wm::T_MID_SAND, wm::ITEM_SAND},
+      {wm::T_SURFACE_VARIANTS_VORBLE, wm::T_MID_VORBLE, wm::ITEM_VORBLE_GRASS},
+  };
+  size_t cells = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.item);
+    EXPECT_EQ(r.list.back(), r.mid);
+    for (auto ac : r.list) EXPECT_EQ(wm::atlas_to_item_id(ac), r.item);
+    cells += r.list.size();
+  }
+  EXPECT_EQ(cells, 22u);
+  for (auto ac : {wm::T_CAVESTONE, wm::T_WATER, wm::AtlasCoords{9, 9}, wm::AtlasCoords{-1, -1}})
+    EXPECT_EQ(wm::atlas_to_item_id(ac), wm::ITEM_NONE);
+}
+
+TEST(ItemTileMap, SurfaceLookIsStablePerCellAndFollowsTheAppearanceSeed) {
+  auto a = wm::item_id_to_atlas(wm::ITEM_GRASS, 10, 40, 777);
+  EXPECT_EQ(wm::item_id_to_atlas(wm::ITEM_GRASS, 10, 40, 777), a);
+  std::set<wm::AtlasCoords> looks, other_seed_differs;
+  int differs = 0;
+  for (int x = -50; x < 50; ++x) {
+    looks.insert(wm::item_id_to_atlas(wm::ITEM_GRASS, x, 40, 777));
+    differs += wm::item_id_to_atlas(wm::ITEM_GRASS, x, 40, 777) != wm::item_id_to_atlas(wm::ITEM_GRASS, x, 40, 778);
+  }
+  EXPECT_EQ(looks.size(), 5u);  // every look is used
+  EXPECT_GT(differs, 40);
+  // The look is the hash of "x_y_seed" modulo the list's length.
+  EXPECT_EQ(wm::variant_at(-3, 12, wm::T_SURFACE_VARIANTS, 12345),
+            wm::T_SURFACE_VARIANTS[eng::stable_hash("-3_12_12345") % 5]);
+}
+
+TEST(TileCatalogue, MaterialsCollisionAndItemsPerAtlasCell) {
+  struct Row {
+    wm::AtlasCoords ac;
+    wm::TileMaterial material;
+    int item;
+    bool collides;
+  };
+  using M = wm::TileMaterial;
+  const Row rows[] = {
+      {wm::T_DEEP, M::Gravel, wm::ITEM_DIRT, true},
+      {wm::T_CAVESTONE, M::Stone, wm::ITEM_NONE, false},
+      {wm::T_WATER, M::Grass, wm::ITEM_NONE, false},
+      {wm::T_DYNAMITE, M::Grass, wm::ITEM_DYNAMITE, true},
+      {wm::T_CACTUS, M::Grass, wm::ITEM_CACTUS, true},
+      {wm::T_CRAFT, M::Wood, wm::ITEM_CRAFT, true},
+      {wm::T_MID_SAND, M::Sand, wm::ITEM_SAND, true},
+      {wm::T_MID_SNOW, M::Snow, wm::ITEM_SNOW, true},
+      {wm::T_VORBLITE_ANCHOR_2, M::Stone, wm::ITEM_VORBLITE_ANCHOR_2, true},
+      {wm::T_BUSH_LOG, M::Wood, wm::ITEM_BUSH_LOG, true},
+      {wm::T_VORBLE_CRYSTAL, M::Stone, wm::ITEM_VORBLE_CRYSTAL, true},
+      {{9, 9}, M::Grass, wm::ITEM_NONE, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.ac.x) + "," + std::to_string(r.ac.y));
+    EXPECT_EQ(wm::material_for_ac(r.ac), r.material);
+    EXPECT_EQ(wm::atlas_to_item_id(r.ac), r.item);
+    EXPECT_EQ(wm::tile_collides(r.ac), r.collides);
+  }
+  EXPECT_EQ(wm::material_name(M::Gravel), "gravel");
+  EXPECT_EQ(wm::material_from_name("wood"), M::Wood);
+  EXPECT_FALSE(wm::material_from_name("lava"));
+}
+
+TEST(TileCatalogue, AtlasIsFullAndEachBlockItemOwnsItsTiles) {
+  std::set<std::string_view> names;
+  for (const auto& t : wm::tile_defs()) {
+    SCOPED_TRACE(t.name);
+    EXPECT_TRUE(names.insert(t.name).second);
+    if (t.item != wm::ITEM_NONE) EXPECT_TRUE(wm::item_def(t.item)->places_tile);
+  }
+  EXPECT_EQ(names.size(), 64u);
+}
+
+TEST(TileCatalogue, AlternativesBelongToOneTileEach) {
+  for (const auto& a : wm::TILE_ALTERNATIVES) {
+    SCOPED_TRACE(a.alt);
+    EXPECT_TRUE(wm::tile_has_alternative(a.tile, a.alt));
+    EXPECT_TRUE(wm::tile_collides(a.tile, a.alt));
+    EXPECT_FALSE(wm::tile_has_alternative(wm::T_STONE, a.alt));
+  }
+  EXPECT_TRUE(wm::tile_has_alternative(wm::T_STONE, 0));
+  EXPECT_FALSE(wm::tile_has_alternative(wm::T_POLE, 15));
+}
+
+TEST(CellAddressing, PositionsFloorIntoCellsAndChunks) {
+  struct Row {
+    double px;
+    int cell;
+  };
+  const Row rows[] = {{-1, -1}, {0, 0}, {73.999, 0}, {74, 1}, {-74, -1}, {-74.001, -2}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.px);
+    EXPECT_EQ(wm::world_to_cell({r.px, r.px}), (wm::Cell{r.cell, r.cell}));
+  }
+  EXPECT_EQ(wm::cell_center({2, -1}), (eng::Vec2{74 * 2 + 37, -74 + 37}));
+  const int xs[] = {-65, -64, -1, 0, 63, 64}, cx[] = {-2, -1, -1, 0, 0, 1};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(wm::chunk_index_for_cell_x(xs[i]), cx[i]) << xs[i];
+  EXPECT_EQ(wm::chunk_index_from_world_x(-0.5), -1);
+  EXPECT_EQ(wm::chunk_index_from_world_x(4735.9), 0);
+  EXPECT_EQ(wm::chunk_index_from_world_x(4736), 1);
+  EXPECT_EQ(wm::world_to_cell({std::nan(""), 1e300}), (wm::Cell{0, INT32_MAX}));
+}
+
+TEST(CellAddressing, ChunksInRadiusRunColumnsOutside) {
+  auto keys = wm::chunks_in_radius({5, 0}, 1, 1);
+  const std::vector<wm::ChunkCoord> want{{4, -1}, {4, 0}, {4, 1}, {5, -1}, {5, 0}, {5, 1}, {6, -1}, {6, 0}, {6, 1}};
+  EXPECT_EQ(keys, want);
+}
+
+}  // namespace
