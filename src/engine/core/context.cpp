@@ -12,7 +12,10 @@ constexpr double MAX_FRAME_DT_SEC = 0.25;  // a stall never turns into a burst o
 Context::Context(ContextOptions opts)
     : opts_(std::move(opts)),
       log_(opts_.instance_tag),
-      clock_(opts_.clock ? opts_.clock : std::make_shared<RealClock>()) {
+      clock_(opts_.clock ? opts_.clock : std::make_shared<RealClock>()),
+      files_(opts_.user_data_root),
+      platform_(opts_.platform ? *opts_.platform : PlatformInfo::detect()),
+      clipboard_(std::make_unique<MemoryClipboard>()) {
   tree_ = std::make_unique<SceneTree>(*this);
 }
 

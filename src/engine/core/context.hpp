@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/settings.hpp"
+#include "engine/platform/clipboard.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/platform/platform_info.hpp"
 #include "engine/scene/scene_tree.hpp"
 
 namespace eng {
@@ -24,6 +28,7 @@ struct ContextOptions {
   std::string instance_tag;              // prefixes log lines
   uint64_t entropy_seed = 0;             // seeds the unseeded generator (0: from the OS)
   std::shared_ptr<ClockSource> clock;    // null: a real clock
+  std::optional<PlatformInfo> platform;  // null: detected from the running system
   double fixed_hz = 60.0;
   int max_fixed_steps = 8;
 };
@@ -44,6 +49,10 @@ class Context {
   Clock& clock() { return clock_; }
   Settings& settings() { return settings_; }
   SceneTree& tree() { return *tree_; }
+  Files& files() { return files_; }
+  PlatformInfo& platform() { return platform_; }
+  Clipboard& clipboard() { return *clipboard_; }
+  void set_clipboard(std::unique_ptr<Clipboard> c) { if (c) clipboard_ = std::move(c); }
 
   // Run-wide singletons: nodes under the tree's root, made on first use.
   template <class T>
@@ -86,6 +95,9 @@ class Context {
   Log log_;
   Clock clock_;
   Settings settings_;
+  Files files_;
+  PlatformInfo platform_;
+  std::unique_ptr<Clipboard> clipboard_;
   std::array<std::vector<std::function<void(double)>>, size_t(FramePhase::Count)> hooks_;
   std::map<std::type_index, void*> services_;
   std::map<std::type_index, NodeRef<Node>> singletons_;
