@@ -26,7 +26,7 @@ bool is_within(const fs::path& base, const fs::path& p) {
 }
 
 bool write_all_and_sync(const fs::path& path, std::string_view text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;
   const char* p = text.data();
   size_t left = text.size();
@@ -79,8 +79,18 @@ std::optional<fs::path> Files::resolve(std::string_view rel) const {
     if (part == "..") return std::nullopt;
   fs::path joined = (root_ / p).lexically_normal();
   if (!is_within(root_, joined)) return std::nullopt;
-  // Symbolic links inside the root may point anywhere: compare the real locations too.
+  // Symbolic links inside the root may point anywhere: compare the real locations too. A dangling link is refused
+  // outright, since the real location of what it would create cannot be checked before it exists.
   std::error_code ec;
+  fs::path prefix = root_;
+  for (const auto& part : p) {
+    if (part.empty() || part == ".") continue;
+    prefix /= part;
+    auto st = fs::symlink_status(prefix, ec);
+    if (ec) break;  // nothing there yet: the rest cannot be a link either
+    if (fs::is_symlink(st) && !fs::exists(prefix, ec)) return std::nullopt;
+  }
+  ec.clear();
   fs::path real_root = fs::weakly_canonical(root_, ec);
   if (ec) return std::nullopt;
   fs::path real = fs::weakly_canonical(joined, ec);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/clock.hpp"
 #include "engine/scene/node.hpp"
 
 namespace game {
@@ -24,6 +25,9 @@ class GameSession final : public eng::Node {
   // Whatever the player typed, as a folder name of [A-Za-z0-9_-] only, never empty: ends trimmed of code points
   // up to 32, "World_<unix seconds>" when nothing is left, every run of other characters one underscore.
   static std::string safe_name(std::string_view raw, double unix_seconds);
+  static std::string safe_name(std::string_view raw, const eng::Clock& clock) {
+    return safe_name(raw, clock.unix_seconds());
+  }
 
   // A world id may name a file only when it is 1 … 64 characters of [0-9A-Za-z_-]: ids arrive from the host.
   static bool is_valid_world_id(std::string_view id);

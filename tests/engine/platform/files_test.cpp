@@ -54,7 +54,13 @@ TEST(Files, RefusesSymlinkEscapes) {
   EXPECT_FALSE(files.resolve("link/x.json"));
   EXPECT_FALSE(files.write_text("link/x.json", "{}"));
   EXPECT_FALSE(fs::exists(dir.path() / "outside" / "x.json"));
+  fs::create_directories(dir.path() / "data" / "inner_target");
   EXPECT_TRUE(files.resolve("inner/x.json")) << "a link that stays inside the root is fine";
+  fs::create_symlink(dir.path() / "outside" / "made.json", dir.path() / "data" / "dangling.json");
+  EXPECT_FALSE(files.resolve("dangling.json"));
+  EXPECT_FALSE(files.write_text("dangling.json", "{}", /*atomic=*/false));
+  EXPECT_FALSE(files.write_text("dangling.json", "{}"));
+  EXPECT_FALSE(fs::exists(dir.path() / "outside" / "made.json"));
 }
 
 TEST(Files, AtomicWriteKeepsOldFileWhenRenameFails) {
