@@ -20,7 +20,10 @@ Context::Context(ContextOptions opts)
     : opts_(std::move(opts)),
       log_(opts_.instance_tag),
       clock_(opts_.clock ? opts_.clock : std::make_shared<RealClock>()),
-      rng_(entropy_seed_or_os(opts_.entropy_seed)) {
+      rng_(entropy_seed_or_os(opts_.entropy_seed)),
+      files_(opts_.user_data_root),
+      platform_(opts_.platform ? *opts_.platform : PlatformInfo::detect()),
+      clipboard_(std::make_unique<MemoryClipboard>()) {
   tree_ = std::make_unique<SceneTree>(*this);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "engine/core/log.hpp"
 #include "engine/core/rng.hpp"
 #include "engine/core/settings.hpp"
+#include "engine/platform/clipboard.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/platform/platform_info.hpp"
 #include "engine/scene/scene_tree.hpp"
 
 namespace eng {
@@ -25,6 +29,7 @@ struct ContextOptions {
   std::string instance_tag;              // prefixes log lines
   uint64_t entropy_seed = 0;             // seeds the unseeded generator (0: from the OS)
   std::shared_ptr<ClockSource> clock;    // null: a real clock
+  std::optional<PlatformInfo> platform;  // null: detected from the running system
   double fixed_hz = 60.0;
   int max_fixed_steps = 8;
 };
@@ -48,6 +53,10 @@ class Context {
   // The unseeded generator (loot, pitches, fuses, fresh seeds); also the entropy stream that
   // Rng::randomize draws from. Seeded from ContextOptions::entropy_seed.
   Rng& rng() { return rng_; }
+  Files& files() { return files_; }
+  PlatformInfo& platform() { return platform_; }
+  Clipboard& clipboard() { return *clipboard_; }
+  void set_clipboard(std::unique_ptr<Clipboard> c) { if (c) clipboard_ = std::move(c); }
 
   // Run-wide singletons: nodes under the tree's root, made on first use.
   template <class T>
@@ -91,6 +100,9 @@ class Context {
   Clock clock_;
   Settings settings_;
   Rng rng_;
+  Files files_;
+  PlatformInfo platform_;
+  std::unique_ptr<Clipboard> clipboard_;
   std::array<std::vector<std::function<void(double)>>, size_t(FramePhase::Count)> hooks_;
   std::map<std::type_index, void*> services_;
   std::map<std::type_index, NodeRef<Node>> singletons_;

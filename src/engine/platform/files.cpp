@@ -1,0 +1,177 @@
+// Path confinement, atomic writes and folder listing for the per-user data folder.
+#include "engine/platform/files.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_within(const fs::path& base, const fs::path& p) {
+  auto b = base.begin(), be = base.end();
+  auto i = p.begin(), ie = p.end();
+  for (; b != be; ++b, ++i) {
+    if (b->empty()) continue;  // a trailing separator on the root
+    if (i == ie || *i != *b) return false;
+  }
+  return true;
+}
+
+bool write_all_and_sync(const fs::path& path, std::string_view text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return false;
+  const char* p = text.data();
+  size_t left = text.size();
+  bool ok = true;
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= size_t(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+void sync_folder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);  // best effort: makes the rename itself durable
+  ::close(fd);
+}
+
+bool default_rename(const fs::path& from, const fs::path& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+}  // namespace
+
+Files::Files(fs::path root) : root_(root.empty() ? default_root() : std::move(root)) {
+  std::error_code ec;
+  fs::path abs = fs::absolute(root_, ec);
+  if (!ec) root_ = abs.lexically_normal();
+}
+
+fs::path Files::default_root() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+    return fs::path(xdg) / "vorble";
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "vorble";
+  return fs::path("vorble");
+}
+
+std::optional<fs::path> Files::resolve(std::string_view rel) const {
+  if (rel.find('\0') != std::string_view::npos) return std::nullopt;
+  if (rel.empty()) return root_;
+  fs::path p{std::string(rel)};
+  if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return std::nullopt;
+  for (const auto& part : p)
+    if (part == "..") return std::nullopt;
+  fs::path joined = (root_ / p).lexically_normal();
+  if (!is_within(root_, joined)) return std::nullopt;
+  // Symbolic links inside the root may point anywhere: compare the real locations too. A dangling link is refused
+  // outright, since the real location of what it would create cannot be checked before it exists.
+  std::error_code ec;
+  fs::path prefix = root_;
+  for (const auto& part : p) {
+    if (part.empty() || part == ".") continue;
+    prefix /= part;
+    auto st = fs::symlink_status(prefix, ec);
+    if (ec) break;  // nothing there yet: the rest cannot be a link either
+    if (fs::is_symlink(st) && !fs::exists(prefix, ec)) return std::nullopt;
+  }
+  ec.clear();
+  fs::path real_root = fs::weakly_canonical(root_, ec);
+  if (ec) return std::nullopt;
+  fs::path real = fs::weakly_canonical(joined, ec);
+  if (ec || !is_within(real_root, real)) return std::nullopt;
+  return joined;
+}
+
+std::optional<std::string> Files::read_text(std::string_view rel, size_t max_bytes) const {
+  auto path = resolve(rel);
+  if (!path) return std::nullopt;
+  std::error_code ec;
+  if (!fs::is_regular_file(*path, ec)) return std::nullopt;
+  auto size = fs::file_size(*path, ec);
+  if (ec || size > max_bytes) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text;
+  text.resize(size_t(size));
+  in.read(text.data(), std::streamsize(size));
+  text.resize(size_t(in.gcount()));
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+bool Files::write_text(std::string_view rel, std::string_view text, bool atomic) {
+  auto path = resolve(rel);
+  if (!path || path->filename().empty()) return false;
+  std::error_code ec;
+  if (fs::is_directory(*path, ec)) return false;
+  if (!atomic) return write_all_and_sync(*path, text);
+
+  fs::path folder = path->parent_path();
+  fs::path temp = folder / ("." + path->filename().string() + ".tmp" + std::to_string(++temp_serial_));
+  if (!write_all_and_sync(temp, text)) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  bool renamed = rename_step_ ? rename_step_(temp, *path) : default_rename(temp, *path);
+  if (!renamed) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  sync_folder(folder);
+  return true;
+}
+
+bool Files::make_dirs(std::string_view rel) {
+  auto path = resolve(rel);
+  if (!path) return false;
+  std::error_code ec;
+  fs::create_directories(*path, ec);
+  return fs::is_directory(*path, ec);
+}
+
+bool Files::exists(std::string_view rel) const {
+  auto path = resolve(rel);
+  std::error_code ec;
+  return path && fs::exists(*path, ec);
+}
+
+bool Files::is_dir(std::string_view rel) const {
+  auto path = resolve(rel);
+  std::error_code ec;
+  return path && fs::is_directory(*path, ec);
+}
+
+std::vector<std::string> Files::list_dir(std::string_view rel) const {
+  std::vector<std::string> names;
+  auto path = resolve(rel);
+  if (!path) return names;
+  std::error_code ec;
+  fs::directory_iterator it(*path, ec), end;
+  for (; !ec && it != end; it.increment(ec)) names.push_back(it->path().filename().string());
+  return names;
+}
+
+bool Files::remove(std::string_view rel) {
+  auto path = resolve(rel);
+  if (!path || *path == root_) return false;
+  std::error_code ec;
+  return fs::remove(*path, ec) && !ec;
+}
+
+}  // namespace eng

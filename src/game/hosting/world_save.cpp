@@ -1,0 +1,426 @@
+// Writing and reading a world's metadata and chunk files, with the filing rules for chunk numbers.
+#include "game/hosting/world_save.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/core/context.hpp"
+#include "engine/platform/files.hpp"
+
+namespace game {
+
+using eng::Record;
+using eng::Vec2;
+using eng::Vec2i;
+
+namespace {
+
+constexpr double CELL_SIZE_PX = 74.0;
+constexpr int64_t SEED_MASK = 2147483647;  // seeds from a file are kept to 31 bits
+constexpr const char* WORLDS_DIR = "worlds";
+
+bool valid_world_name(std::string_view name) {
+  for (char ch : name) {
+    auto c = static_cast<unsigned char>(ch);
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+Record pair_of(int x, int y) { return Record::array({x, y}); }
+Record pair_of(double x, double y) { return Record::array({x, y}); }
+
+std::optional<Vec2i> int_pair(const Record& v) {
+  if (!v.is_array() || v.size() < 2 || !v[0].is_number() || !v[1].is_number()) return std::nullopt;
+  return Vec2i{int(eng::rec::as_int(v[0], 0)), int(eng::rec::as_int(v[1], 0))};
+}
+std::optional<Vec2> real_pair(const Record& v) {
+  if (!v.is_array() || v.size() < 2 || !v[0].is_number() || !v[1].is_number()) return std::nullopt;
+  return Vec2{eng::rec::as_real(v[0], 0), eng::rec::as_real(v[1], 0)};
+}
+
+std::optional<int64_t> parse_int(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  int64_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// The chunk number in a file name "c_<n>.json", or nothing for any other name.
+std::optional<int64_t> chunk_number_of_file(std::string_view name) {
+  constexpr std::string_view PREFIX = "c_", SUFFIX = ".json";
+  if (name.size() <= PREFIX.size() + SUFFIX.size() || name.substr(0, PREFIX.size()) != PREFIX ||
+      name.substr(name.size() - SUFFIX.size()) != SUFFIX)
+    return std::nullopt;
+  auto digits = name.substr(PREFIX.size(), name.size() - PREFIX.size() - SUFFIX.size());
+  if (digits.find(' ') != std::string_view::npos || digits.find('+') != std::string_view::npos) return std::nullopt;
+  return parse_int(digits);
+}
+
+bool holds_records(const Record& chunk) {
+  if (!chunk.is_object()) return false;
+  for (const auto& [key, value] : chunk.items())
+    if ((value.is_array() || value.is_object()) && !value.empty()) return true;
+  return false;
+}
+
+std::string text_form(const Record& v) {
+  if (v.is_null()) return "";
+  if (v.is_string()) return v.get<std::string>();
+  return eng::rec::dump_compact(v);
+}
+
+// splitmix64: a small seedable generator for the world id's 16 bytes; ids need no cross-build reproducibility.
+uint64_t next_mix(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+}  // namespace
+
+int64_t WorldSaveLink::chunk_index_from_world_x(double x) const {
+  if (!std::isfinite(x)) return 0;
+  return int64_t(std::floor(x / (CELL_SIZE_PX * WorldSave::CHUNK_SIZE)));
+}
+
+void WorldSaveLink::server_spawn_pickup(WorldRecords& w, int64_t item_id, Vec2 pos, Vec2i ac, int alt,
+                                        const Record& options) {
+  PickupRecord p;
+  p.id = int64_t(w.server_pickups.size()) + 1;
+  p.item_id = item_id;
+  p.pos = pos;
+  p.ac = ac;
+  p.alt = alt;
+  if (options.is_object() && options.contains("meta")) p.meta = options["meta"];
+  w.server_pickups.push_back(std::move(p));
+}
+
+void WorldSaveLink::spawn_bug_at_world(WorldRecords& w, Vec2 pos, bool is_cave) {
+  w.bugs.push_back(BugRecord{int64_t(w.bugs.size()) + 1, pos, is_cave});
+}
+
+// ---- keys, paths and value forms --------------------------------------------------------------------------------
+
+std::string WorldSave::_k(Vec2i cell) { return "[" + std::to_string(cell.x) + "," + std::to_string(cell.y) + "]"; }
+
+std::optional<Vec2i> WorldSave::_cell_from_k(std::string_view key) {
+  std::string s;
+  for (char ch : key)
+    if (ch != '[' && ch != ']') s.push_back(ch);
+  auto comma = s.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  auto second_end = s.find(',', comma + 1);
+  auto x = parse_int(std::string_view(s).substr(0, comma));
+  auto y = parse_int(std::string_view(s).substr(comma + 1, second_end == std::string::npos ? std::string::npos
+                                                                                          : second_end - comma - 1));
+  if (!x || !y) return std::nullopt;
+  return Vec2i{int(*x), int(*y)};
+}
+
+Vec2i WorldSave::_parse_xy_key(std::string_view key) {
+  auto comma = key.find(',');
+  if (comma == std::string_view::npos) return {0, 0};
+  auto second_end = key.find(',', comma + 1);
+  auto x = parse_int(key.substr(0, comma));
+  auto y = parse_int(key.substr(comma + 1, second_end == std::string_view::npos ? std::string_view::npos
+                                                                                : second_end - comma - 1));
+  return {int(x.value_or(0)), int(y.value_or(0))};
+}
+
+Record WorldSave::_json_sanitize_meta(const Record& v) {
+  if (v.is_object()) {
+    Record out = Record::object();
+    for (const auto& [key, value] : v.items()) out[key] = _json_sanitize_meta(value);
+    return out;
+  }
+  if (v.is_array()) {
+    Record out = Record::array();
+    for (const auto& e : v) out.push_back(_json_sanitize_meta(e));
+    return out;
+  }
+  if (v.is_number_float() && !std::isfinite(v.get<double>())) return eng::rec::dump_compact(v);
+  if (v.is_binary()) return eng::rec::dump_compact(v);
+  return v;
+}
+
+int64_t WorldSave::_cell_file_number(int x) { return x / CHUNK_SIZE; }  // C++ division truncates toward zero
+
+std::string WorldSave::_world_dir(std::string_view world_name) {
+  return world_name.empty() ? std::string(WORLDS_DIR) : std::string(WORLDS_DIR) + "/" + std::string(world_name);
+}
+
+std::string WorldSave::_chunk_path(std::string_view world_name, int64_t n) {
+  return _world_dir(world_name) + "/chunks/c_" + std::to_string(n) + ".json";
+}
+
+// ---- metadata ---------------------------------------------------------------------------------------------------
+
+Record WorldSave::read_meta(eng::Context& ctx, std::string_view world_name) {
+  if (!valid_world_name(world_name)) return Record::object();
+  auto r = eng::read_json_file(ctx.files(), _world_dir(world_name) + "/world.json", ctx.log());
+  if (r && r->is_object()) return *r;
+  if (r) ctx.log().warning("world.json of '" + std::string(world_name) + "' is not an object");
+  return Record::object();
+}
+
+bool WorldSave::write_meta(eng::Context& ctx, std::string_view world_name, const Record& meta) {
+  if (!valid_world_name(world_name)) return false;
+  return ctx.files().write_text(_world_dir(world_name) + "/world.json", eng::rec::dump_compact(meta));
+}
+
+std::string WorldSave::ensure_world_id(eng::Context& ctx, std::string_view world_name) {
+  Record meta = read_meta(ctx, world_name);
+  std::string id = meta.contains("world_id") ? text_form(meta["world_id"]) : "";
+  if (id.empty()) {
+    id = _make_uuid(ctx);
+    meta["world_id"] = id;
+    write_meta(ctx, world_name, meta);
+  }
+  return id;
+}
+
+std::string WorldSave::_make_uuid(uint64_t unix_ms, uint32_t unseeded_draw) {
+  uint64_t state = unix_ms ^ uint64_t(unseeded_draw);
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
+    auto byte = unsigned(next_mix(state) & 0xFFu);
+    out.push_back(HEX[byte >> 4]);
+    out.push_back(HEX[byte & 0xFu]);
+  }
+  return out;
+}
+
+std::string WorldSave::_make_uuid(eng::Context& ctx) {
+  std::random_device rd;  // stands in for the instance's unseeded generator: one 32-bit draw
+  return _make_uuid(uint64_t(ctx.clock().unix_seconds() * 1000.0), uint32_t(rd()));
+}
+
+// ---- save -------------------------------------------------------------------------------------------------------
+
+Record WorldSave::_build_chunk(int64_t n, const WorldRecords& w, const WorldSaveLink& link) {
+  Record bugs = Record::array(), cakes = Record::array(), containers = Record::object();
+  Record overrides = Record::object(), pickups = Record::array(), removed = Record::array();
+
+  for (Vec2i c : w.removed_cells)
+    if (_cell_file_number(c.x) == n) removed.push_back(pair_of(c.x, c.y));
+  for (const auto& o : w.cell_overrides)
+    if (_cell_file_number(o.cell.x) == n)
+      overrides[_k(o.cell)] = Record{{"ac", pair_of(o.ac.x, o.ac.y)}, {"alt", link.tile_alternative_at(o.cell)}};
+  for (const auto& p : w.server_pickups) {
+    if (link.chunk_index_from_world_x(p.pos.x) != n) continue;
+    Record meta = p.meta.is_object() ? _json_sanitize_meta(p.meta) : Record::object();
+    pickups.push_back(Record{{"item_id", p.item_id},
+                             {"pos", pair_of(p.pos.x, p.pos.y)},
+                             {"ac", pair_of(p.ac.x, p.ac.y)},
+                             {"alt", p.alt},
+                             {"meta", std::move(meta)}});
+  }
+  for (const auto& b : w.bugs) {
+    Vec2 pos = b.pos.value_or(Vec2{0, 0});
+    if (link.chunk_index_from_world_x(pos.x) != n) continue;
+    bugs.push_back(Record{{"pos", pair_of(pos.x, pos.y)}, {"is_cave", b.is_cave.value_or(false)}});
+  }
+  for (Vec2i c : w.collected_cake_cells)
+    if (_cell_file_number(c.x) == n) cakes.push_back(pair_of(c.x, c.y));
+  for (const auto& [key, record] : w.server_boxes) {
+    Vec2i cell = _parse_xy_key(key);
+    if (_cell_file_number(cell.x) != n) continue;
+    const Record* box = record.is_object() && record.contains("box") ? &record["box"] : nullptr;
+    containers[_k(cell)] = box ? _json_sanitize_meta(*box) : Record::object();
+  }
+  // Keys in name order, as the files have always been written.
+  Record chunk = Record::object();
+  chunk["bugs"] = std::move(bugs);
+  chunk["cakes_collected"] = std::move(cakes);
+  chunk["containers"] = std::move(containers);
+  chunk["overrides"] = std::move(overrides);
+  chunk["pickups"] = std::move(pickups);
+  chunk["removed"] = std::move(removed);
+  return chunk;
+}
+
+void WorldSave::save_world(eng::Context& ctx, std::string_view world_name, const WorldRecords& w,
+                           const WorldSaveLink& link) {
+  if (!valid_world_name(world_name)) {
+    ctx.log().warning("refusing to save a world under the name '" + std::string(world_name) + "'");
+    return;
+  }
+  const std::string dir = _world_dir(world_name);
+  ctx.files().make_dirs(dir + "/chunks");
+
+  Record meta = read_meta(ctx, world_name);
+  if (!meta.contains("world_id") || text_form(meta["world_id"]).empty()) meta["world_id"] = _make_uuid(ctx);
+  meta["version"] = 1;
+  meta["created_at"] = ctx.clock().unix_seconds();
+  meta["world_seed"] = w.world_seed;
+  meta["appearance_seed"] = w.appearance_seed;
+  meta["dn_epoch_server_sec"] = double(w.dn_epoch_server_sec);
+  meta["sky_epoch_sec"] = double(w.sky_epoch_sec);
+  meta["sky_wind"] = pair_of(w.sky_wind.x, w.sky_wind.y);
+  if (!write_meta(ctx, world_name, meta)) ctx.log().warning("could not write " + dir + "/world.json");
+
+  // The file numbers to write, in the order their tables are walked; storage boxes add none.
+  std::vector<int64_t> numbers;
+  std::unordered_set<int64_t> seen;
+  auto add = [&](int64_t n) {
+    if (seen.insert(n).second) numbers.push_back(n);
+  };
+  for (Vec2i c : w.removed_cells) add(_cell_file_number(c.x));
+  for (const auto& o : w.cell_overrides) add(_cell_file_number(o.cell.x));
+  for (const auto& p : w.server_pickups) add(link.chunk_index_from_world_x(p.pos.x));
+  for (const auto& b : w.bugs) add(link.chunk_index_from_world_x(b.pos.value_or(Vec2{0, 0}).x));
+  for (Vec2i c : w.collected_cake_cells) add(_cell_file_number(c.x));
+
+  // A file that held records at an earlier save but has none of its number now is rewritten with what its number
+  // holds now, so picked-up items and killed bugs do not come back at the next load.
+  for (const auto& name : ctx.files().list_dir(dir + "/chunks")) {
+    auto n = chunk_number_of_file(name);
+    if (!n || seen.count(*n)) continue;
+    auto old = eng::rec::parse(ctx.files().read_text(dir + "/chunks/" + name).value_or(""));
+    if (old && holds_records(*old)) add(*n);
+  }
+
+  for (int64_t n : numbers)
+    if (!ctx.files().write_text(_chunk_path(world_name, n), eng::rec::dump_compact(_build_chunk(n, w, link))))
+      ctx.log().warning("could not write " + _chunk_path(world_name, n));
+}
+
+// ---- load -------------------------------------------------------------------------------------------------------
+
+bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, WorldRecords& w, WorldSaveLink& link) {
+  if (!valid_world_name(world_name)) return false;
+  const std::string dir = _world_dir(world_name);
+  auto meta = eng::read_json_file(ctx.files(), dir + "/world.json", ctx.log());
+  if (!meta) return false;
+  if (!meta->is_object()) {
+    ctx.log().warning(dir + "/world.json is not an object");
+    return false;
+  }
+
+  const int64_t world_seed = eng::rec::get_int(*meta, "world_seed", 0) & SEED_MASK;
+  const int64_t appearance_seed = eng::rec::get_int(*meta, "appearance_seed", 0) & SEED_MASK;
+  w.world_seed = world_seed;
+  w.appearance_seed = appearance_seed;
+  link.broadcast_world_seeds(world_seed, appearance_seed);
+
+  w.dn_epoch_server_sec = eng::rec::get_real(*meta, "dn_epoch_server_sec", 0.0);
+  w.sky_epoch_sec = eng::rec::get_real(*meta, "sky_epoch_sec", 0.0);
+  w.sky_wind = meta->contains("sky_wind") ? real_pair((*meta)["sky_wind"]).value_or(Vec2{8.0, 0.0}) : Vec2{8.0, 0.0};
+
+  // Collected cakes and the container table are kept: only the edit record, pickups and bugs start over.
+  w.removed_cells.clear();
+  w.cell_overrides.clear();
+  w.server_pickups.clear();
+  w.bugs.clear();
+
+  std::unordered_map<Vec2i, size_t, eng::Vec2iHash> override_at;
+  std::unordered_set<Vec2i, eng::Vec2iHash> removed_set;
+  std::unordered_set<Vec2i, eng::Vec2iHash> cake_set(w.collected_cake_cells.begin(), w.collected_cake_cells.end());
+  std::unordered_set<int> cake_columns(w.collected_cake_columns.begin(), w.collected_cake_columns.end());
+  std::unordered_map<std::string, size_t> box_at;
+  for (size_t i = 0; i < w.server_boxes.size(); ++i) box_at[w.server_boxes[i].first] = i;
+
+  const std::string chunks_dir = dir + "/chunks";
+  for (const auto& name : ctx.files().list_dir(chunks_dir)) {
+    if (name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
+    auto chunk = eng::read_json_file(ctx.files(), chunks_dir + "/" + name, ctx.log());
+    if (!chunk) continue;
+    if (!chunk->is_object()) {
+      ctx.log().warning("skipping " + chunks_dir + "/" + name + ": not an object");
+      continue;
+    }
+    const Record& c = *chunk;
+
+    if (auto it = c.find("overrides"); it != c.end() && it->is_object()) {
+      for (const auto& [key, value] : it->items()) {
+        auto cell = _cell_from_k(key);
+        if (!cell) continue;
+        Vec2i ac;
+        int alt = 0;
+        if (auto old_form = int_pair(value)) {
+          ac = *old_form;
+          alt = ac == T_POLE_AC ? ALT_POLE : 0;
+        } else if (value.is_object()) {
+          ac = value.contains("ac") ? int_pair(value["ac"]).value_or(Vec2i{0, 0}) : Vec2i{0, 0};
+          alt = int(eng::rec::get_int(value, "alt", 0));
+        } else {
+          continue;
+        }
+        if (auto found = override_at.find(*cell); found != override_at.end()) {
+          w.cell_overrides[found->second].ac = ac;
+        } else {
+          override_at[*cell] = w.cell_overrides.size();
+          w.cell_overrides.push_back({*cell, ac});
+        }
+        link.set_cell_tile(*cell, ac, alt);
+      }
+    }
+    if (auto it = c.find("removed"); it != c.end() && it->is_array()) {
+      for (const auto& e : *it) {
+        auto cell = int_pair(e);
+        if (!cell) continue;
+        if (removed_set.insert(*cell).second) w.removed_cells.push_back(*cell);
+        link.erase_cell_tile(*cell);
+      }
+    }
+    if (auto it = c.find("cakes_collected"); it != c.end() && it->is_array()) {
+      for (const auto& e : *it) {
+        auto cell = int_pair(e);
+        if (!cell) continue;
+        if (cake_set.insert(*cell).second) w.collected_cake_cells.push_back(*cell);
+        if (cake_columns.insert(cell->x).second) w.collected_cake_columns.push_back(cell->x);
+      }
+    }
+    if (auto it = c.find("pickups"); it != c.end() && it->is_array()) {
+      for (const auto& e : *it) {
+        if (!e.is_object()) continue;
+        auto pos = e.contains("pos") ? real_pair(e["pos"]) : std::nullopt;
+        if (!pos) continue;
+        Vec2i ac = e.contains("ac") ? int_pair(e["ac"]).value_or(Vec2i{-1, -1}) : Vec2i{-1, -1};
+        Record meta = e.contains("meta") && e["meta"].is_object() ? e["meta"] : Record::object();
+        Record options = Record::object();
+        options["meta"] = std::move(meta);
+        link.server_spawn_pickup(w, eng::rec::get_int(e, "item_id", 0), *pos, ac, int(eng::rec::get_int(e, "alt", 0)),
+                                 options);
+      }
+    }
+    if (auto it = c.find("containers"); it != c.end() && it->is_object()) {
+      for (const auto& [key, value] : it->items()) {
+        auto cell = _cell_from_k(key);
+        if (!cell) continue;
+        std::string table_key = std::to_string(cell->x) + "," + std::to_string(cell->y);
+        Record entry = Record::object();
+        entry["box"] = value;
+        if (auto found = box_at.find(table_key); found != box_at.end()) {
+          w.server_boxes[found->second].second = std::move(entry);
+        } else {
+          box_at[table_key] = w.server_boxes.size();
+          w.server_boxes.emplace_back(table_key, std::move(entry));
+        }
+      }
+    }
+    if (auto it = c.find("bugs"); it != c.end() && it->is_array()) {
+      for (const auto& e : *it) {
+        if (!e.is_object()) continue;
+        Vec2 pos = e.contains("pos") ? real_pair(e["pos"]).value_or(Vec2{0, 0}) : Vec2{0, 0};
+        link.spawn_bug_at_world(w, pos, eng::rec::get_bool(e, "is_cave", false));
+      }
+    }
+  }
+  link.broadcast_bug_reconcile();
+  return true;
+}
+
+}  // namespace game
