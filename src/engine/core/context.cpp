@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/physics/physics_queries.hpp"
+
 namespace eng {
 
 namespace {
@@ -13,6 +15,7 @@ Context::Context(ContextOptions opts)
     : opts_(std::move(opts)),
       log_(opts_.instance_tag),
       clock_(opts_.clock ? opts_.clock : std::make_shared<RealClock>()) {
+  physics_ = std::make_unique<PhysicsQueries>(*this);
   tree_ = std::make_unique<SceneTree>(*this);
 }
 

@@ -17,6 +17,8 @@
 
 namespace eng {
 
+class PhysicsQueries;
+
 struct ContextOptions {
   enum class Mode { Windowed, Headless } mode = Mode::Headless;
   std::filesystem::path user_data_root;  // this instance's per-user data folder (empty: the platform default)
@@ -44,6 +46,7 @@ class Context {
   Clock& clock() { return clock_; }
   Settings& settings() { return settings_; }
   SceneTree& tree() { return *tree_; }
+  PhysicsQueries& physics() { return *physics_; }
 
   // Run-wide singletons: nodes under the tree's root, made on first use.
   template <class T>
@@ -92,6 +95,7 @@ class Context {
   double accumulator_ = 0;
   int fixed_steps_last_ = 0;
   bool quit_ = false;
+  std::unique_ptr<PhysicsQueries> physics_;  // bodies and layers register here; outlives the tree
   std::unique_ptr<SceneTree> tree_;  // last member: destroyed first, while services still exist
 };
 
