@@ -11,12 +11,9 @@ namespace {
 constexpr double MIN_MOTION_SQ = 1e-18;
 constexpr double SIDE_EPS = 1e-6;
 
-// The part of `travel` along the contact axis, pulled back by the gap but never behind the start.
-Vec2 back_off(Vec2 travel, Vec2 normal) {
-  double along = -travel.dot(normal);  // distance moved into the obstacle's direction
-  double keep = std::max(0.0, along - CONTACT_GAP_PX);
-  return travel + normal * (along - keep);
-}
+// The travel up to a contact, ending CONTACT_GAP_PX off the face. A body that began closer than the gap
+// steps back to it, so the gap never wears away over many slides along a wall.
+Vec2 back_off(Vec2 travel, Vec2 normal) { return travel + normal * CONTACT_GAP_PX; }
 }  // namespace
 
 KinematicBody::Side KinematicBody::classify(Vec2 n) const {
@@ -67,7 +64,9 @@ bool KinematicBody::move_and_slide() {
         wall_normal_ = n;
         break;
     }
-    if (double into = velocity.dot(n); into < 0) velocity -= n * into;
+    // Floors and ceilings take the speed into them; a wall keeps it, so an owner can tell that the body is
+    // pushing against a wall (the step-up reads the horizontal speed after the slide).
+    if (double into = velocity.dot(n); into < 0 && classify(n) != Side::Wall) velocity -= n * into;
     Vec2 rest = hit->remainder;
     motion = rest - n * rest.dot(n);
     collisions_.push_back(*hit);

@@ -33,7 +33,7 @@ class KinematicBody : public CollisionObject {
   int max_slides = 4;
 
   // Moves by velocity × the context's fixed step, sliding along what it meets; the velocity loses its part
-  // into every contact. True when anything was met.
+  // into floor and ceiling contacts (a wall leaves it). True when anything was met.
   bool move_and_slide();
   bool is_on_floor() const { return on_floor_; }
   bool is_on_wall() const { return on_wall_; }
