@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <random>
 
+#include "engine/physics/physics_queries.hpp"
+
 namespace eng {
 
 namespace {
@@ -24,6 +26,7 @@ Context::Context(ContextOptions opts)
       files_(opts_.user_data_root),
       platform_(opts_.platform ? *opts_.platform : PlatformInfo::detect()),
       clipboard_(std::make_unique<MemoryClipboard>()) {
+  physics_ = std::make_unique<PhysicsQueries>(*this);
   tree_ = std::make_unique<SceneTree>(*this);
 }
 

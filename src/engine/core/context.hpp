@@ -22,6 +22,8 @@
 
 namespace eng {
 
+class PhysicsQueries;
+
 struct ContextOptions {
   enum class Mode { Windowed, Headless } mode = Mode::Headless;
   std::filesystem::path user_data_root;  // this instance's per-user data folder (empty: the platform default)
@@ -57,6 +59,7 @@ class Context {
   PlatformInfo& platform() { return platform_; }
   Clipboard& clipboard() { return *clipboard_; }
   void set_clipboard(std::unique_ptr<Clipboard> c) { if (c) clipboard_ = std::move(c); }
+  PhysicsQueries& physics() { return *physics_; }
 
   // Run-wide singletons: nodes under the tree's root, made on first use.
   template <class T>
@@ -109,6 +112,7 @@ class Context {
   double accumulator_ = 0;
   int fixed_steps_last_ = 0;
   bool quit_ = false;
+  std::unique_ptr<PhysicsQueries> physics_;  // bodies and layers register here; outlives the tree
   std::unique_ptr<SceneTree> tree_;  // last member: destroyed first, while services still exist
 };
 

@@ -1,0 +1,20 @@
+// Casting the probe's ray from its global position.
+#include "engine/physics/ray_probe.hpp"
+
+#include "engine/core/context.hpp"
+
+namespace eng {
+
+void RayProbe::force_update() {
+  hit_.reset();
+  if (!enabled || !is_inside_tree()) return;
+  Node* parent_node = exclude_parent ? parent() : nullptr;
+  Node* const excl[] = {parent_node};
+  QueryFilter f{mask, hit_bodies, hit_areas, 1, parent_node ? std::span<Node* const>(excl) : std::span<Node* const>{}};
+  Vec2 from = global_position();
+  hit_ = ctx().physics().ray(from, from + target * global_scale(), f);
+}
+
+void RayProbe::fixed_update(double) { force_update(); }
+
+}  // namespace eng

@@ -1,0 +1,85 @@
+// A grid of tiles from one tile set: sparse cell storage, cell <-> position conversion, drawing of the
+// visible cells, and which cells collide.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "engine/core/signal.hpp"
+#include "engine/render/entity2d.hpp"
+#include "engine/tiles/tile_set.hpp"
+
+namespace eng {
+
+class TileLayer : public Entity2D {
+ public:
+  explicit TileLayer(std::string name = "TileLayer", std::shared_ptr<TileSet> tiles = {});
+
+  const TileSet* tile_set() const { return tile_set_.get(); }
+  void set_tile_set(std::shared_ptr<TileSet> tiles);
+  Vec2i tile_size() const;
+
+  // Source −1 or atlas coordinates (−1, −1) erase the cell. Values that the storage cannot hold
+  // (source > 127, coordinates or alternative outside 0 … 255) leave the cell as it was.
+  void set_cell(Vec2i c, int source, Vec2i atlas, int alt = 0);
+  void erase_cell(Vec2i c);
+  int cell_source(Vec2i c) const;   // −1 for an empty cell
+  Vec2i cell_atlas(Vec2i c) const;  // (−1, −1) for an empty cell
+  int cell_alt(Vec2i c) const;      // −1 for an empty cell
+  size_t used_cell_count() const { return used_cells_; }
+  void clear();
+
+  // A cell collides when its tile exists in the tile set, has collision, and its source's layer meets `mask`.
+  bool cell_collides(Vec2i c, uint32_t mask = 0xFFFFFFFFu) const;
+
+  // Cells are floor(local / tile size) per axis: a border belongs to the cell right of or below it.
+  Vec2i local_to_cell(Vec2 local) const;
+  Vec2 cell_to_local(Vec2i c) const;  // the cell's centre
+  Vec2i world_to_cell(Vec2 world) const;  // through the layer's global position and scale
+  Vec2 cell_to_world(Vec2i c) const;
+  Rect2 cell_rect_world(Vec2i c) const;
+  // The cells whose boxes meet the (world) rectangle's interior, as a cell rectangle (may be empty).
+  Rect2i cells_touching_world(Rect2 world) const;
+
+  // Bumped by every change of a cell, so caches (physics, minimaps) can tell the layer changed.
+  uint64_t revision() const { return revision_; }
+  Signal<Vec2i> cell_changed;
+
+  // Drawing: the renderer (or the camera's owner) sets `view_provider` to report the visible rectangle in the
+  // coordinates of the layer's screen layer (the same as global_position). Only cells inside it are drawn, one
+  // texture command per tile. Without a provider every used cell is drawn.
+  std::function<std::optional<Rect2>()> view_provider;
+  void draw(DrawList& out) override;
+  // Draws the cells that meet `local_view` (in this layer's local coordinates), row by row.
+  void draw_cells(DrawList& out, Rect2 local_view) const;
+
+  void enter_tree() override;
+  void exit_tree() override;
+
+ private:
+  static constexpr int BLOCK = 32;  // cells per block side
+  struct Cell {
+    int8_t source = -1;
+    uint8_t ax = 0, ay = 0, alt = 0;
+  };
+  static_assert(sizeof(Cell) == 4);
+  struct Block {
+    std::array<Cell, BLOCK * BLOCK> cells;
+    int used = 0;
+  };
+  static Vec2i block_of(Vec2i c);
+  static int index_in_block(Vec2i c);
+  const Cell* find_cell(Vec2i c) const;
+  void emit_cell(DrawList& out, Vec2i c, const Cell& cell) const;
+  void changed(Vec2i c);
+
+  std::shared_ptr<TileSet> tile_set_;
+  std::unordered_map<Vec2i, Block, Vec2iHash> blocks_;
+  size_t used_cells_ = 0;
+  uint64_t revision_ = 0;
+};
+
+}  // namespace eng
