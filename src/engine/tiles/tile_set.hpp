@@ -17,7 +17,7 @@ inline constexpr int DEFAULT_TILE_SIZE_PX = 74;
 class AtlasSource {
  public:
   static constexpr int MAX_GRID = 16;          // atlas coordinates are stored in one byte each; 16 is plenty
-  static constexpr int MAX_ALTERNATIVES = 8;   // alternatives per tile
+  static constexpr int MAX_ALTERNATIVES = 16;  // alternatives per tile (the game uses 0 … 14)
 
   AtlasSource(std::shared_ptr<Texture> texture, Vec2i grid, Vec2i tile_size);
 

@@ -1,0 +1,35 @@
+// The world object: holds the running world on every machine while the world screen is shown.
+// One node ("World", role "world") whose state and operations are grouped by subsystem into facets,
+// each living in its subsystem's folder; every facet registers its remote calls on this one node.
+#pragma once
+#include <memory>
+
+#include "engine/render/entity2d.hpp"
+#include "engine/tiles/tile_layer.hpp"
+#include "game/world_model/seeds_noise.hpp"
+
+namespace game {
+
+// Members that several subsystems read; each subsystem adds its own struct here.
+struct WorldState {
+  world_model::TerrainState terrain;
+};
+
+class World final : public eng::Entity2D {
+ public:
+  World();
+  ~World() override;
+
+  WorldState st;
+  world_model::Terrain terrain{st.terrain};
+
+  // The tile layer holding every block of the world (a child named "Ground").
+  eng::TileLayer* ground = nullptr;
+
+  void enter_tree() override;
+  void ready() override;
+  void update(double dt) override;
+  void fixed_update(double dt) override;
+};
+
+}  // namespace game
