@@ -54,6 +54,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::create(const std::string& title, Vec2i
   return std::unique_ptr<SdlRenderer>(new SdlRenderer(w, r));
 }
 
+SdlRenderer::SdlRenderer(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r) {}
+
 SdlRenderer::~SdlRenderer() {
   alive_.reset();
   for (auto& [key, t] : text_cache_) SDL_DestroyTexture(t.tex);

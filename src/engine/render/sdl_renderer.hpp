@@ -48,7 +48,7 @@ class SdlRenderer final : public Renderer {
     int w = 0, h = 0;
     std::list<std::string>::iterator lru;
   };
-  SdlRenderer(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r) {}
+  SdlRenderer(SDL_Window* w, SDL_Renderer* r);
   SDL_Texture* upload(Texture& t);
   _TTF_Font* face(const std::filesystem::path& file, int size, int outline);
   const TextTexture* text_texture(const std::filesystem::path& file, int size, int outline, const std::string& text);
