@@ -16,17 +16,45 @@ static_assert(keys::MOD_SHIFT == KMOD_SHIFT && keys::MOD_CTRL == KMOD_CTRL && ke
 
 namespace {
 
-// The first code point of a UTF-8 string (0 when malformed or empty).
-uint32_t first_code_point(const char* s) {
+// Decodes one UTF-8 code point and advances past it; 0 at the end. A malformed byte is skipped.
+uint32_t next_code_point(const char*& s) {
   auto b = [&](int i) { return uint32_t(static_cast<unsigned char>(s[i])); };
-  uint32_t c = b(0);
-  if (c < 0x80) return c;
-  if ((c & 0xE0) == 0xC0 && (b(1) & 0xC0) == 0x80) return ((c & 0x1F) << 6) | (b(1) & 0x3F);
-  if ((c & 0xF0) == 0xE0 && (b(1) & 0xC0) == 0x80 && (b(2) & 0xC0) == 0x80)
-    return ((c & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-  if ((c & 0xF8) == 0xF0 && (b(1) & 0xC0) == 0x80 && (b(2) & 0xC0) == 0x80 && (b(3) & 0xC0) == 0x80)
-    return ((c & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-  return 0;
+  auto cont = [&](int i) { return (b(i) & 0xC0) == 0x80; };
+  for (;;) {
+    uint32_t c = b(0);
+    if (c == 0) return 0;
+    if (c < 0x80) {
+      s += 1;
+      return c;
+    }
+    if ((c & 0xE0) == 0xC0 && cont(1)) {
+      uint32_t cp = ((c & 0x1F) << 6) | (b(1) & 0x3F);
+      s += 2;
+      return cp;
+    }
+    if ((c & 0xF0) == 0xE0 && cont(1) && cont(2)) {
+      uint32_t cp = ((c & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+      s += 3;
+      return cp;
+    }
+    if ((c & 0xF8) == 0xF0 && cont(1) && cont(2) && cont(3)) {
+      uint32_t cp = ((c & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+      s += 4;
+      return cp;
+    }
+    s += 1;
+  }
+}
+
+// Text without a key press of its own (the rest of an input method's string): key events with no key code.
+void inject_text(Input& in, const char* text) {
+  while (uint32_t cp = next_code_point(text)) {
+    InputEvent ev;
+    ev.kind = InputEvent::Kind::Key;
+    ev.pressed = true;
+    ev.unicode = cp;
+    in.inject(std::move(ev));
+  }
 }
 
 MouseButton from_sdl_button(uint8_t b) {
@@ -73,19 +101,18 @@ void SdlEventPump::pump() {
         ev.echo = e.key.repeat != 0;
         ev.mods = e.key.keysym.mod;
         // The text a key press typed arrives as the very next event.
-        SDL_Event text;
-        if (ev.pressed && SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1 &&
-            SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
-          ev.unicode = first_code_point(text.text.text);
+        SDL_Event next;
+        const char* rest = nullptr;
+        if (ev.pressed && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+            next.type == SDL_TEXTINPUT && SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
+          rest = next.text.text;
+          ev.unicode = next_code_point(rest);
+        }
         in.inject(std::move(ev));
+        if (rest) inject_text(in, rest);
         break;
       }
-      case SDL_TEXTINPUT:  // text without a key press (input methods): a key event with no key code
-        ev.kind = InputEvent::Kind::Key;
-        ev.pressed = true;
-        ev.unicode = first_code_point(e.text.text);
-        if (ev.unicode) in.inject(std::move(ev));
-        break;
+      case SDL_TEXTINPUT: inject_text(in, e.text.text); break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         ev.kind = InputEvent::Kind::MouseMotion;

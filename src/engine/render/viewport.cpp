@@ -61,6 +61,8 @@ Rect2 Viewport::view_rect() const {
   return {a, b - a};
 }
 
-void Viewport::present(Renderer& r) { drawer_->draw(ctx_.tree().root(), r, *this); }
+void Viewport::present(Renderer& r) {
+  if (drawing_) drawer_->draw(ctx_.tree().root(), r, *this);
+}
 
 }  // namespace eng

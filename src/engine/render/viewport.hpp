@@ -38,6 +38,9 @@ class Viewport {
 
   // Draws the whole tree through `r` (the Present phase).
   void present(Renderer& r);
+  // Off: the Present phase skips the walk (headless instances whose draws nobody reads).
+  void set_drawing_enabled(bool on) { drawing_ = on; }
+  bool drawing_enabled() const { return drawing_; }
 
  private:
   friend class Camera;
@@ -48,6 +51,7 @@ class Viewport {
   Vec2i size_;
   std::vector<NodeRef<Camera>> cameras_;  // enabled order; the back is current
   std::unique_ptr<SceneDrawer> drawer_;
+  bool drawing_ = true;
 };
 
 }  // namespace eng

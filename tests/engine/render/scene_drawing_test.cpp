@@ -229,6 +229,9 @@ TEST_F(SceneDrawingTest, EachFrameReplacesTheRecord) {
   frame();
   EXPECT_TRUE(rec().last_frame().empty());
   EXPECT_EQ(rec().frames_drawn(), 3u);
+  ctx.viewport().set_drawing_enabled(false);
+  frame();
+  EXPECT_EQ(rec().frames_drawn(), 3u);
 }
 
 }  // namespace
