@@ -33,7 +33,8 @@ class Renderer {
   // Shows the finished frame; the app calls it after the frame so a capture can read the back buffer first.
   virtual void present() {}
   virtual Vec2i output_size() const = 0;
-  // What the last finished frame looks like (empty when the backend has no pixels).
+  // The pixels of the frame drawn since begin_frame; call it before present(), which may discard them.
+  // Empty when the backend has no pixels.
   virtual Image capture() = 0;
 };
 
