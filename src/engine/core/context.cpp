@@ -6,6 +6,12 @@
 
 #include "engine/physics/physics_queries.hpp"
 
+#include "engine/assets/assets.hpp"
+#include "engine/input/input.hpp"
+#include "engine/platform/clipboard.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/viewport.hpp"
+
 namespace eng {
 
 namespace {
@@ -28,9 +34,19 @@ Context::Context(ContextOptions opts)
       clipboard_(std::make_unique<MemoryClipboard>()) {
   physics_ = std::make_unique<PhysicsQueries>(*this);
   tree_ = std::make_unique<SceneTree>(*this);
+  input_ = std::make_unique<Input>(*this);
+  assets_ = std::make_unique<Assets>(opts_.assets_root, !headless());
+  renderer_ = std::make_unique<NullRenderer>(opts_.viewport_size);
+  viewport_ = std::make_unique<Viewport>(*this, opts_.viewport_size);
+  add_frame_hook(FramePhase::InputPoll, [this](double) { input_->flush(); });
+  add_frame_hook(FramePhase::Present, [this](double) { viewport_->present(*renderer_); });
 }
 
 Context::~Context() { tree_.reset(); }
+
+void Context::set_renderer(std::unique_ptr<Renderer> r) {
+  if (r) renderer_ = std::move(r);
+}
 
 void Context::add_frame_hook(FramePhase phase, std::function<void(double)> fn) {
   hooks_[size_t(phase)].push_back(std::move(fn));
