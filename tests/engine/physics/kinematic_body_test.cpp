@@ -211,6 +211,25 @@ TEST(KinematicBodySlide, OtherBodiesAreObstaclesOnTheMask) {
   EXPECT_FALSE(b->is_on_wall());
 }
 
+TEST(KinematicBodySlide, ObstaclesLeaveWithTheTreeAndComeBackWhenReadded) {
+  World w;
+  auto* wall = w.body({100, 0}, {20, 200}, "Wall");
+  auto* b = w.body({0, 0}, {20, 20});
+  auto held = w.root->remove_child(wall);
+  EXPECT_FALSE(b->move_and_collide({200, 0}).has_value());
+  b->position = {0, 0};
+  w.root->add_child(std::move(held));
+  auto hit = b->move_and_collide({200, 0});
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->collider, wall);
+  b->position = {0, 0};
+  w.solid(-2, 2, 1, 1);
+  EXPECT_TRUE(b->test_move({0, 80}));
+  auto layer = w.root->remove_child(w.ground);
+  w.solid(-2, 2, 1, 1, static_cast<eng::TileLayer*>(layer.get()));
+  EXPECT_FALSE(b->test_move({0, 80}));
+}
+
 TEST(KinematicBodySlide, MoveAndCollideStopsAtTheFirstContact) {
   World w;
   w.solid(3, 3, -2, 2);
