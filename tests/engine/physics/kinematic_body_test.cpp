@@ -83,6 +83,27 @@ TEST(KinematicBodySlide, TestAtRestSeesTheFloorWithinTheMarginAndTheProbeDistanc
   }
 }
 
+TEST(KinematicBodySlide, TestAtRestStillSeesAWallBesideALiftedBodyAndSweepsAMotion) {
+  World w;
+  w.solid(-3, 3, 1, 1);
+  w.solid(1, 1, -3, 0);
+  auto* b = w.body({0, 0}, {40, 40});
+  b->safe_margin = 0.3;
+  b->velocity = {6000, 0};
+  b->move_and_slide();
+  ASSERT_TRUE(b->is_on_wall());
+  eng::SlideCollision c;
+  EXPECT_TRUE(b->test_move({0, -30}, {}, &c));
+  EXPECT_EQ(c.collider, w.ground);
+  EXPECT_EQ(c.cell.x, 1);
+  EXPECT_FALSE(b->test_move({-1, -30}));
+  // With a motion the displaced, grown box is swept: the floor is 54 px below the box.
+  EXPECT_FALSE(b->test_move({-1, 0}, {0, 50}));
+  EXPECT_TRUE(b->test_move({-1, 0}, {0, 60}, &c));
+  EXPECT_EQ(c.normal, Vec2(0, -1));
+  EXPECT_EQ(c.cell, eng::Vec2i(0, 1));
+}
+
 TEST(KinematicBodySlide, FloorSnapKeepsAStandingBodyOnTheFloorOnlyWithASnapLength) {
   struct Row { double snap; bool on_floor; };
   const Row rows[] = {{1.0, true}, {6.0, true}, {0.0, false}};

@@ -20,6 +20,7 @@ TEST(PhysicsRay, EveryCellIsItsOwnBoxAndTheStartBoxIsSkipped) {
   World w;
   w.solid(0, 0, 0, 2);  // a column of three cells
   w.solid(3, 3, 0, 0);
+  w.solid(2, 2, 1, 1);
   struct Row { const char* what; Vec2 from, to; std::optional<Vec2i> cell; Vec2 point, normal; };
   const Row rows[] = {
       {"from above onto the top face", {37, -50}, {37, 300}, Vec2i{0, 0}, {37, 0}, {0, -1}},
@@ -28,6 +29,7 @@ TEST(PhysicsRay, EveryCellIsItsOwnBoxAndTheStartBoxIsSkipped) {
       {"upwards from inside: the face above", {37, 150}, {37, -100}, Vec2i{0, 1}, {37, 148}, {0, 1}},
       {"sideways from inside to the next solid cell", {37, 37}, {400, 37}, Vec2i{3, 0}, {222, 37}, {-1, 0}},
       {"leftwards onto a side face", {100, 110}, {-100, 110}, Vec2i{0, 1}, {74, 110}, {1, 0}},
+      {"diagonal: the exact cell walk", {10, 10}, {300, 150}, Vec2i{2, 1}, {148, 10 + 140.0 * 138 / 290}, {-1, 0}},
       {"too short", {37, -50}, {37, -1}, std::nullopt, {}, {}},
       {"between the cells", {74, -50}, {74 + 74 + 10, 300}, std::nullopt, {}, {}},
   };
