@@ -251,6 +251,19 @@ TEST(KinematicBodySlide, ObstaclesLeaveWithTheTreeAndComeBackWhenReadded) {
   EXPECT_FALSE(b->test_move({0, 80}));
 }
 
+TEST(KinematicBodySlide, ABodyAsWideAsItsShaftNeverStepsBackIntoTheOtherWall) {
+  World w;
+  w.solid(-1, -1, -5, 5);
+  w.solid(1, 1, -5, 5);
+  auto* b = w.body({37, 0}, {74, 40});  // touches both walls exactly
+  for (int i = 0; i < 10; ++i) {
+    b->velocity = {i % 2 ? -3000.0 : 3000.0, 0};
+    b->move_and_slide();
+    EXPECT_TRUE(b->is_on_wall()) << i;
+    EXPECT_NEAR(b->position.x, 37, 1e-9) << i;
+  }
+}
+
 TEST(KinematicBodySlide, MoveAndCollideStopsAtTheFirstContact) {
   World w;
   w.solid(3, 3, -2, 2);
