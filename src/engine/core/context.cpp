@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/audio/null_audio.hpp"
+
 namespace eng {
 
 namespace {
@@ -13,7 +15,15 @@ Context::Context(ContextOptions opts)
     : opts_(std::move(opts)),
       log_(opts_.instance_tag),
       clock_(opts_.clock ? opts_.clock : std::make_shared<RealClock>()) {
+  audio_ = std::make_unique<NullAudio>(log_);
+  add_frame_hook(FramePhase::Present, [this](double dt) { audio_->update(dt); });
   tree_ = std::make_unique<SceneTree>(*this);
+}
+
+void Context::set_audio(std::unique_ptr<AudioServer> audio) {
+  if (!audio) return;
+  audio_->stop_all();
+  audio_ = std::move(audio);
 }
 
 Context::~Context() { tree_.reset(); }

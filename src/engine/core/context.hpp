@@ -17,6 +17,8 @@
 
 namespace eng {
 
+class AudioServer;
+
 struct ContextOptions {
   enum class Mode { Windowed, Headless } mode = Mode::Headless;
   std::filesystem::path user_data_root;  // this instance's per-user data folder (empty: the platform default)
@@ -44,6 +46,9 @@ class Context {
   Clock& clock() { return clock_; }
   Settings& settings() { return settings_; }
   SceneTree& tree() { return *tree_; }
+  // The recording NullAudio until the app installs another (make_audio_server in windowed mode).
+  AudioServer& audio() { return *audio_; }
+  void set_audio(std::unique_ptr<AudioServer> audio);
 
   // Run-wide singletons: nodes under the tree's root, made on first use.
   template <class T>
@@ -92,6 +97,7 @@ class Context {
   double accumulator_ = 0;
   int fixed_steps_last_ = 0;
   bool quit_ = false;
+  std::unique_ptr<AudioServer> audio_;
   std::unique_ptr<SceneTree> tree_;  // last member: destroyed first, while services still exist
 };
 

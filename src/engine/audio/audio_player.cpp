@@ -1,0 +1,89 @@
+// Players: starting, following and ending their voice.
+#include "engine/audio/audio_player.hpp"
+
+#include "engine/core/context.hpp"
+
+namespace eng {
+
+VoiceParams AudioPlayback::settings(VoiceParams base) const {
+  base.bus = bus;
+  base.volume_db = volume_db;
+  base.pitch = pitch;
+  base.loop = loop;
+  return base;
+}
+
+void AudioPlayback::start(AudioServer* server, Lifetime owner, VoiceParams base, double from) {
+  halt();
+  if (!server || !stream) return;
+  server_ = server;
+  VoiceParams p = settings(std::move(base));
+  p.from_sec = from;
+  pushed_ = p;
+  voice_ = server_->play(stream, p, stream_path);
+  if (!voice_) return;
+  if (connected_ != server_) {
+    connected_ = server_;
+    conn_ = server_->finished.connect(
+        [this](VoiceId id) {
+          if (id != voice_ || id == 0) return;
+          voice_ = 0;
+          finished.emit();
+        },
+        std::move(owner));
+  }
+}
+
+void AudioPlayback::halt() {
+  if (server_ && voice_) server_->stop(voice_);
+  voice_ = 0;
+}
+
+void AudioPlayback::sync(VoiceParams base) {
+  if (!server_ || !voice_) return;
+  if (!server_->is_playing(voice_)) {
+    voice_ = 0;
+    return;
+  }
+  VoiceParams p = settings(std::move(base));
+  p.from_sec = pushed_.from_sec;
+  if (p == pushed_) return;
+  pushed_ = p;
+  server_->set_params(voice_, p);
+}
+
+bool AudioPlayback::is_playing() const { return server_ && voice_ && server_->is_playing(voice_); }
+
+double AudioPlayback::playback_position() const { return is_playing() ? server_->position(voice_) : 0; }
+
+void AudioPlayer::play(double from_sec) {
+  if (Context* c = ctx_ptr()) start(&c->audio(), lifetime(), {}, from_sec);
+}
+
+void AudioPlayer::ready() {
+  if (autoplay) play();
+}
+
+void AudioPlayer::update(double) { sync({}); }
+
+VoiceParams AudioPlayer2D::positional() const {
+  VoiceParams p;
+  p.positional = true;
+  p.position = global_position();
+  p.max_distance = max_distance;
+  p.attenuation = attenuation;
+  p.panning_strength = panning_strength;
+  return p;
+}
+
+void AudioPlayer2D::play(double from_sec) {
+  if (Context* c = ctx_ptr()) start(&c->audio(), lifetime(), positional(), from_sec);
+}
+
+void AudioPlayer2D::ready() {
+  if (autoplay) play();
+}
+
+void AudioPlayer2D::update(double) { sync(positional()); }
+
+}  // namespace eng
