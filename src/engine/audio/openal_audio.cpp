@@ -148,8 +148,8 @@ class OpenAlAudio final : public AudioServer {
   std::map<const AudioStream*, Buffer> buffers_;
 };
 
-std::unique_ptr<AudioServer> open_openal_audio(Log& log) {
-  ALCdevice* dev = alcOpenDevice(nullptr);
+std::unique_ptr<AudioServer> open_openal_audio(Log& log, const char* device) {
+  ALCdevice* dev = alcOpenDevice(device);
   if (!dev) return nullptr;
   ALCcontext* ctx = alcCreateContext(dev, nullptr);
   if (!ctx) {

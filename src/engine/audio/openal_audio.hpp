@@ -6,8 +6,8 @@
 
 namespace eng {
 
-// Opens the default device; null (and nothing logged) when no device opens.
-std::unique_ptr<AudioServer> open_openal_audio(Log& log);
+// Opens the named device (null: the default one); null, and nothing logged, when it does not open.
+std::unique_ptr<AudioServer> open_openal_audio(Log& log, const char* device = nullptr);
 
 // `want_sound`: try OpenAL first (windowed mode); otherwise, or when no device opens (with one
 // warning), the recording NullAudio.
