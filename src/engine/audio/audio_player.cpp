@@ -17,13 +17,15 @@ void AudioPlayback::start(AudioServer* server, Lifetime owner, VoiceParams base,
   halt();
   if (!server || !stream) return;
   server_ = server;
+  server_life_ = server->lifetime();
   VoiceParams p = settings(std::move(base));
   p.from_sec = from;
   pushed_ = p;
   voice_ = server_->play(stream, p, stream_path);
   if (!voice_) return;
-  if (connected_ != server_) {
+  if (connected_ != server_ || connected_life_.expired()) {
     connected_ = server_;
+    connected_life_ = server_->lifetime();
     conn_ = server_->finished.connect(
         [this](VoiceId id) {
           if (id != voice_ || id == 0) return;
@@ -35,13 +37,14 @@ void AudioPlayback::start(AudioServer* server, Lifetime owner, VoiceParams base,
 }
 
 void AudioPlayback::halt() {
-  if (server_ && voice_) server_->stop(voice_);
+  if (AudioServer* s = live_server(); s && voice_) s->stop(voice_);
   voice_ = 0;
 }
 
 void AudioPlayback::sync(VoiceParams base) {
-  if (!server_ || !voice_) return;
-  if (!server_->is_playing(voice_)) {
+  AudioServer* server = live_server();
+  if (!server || !voice_) return;
+  if (!server->is_playing(voice_)) {
     voice_ = 0;
     return;
   }
@@ -49,10 +52,13 @@ void AudioPlayback::sync(VoiceParams base) {
   p.from_sec = pushed_.from_sec;
   if (p == pushed_) return;
   pushed_ = p;
-  server_->set_params(voice_, p);
+  server->set_params(voice_, p);
 }
 
-bool AudioPlayback::is_playing() const { return server_ && voice_ && server_->is_playing(voice_); }
+bool AudioPlayback::is_playing() const {
+  AudioServer* s = live_server();
+  return s && voice_ && s->is_playing(voice_);
+}
 
 double AudioPlayback::playback_position() const { return is_playing() ? server_->position(voice_) : 0; }
 

@@ -36,8 +36,11 @@ class AudioPlayback {
   VoiceParams settings(VoiceParams base) const;
 
  private:
+  AudioServer* live_server() const { return server_life_.expired() ? nullptr : server_; }
   AudioServer* server_ = nullptr;
+  Lifetime server_life_;
   AudioServer* connected_ = nullptr;
+  Lifetime connected_life_;
   VoiceId voice_ = 0;
   ConnId conn_ = 0;
   VoiceParams pushed_;

@@ -80,6 +80,8 @@ class AudioServer {
 
   VoiceMix compute_mix(const VoiceParams& p) const;
   virtual const char* backend_name() const = 0;
+  // Expires when this server is destroyed (the app may replace the context's server).
+  Lifetime lifetime() const { return life_; }
 
  protected:
   struct Voice {
@@ -113,6 +115,7 @@ class AudioServer {
   VoiceId next_id_ = 0;
   Vec2 listener_;
   double half_width_ = 640;
+  std::shared_ptr<char> life_ = std::make_shared<char>(0);
 };
 
 }  // namespace eng

@@ -181,6 +181,23 @@ TEST_F(AudioTest, PlayersFinishOnceAndThePositionalOneFollowsItsNode) {
   EXPECT_EQ(audio().records().back().kind, AudioRecord::Kind::Stop) << "a freed player stops its voice";
 }
 
+TEST_F(AudioTest, ReplacingTheServerLeavesPlayersSafeAndTheyPlayOnTheNewOne) {
+  auto* screen = ctx.tree().change_screen_now(std::make_unique<Node>("S"));
+  auto* p = screen->make_child<AudioPlayer>("P");
+  p->stream = stream_of(0.3);
+  p->play();
+  ctx.set_audio(std::make_unique<NullAudio>(ctx.log()));
+  EXPECT_FALSE(p->is_playing());
+  p->stop();
+  frames(1);
+  int finished = 0;
+  p->finished.connect([&] { ++finished; });
+  p->play();
+  EXPECT_EQ(audio().voice_count(), 1u);
+  frames(4);
+  EXPECT_EQ(finished, 1);
+}
+
 TEST(AudioFactory, FallsBackToRecordingWithOneWarningWhenNoDeviceOpens) {
   Log log;
   log.set_echo(false);
