@@ -279,15 +279,18 @@ double Adsr::at(double t, double hold) const {
 }
 
 double LowPass::process(double x, double cutoff_hz) {
-  double a = 1.0 - std::exp(-2.0 * PI * std::clamp(cutoff_hz, 1.0, SAMPLE_RATE * 0.49) * DT);
-  z_ += a * (x - z_);
+  if (cutoff_hz != cutoff_) {
+    cutoff_ = cutoff_hz;
+    coef_ = 1.0 - std::exp(-2.0 * PI * std::clamp(cutoff_hz, 1.0, SAMPLE_RATE * 0.49) * DT);
+  }
+  z_ += coef_ * (x - z_);
   return z_;
 }
 
 double HighPass::process(double x, double cutoff_hz) { return x - lp_.process(x, cutoff_hz); }
 
 double sweep_hz(double f0, double f1, double t, double dur) {
-  if (dur <= 0 || f0 <= 0 || f1 <= 0) return f1;
+  if (dur <= 0 || f0 <= 0 || f1 <= 0 || f0 == f1) return f1;
   double u = std::clamp(t / dur, 0.0, 1.0);
   return f0 * std::pow(f1 / f0, u);
 }

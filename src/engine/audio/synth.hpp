@@ -44,6 +44,7 @@ class LowPass {
   double process(double x, double cutoff_hz);
  private:
   double z_ = 0;
+  double cutoff_ = -1, coef_ = 0;  // the coefficient of the last cutoff, reused while it holds
 };
 class HighPass {
  public:

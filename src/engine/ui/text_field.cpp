@@ -199,7 +199,8 @@ bool TextField::handle_key(const InputEvent& ev) {
     case SDLK_END: move(length()); return true;
     default: break;
   }
-  if (ev.unicode >= 32 && ev.unicode != 127 && (ev.mods & CMD_MODS) == 0) {
+  if ((ev.mods & CMD_MODS) != 0) return false;
+  if (ev.unicode >= 32 && ev.unicode != 127) {
     if (editable) {
       std::string ch;
       append_utf8(ch, ev.unicode);
@@ -208,7 +209,8 @@ bool TextField::handle_key(const InputEvent& ev) {
     }
     return true;
   }
-  return false;
+  // A printable key whose character arrives as its own event is still the field's, not the game's.
+  return ev.keycode >= SDLK_SPACE && ev.keycode < SDLK_DELETE;
 }
 
 void TextField::gui_input(InputEvent& ev) {

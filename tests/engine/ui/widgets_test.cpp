@@ -80,6 +80,7 @@ TEST_F(WidgetsTest, TypingBackspaceDeleteAndCaretMoves) {
   EXPECT_FALSE(send(typed(7))) << "control characters are not typed";
   EXPECT_FALSE(send(key(SDLK_ESCAPE))) << "unhandled keys stay for the game";
   EXPECT_FALSE(send(key(SDLK_q, KMOD_LCTRL, 'q'))) << "Ctrl with a letter is not typing";
+  EXPECT_TRUE(send(key(SDLK_z))) << "a letter key without its character is still kept from the game";
   EXPECT_EQ(f->text, "él");
 }
 
