@@ -16,6 +16,14 @@ namespace {
 
 GuiState& state(SceneTree& tree) { return tree.ctx().singleton<GuiState>(); }
 
+// Queries must not create the state: they may run while the tree is being walked (drawing).
+GuiState* existing_state(SceneTree& tree) {
+  Node& root = tree.root();
+  for (size_t i = 0; i < root.child_count(); ++i)
+    if (auto* st = dynamic_cast<GuiState*>(root.child(i))) return st;
+  return nullptr;
+}
+
 int layer_of(const Node* n) {
   for (const Node* p = n->parent(); p; p = p->parent())
     if (auto* l = dynamic_cast<const ScreenLayer*>(p)) return l->layer;
@@ -101,25 +109,27 @@ Widget* deliver_up(Widget* w, InputEvent& ev) {
 }
 
 void dispatch_pointer(SceneTree& tree, InputEvent& ev) {
-  GuiState& st = state(tree);
   const bool touch = is_touch(ev);
   const int index = touch ? ev.index : 0;
-  std::erase_if(st.captures, [](const GuiState::Capture& c) { return !usable(c.widget.get()); });
-  auto cap = std::find_if(st.captures.begin(), st.captures.end(),
-                          [&](const GuiState::Capture& c) { return c.touch == touch && c.index == index; });
-  if (cap != st.captures.end() && !is_press(ev) && !is_wheel(ev)) {
-    Widget* w = cap->widget.get();
-    if (is_release(ev)) st.captures.erase(cap);
-    deliver(w, ev);
-    ev.accept();
-    return;
+  auto same = [&](const GuiState::Capture& c) { return c.touch == touch && c.index == index; };
+  if (GuiState* st = existing_state(tree)) {
+    std::erase_if(st->captures, [](const GuiState::Capture& c) { return !usable(c.widget.get()); });
+    auto cap = std::find_if(st->captures.begin(), st->captures.end(), same);
+    if (cap != st->captures.end() && !is_press(ev) && !is_wheel(ev)) {
+      Widget* w = cap->widget.get();
+      if (is_release(ev)) st->captures.erase(cap);
+      deliver(w, ev);
+      ev.accept();
+      return;
+    }
   }
   Widget* hit = gui_widget_at(tree, ev.position);
   if (!hit) return;
   if (is_press(ev) && hit->focusable) gui_set_focus(tree, hit);
   Widget* taker = deliver_up(hit, ev);
   if (is_press(ev) && taker) {
-    if (cap != st.captures.end()) st.captures.erase(cap);
+    GuiState& st = state(tree);
+    std::erase_if(st.captures, same);
     st.captures.push_back({touch, index, taker->ref_as<Widget>()});
   }
 }
@@ -135,10 +145,11 @@ Widget* gui_widget_at(SceneTree& tree, Vec2 point) {
 }
 
 Widget* gui_focused(SceneTree& tree) {
-  GuiState& st = state(tree);
-  Widget* w = st.focus.get();
+  GuiState* st = existing_state(tree);
+  if (!st) return nullptr;
+  Widget* w = st->focus.get();
   if (w && !usable(w)) {
-    st.focus.reset();
+    st->focus.reset();
     w->focus_changed(false);
     return nullptr;
   }
@@ -146,6 +157,7 @@ Widget* gui_focused(SceneTree& tree) {
 }
 
 void gui_set_focus(SceneTree& tree, Widget* w) {
+  if (!w && !existing_state(tree)) return;
   GuiState& st = state(tree);
   Widget* old = st.focus.get();
   if (old == w) return;

@@ -168,6 +168,10 @@ TEST_F(GuiDispatchTest, KeysGoToTheFocusedWidgetOnlyAndUntakenKeysStayForTheGame
   auto* a = screen->make_child<Probe>("A", Rect2(0, 0, 50, 50), MF::Stop, seen, true);
   auto* b = screen->make_child<Probe>("B", Rect2(100, 0, 50, 50), MF::Stop, seen, false);
   b->focusable = true;
+  const size_t roots = ctx.tree().root().child_count();
+  DrawList dl;
+  screen->make_child<Button>("Drawn")->draw(dl);
+  EXPECT_EQ(ctx.tree().root().child_count(), roots) << "asking for the focus while drawing adds nothing to the tree";
   EXPECT_FALSE(send(key(SDLK_x))) << "no focus: nothing takes keys";
   EXPECT_TRUE(seen.empty());
   send(click({110, 10}));  // a click on a focusable widget focuses it
