@@ -1,4 +1,4 @@
-// Decoded or synthesized sound: 16-bit PCM samples, interleaved when there is more than one channel.
+// Decoded or synthesised sound: interleaved 16-bit samples at one rate.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -10,7 +10,8 @@ struct AudioStream {
   int channels = 1;
   std::vector<int16_t> pcm;
   double length_sec() const {
-    return sample_rate > 0 && channels > 0 ? double(pcm.size()) / double(channels) / double(sample_rate) : 0.0;
+    if (sample_rate <= 0 || channels <= 0) return 0;
+    return double(pcm.size()) / double(channels) / double(sample_rate);
   }
 };
 

@@ -28,6 +28,7 @@ class Assets;
 class Input;
 class Renderer;
 class Viewport;
+class AudioServer;
 
 struct ContextOptions {
   enum class Mode { Windowed, Headless } mode = Mode::Headless;
@@ -72,6 +73,9 @@ class Context {
   // Headless: a recording renderer; the windowed app installs the real one.
   Renderer& renderer() { return *renderer_; }
   void set_renderer(std::unique_ptr<Renderer> r);
+  // The recording NullAudio until the app installs another (make_audio_server in windowed mode).
+  AudioServer& audio() { return *audio_; }
+  void set_audio(std::unique_ptr<AudioServer> audio);
 
   // Run-wide singletons: nodes under the tree's root, made on first use.
   template <class T>
@@ -129,6 +133,7 @@ class Context {
   int fixed_steps_last_ = 0;
   bool quit_ = false;
   std::unique_ptr<PhysicsQueries> physics_;  // bodies and layers register here; outlives the tree
+  std::unique_ptr<AudioServer> audio_;
   std::unique_ptr<SceneTree> tree_;  // last member: destroyed first, while services still exist
 };
 
