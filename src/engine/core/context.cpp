@@ -3,6 +3,12 @@
 
 #include <algorithm>
 
+#include "engine/net/net.hpp"
+#include "engine/platform/curl_http.hpp"
+#include "engine/platform/http.hpp"
+#include "engine/platform/miniupnp_client.hpp"
+#include "engine/platform/upnp.hpp"
+
 namespace eng {
 
 namespace {
@@ -13,10 +19,29 @@ Context::Context(ContextOptions opts)
     : opts_(std::move(opts)),
       log_(opts_.instance_tag),
       clock_(opts_.clock ? opts_.clock : std::make_shared<RealClock>()) {
+  net_ = std::make_unique<Net>(*this);
+  if (headless()) {
+    upnp_ = std::make_unique<NullUpnp>();
+    http_ = std::make_unique<NullHttp>();
+  } else {
+    upnp_ = std::make_unique<MiniupnpClient>();
+    http_ = std::make_unique<CurlHttp>();
+  }
   tree_ = std::make_unique<SceneTree>(*this);
+  add_frame_hook(FramePhase::NetPoll, [this](double) { net_->poll(); });
+  add_frame_hook(FramePhase::PlatformPoll, [this](double) { http_->poll(); });
+  add_frame_hook(FramePhase::NetSend, [this](double dt) { net_->send_tick(dt); });
 }
 
 Context::~Context() { tree_.reset(); }
+
+void Context::set_upnp(std::unique_ptr<UpnpClient> upnp) {
+  if (upnp) upnp_ = std::move(upnp);
+}
+
+void Context::set_http(std::unique_ptr<HttpClient> http) {
+  if (http) http_ = std::move(http);
+}
 
 void Context::add_frame_hook(FramePhase phase, std::function<void(double)> fn) {
   hooks_[size_t(phase)].push_back(std::move(fn));

@@ -17,6 +17,10 @@
 
 namespace eng {
 
+class Net;
+class UpnpClient;
+class HttpClient;
+
 struct ContextOptions {
   enum class Mode { Windowed, Headless } mode = Mode::Headless;
   std::filesystem::path user_data_root;  // this instance's per-user data folder (empty: the platform default)
@@ -44,6 +48,12 @@ class Context {
   Clock& clock() { return clock_; }
   Settings& settings() { return settings_; }
   SceneTree& tree() { return *tree_; }
+  Net& net() { return *net_; }
+  // Headless instances get the null services; tests may put fakes in their place.
+  UpnpClient& upnp() { return *upnp_; }
+  HttpClient& http() { return *http_; }
+  void set_upnp(std::unique_ptr<UpnpClient> upnp);
+  void set_http(std::unique_ptr<HttpClient> http);
 
   // Run-wide singletons: nodes under the tree's root, made on first use.
   template <class T>
@@ -92,6 +102,9 @@ class Context {
   double accumulator_ = 0;
   int fixed_steps_last_ = 0;
   bool quit_ = false;
+  std::unique_ptr<Net> net_;  // outlives the tree: replicated objects unregister as the tree goes
+  std::unique_ptr<UpnpClient> upnp_;
+  std::unique_ptr<HttpClient> http_;
   std::unique_ptr<SceneTree> tree_;  // last member: destroyed first, while services still exist
 };
 
