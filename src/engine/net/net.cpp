@@ -414,6 +414,10 @@ void Net::receive_replication(const wire::Message& m, PeerId sender, const std::
     ++stats_.not_owner;
     return;
   }
+  if (r->applied_owner_ != obj->owner_peer()) {
+    r->applied_owner_ = obj->owner_peer();
+    r->applied_seq_ = 0;
+  }
   if (m.seq <= r->applied_seq_) {
     ++stats_.stale;
     return;

@@ -60,6 +60,7 @@ class Replicator : public Node {
   bool force_send_ = true;
   uint64_t sent_seq_ = 0;
   uint64_t applied_seq_ = 0;
+  PeerId applied_owner_ = 0;  // sequence numbers count per owner: a new owner starts a new stream
   Record last_sent_;
 };
 
