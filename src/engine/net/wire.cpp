@@ -19,6 +19,7 @@ struct Head {
   uint64_t per_length = 1;  // children per counted entry: maps hold key and value
   uint64_t children = 0;
   bool bad = false;
+  bool text = false;
 };
 
 Head head_of(uint8_t t) {
@@ -26,7 +27,7 @@ Head head_of(uint8_t t) {
   if (t <= 0x7f || t >= 0xe0) return h;
   if (t <= 0x8f) { h.container = true; h.children = 2 * uint64_t(t & 0x0f); return h; }
   if (t <= 0x9f) { h.container = true; h.children = t & 0x0f; return h; }
-  if (t <= 0xbf) { h.skip = t & 0x1f; return h; }
+  if (t <= 0xbf) { h.skip = t & 0x1f; h.text = true; return h; }
   switch (t) {
     case 0xc0: case 0xc2: case 0xc3: return h;
     case 0xca: h.skip = 4; return h;
@@ -35,15 +36,41 @@ Head head_of(uint8_t t) {
     case 0xcd: case 0xd1: h.skip = 2; return h;
     case 0xce: case 0xd2: h.skip = 4; return h;
     case 0xcf: case 0xd3: h.skip = 8; return h;
-    case 0xd9: h.length_bytes = 1; return h;
-    case 0xda: h.length_bytes = 2; return h;
-    case 0xdb: h.length_bytes = 4; return h;
+    case 0xd9: h.length_bytes = 1; h.text = true; return h;
+    case 0xda: h.length_bytes = 2; h.text = true; return h;
+    case 0xdb: h.length_bytes = 4; h.text = true; return h;
     case 0xdc: h.container = true; h.length_bytes = 2; return h;
     case 0xdd: h.container = true; h.length_bytes = 4; return h;
     case 0xde: h.container = true; h.length_bytes = 2; h.per_length = 2; return h;
     case 0xdf: h.container = true; h.length_bytes = 4; h.per_length = 2; return h;
     default: h.bad = true; return h;  // 0xc1, binary and extension types
   }
+}
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool valid_utf8(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    uint8_t c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len = 0;
+    uint32_t cp = 0, min = 0;
+    if ((c & 0xe0) == 0xc0) { len = 2; cp = c & 0x1f; min = 0x80; }
+    else if ((c & 0xf0) == 0xe0) { len = 3; cp = c & 0x0f; min = 0x800; }
+    else if ((c & 0xf8) == 0xf0) { len = 4; cp = c & 0x07; min = 0x10000; }
+    else return false;
+    if (n - i < len) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((p[i + k] & 0xc0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + k] & 0x3f);
+    }
+    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    i += len;
+  }
+  return true;
 }
 
 }  // namespace
@@ -63,6 +90,7 @@ ScanResult prescan(const uint8_t* data, size_t size, int max_depth) {
       else h.skip = n;
     }
     if (h.skip > size - i) return ScanResult::Truncated;
+    if (h.text && !valid_utf8(data + i, size_t(h.skip))) return ScanResult::BadText;
     i += size_t(h.skip);
     if (h.container) {
       if (open.size() + 1 > size_t(max_depth)) return ScanResult::TooDeep;

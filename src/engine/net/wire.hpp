@@ -16,10 +16,11 @@ inline constexpr int PROTOCOL_VERSION = 1;
 // The parser recurses, so nesting is bounded before it runs.
 inline constexpr int MAX_DEPTH = 32;
 
-enum class ScanResult { Ok, Truncated, TooDeep, BadType, Trailing };
+enum class ScanResult { Ok, Truncated, TooDeep, BadType, BadText, Trailing };
 
 // Walks one MessagePack value without recursion: every byte accounted for, nesting at most `max_depth`,
-// no element count larger than the bytes left, no binary or extension types.
+// no element count larger than the bytes left, no binary or extension types, every string valid UTF-8
+// (the parser does not check it, and writing such a string out as JSON would throw).
 ScanResult prescan(const uint8_t* data, size_t size, int max_depth = MAX_DEPTH);
 
 enum class DecodeError { None, Oversize, TooDeep, Malformed };
