@@ -2,6 +2,7 @@
 // decoding and trailing defaults. Handlers never see raw bytes.
 #pragma once
 #include <functional>
+#include <type_traits>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,10 +65,23 @@ std::optional<std::tuple<T...>> decode_args(const Record& args, const std::vecto
 template <class C>
 class RpcTable final : public RpcTableBase {
  public:
-  // `trailing_defaults` fill the last parameters when a call leaves them out.
-  template <class R, class... P, class... D>
-  RpcTable& bind(std::string name, RpcSpec spec, R (C::*fn)(P...), D&&... trailing_defaults) {
+  // A handler of C or of one of its bases; `trailing_defaults` fill the last parameters when a call leaves
+  // them out.
+  template <class B, class R, class... P, class... D>
+  RpcTable& bind(std::string name, RpcSpec spec, R (B::*fn)(P...), D&&... trailing_defaults) {
+    static_assert(std::is_base_of_v<B, C>, "the handler must belong to the class or a base");
     return bind_impl<std::decay_t<P>...>(std::move(name), spec, fn, std::forward<D>(trailing_defaults)...);
+  }
+  template <class B, class R, class... P, class... D>
+  RpcTable& bind(std::string name, RpcSpec spec, R (B::*fn)(P...) const, D&&... trailing_defaults) {
+    static_assert(std::is_base_of_v<B, C>, "the handler must belong to the class or a base");
+    return bind_impl<std::decay_t<P>...>(std::move(name), spec, fn, std::forward<D>(trailing_defaults)...);
+  }
+  // Any callable taking (C&, P...), for operations whose work lives in a helper of the class:
+  // t.bind_call<int, std::string>("cli_x", spec, [](World& w, int a, const std::string& b) { ... });
+  template <class... P, class F, class... D>
+  RpcTable& bind_call(std::string name, RpcSpec spec, F fn, D&&... trailing_defaults) {
+    return bind_impl<P...>(std::move(name), spec, std::move(fn), std::forward<D>(trailing_defaults)...);
   }
 
  private:
@@ -88,7 +102,7 @@ class RpcTable final : public RpcTableBase {
       if (!self) return false;
       auto decoded = rpc_detail::decode_args<T...>(args, defaults, required, std::index_sequence_for<T...>{});
       if (!decoded) return false;
-      if (run) std::apply([&](auto&... a) { (self->*fn)(a...); }, *decoded);
+      if (run) std::apply([&](auto&... a) { std::invoke(fn, *self, a...); }, *decoded);
       return true;
     };
     entries_[name] = std::move(e);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/net/enet_transport.hpp"
+#include "engine/net/wire.hpp"
 #include "net_test_nodes.hpp"
 
 namespace {
@@ -17,6 +18,7 @@ using eng::Err;
 using eng::PeerId;
 using eng::testkit::Harness;
 using eng::testkit::Instance;
+using eng::Record;
 using nettest::target;
 
 // A UDP socket on a free loopback port that never answers.
@@ -193,6 +195,58 @@ TEST(EnetHarness, IdsAreNeverReusedWhileTheHostRuns) {
     c.net().close();
     h.run_until([&] { return host.net().peers().empty(); }, 300);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EnetHarness, TheHostMaySendMoreThanItAcceptsButAClientMayNot) {
+  Harness h(nettest::opts(true));
+  Instance& host = h.add_host();
+  Instance& c1 = h.add_client("c1");
+  ASSERT_TRUE(h.run_until_connected(300));
+  // Larger than the 1 MiB a host accepts, within the 8 MiB a client accepts.
+  const std::string big(3 * 1024 * 1024, 'd');
+  host.net().rpc_to(c1.net().unique_id(), target(host), "rpc_spawn", big);
+  ASSERT_TRUE(h.run_until([&] { return !target(c1).calls.empty(); }, 300));
+  EXPECT_EQ(target(c1).calls[0].args[0].get<std::string>().size(), big.size());
+  // An honest client refuses to send what the host would drop.
+  c1.net().call_host(target(c1), "srv_ask", 1, std::string(eng::MAX_FROM_CLIENT_BYTES, 'c'));
+  h.frames(3);
+  EXPECT_TRUE(target(host).calls.empty());
+  EXPECT_TRUE(c1.ctx->log().contains("larger than a message may be"));
+}
+
+TEST(EnetHarness, ENetItselfDropsAnOversizedPacketFromAClient) {
+  Harness h(nettest::opts(true));
+  Instance& host = h.add_host();
+  // A modified client with a larger send cap than the engine's.
+  eng::EnetTransport raw;
+  ASSERT_EQ(raw.connect("127.0.0.1", h.host_port(), {eng::MAX_FROM_HOST_BYTES, 4 * eng::MAX_FROM_CLIENT_BYTES}),
+            eng::Err::Ok);
+  eng::LinkId link = 0;
+  for (int i = 0; i < 300 && !link; ++i) {
+    raw.pump(1);
+    for (auto& ev : raw.take_events())
+      if (ev.kind == eng::TransportEvent::Kind::Connected) link = ev.link;
+    h.frame();
+  }
+  ASSERT_NE(link, 0u);
+  raw.send(link, eng::Channel::Reliable, eng::wire::encode(eng::wire::make_hello(eng::wire::PROTOCOL_VERSION, "raw")));
+  raw.flush();
+  ASSERT_TRUE(h.run_until([&] { return host.net().peers().size() == 1; }, 300));
+  raw.send(link, eng::Channel::Unreliable,
+           eng::wire::encode(eng::wire::make_rpc("A", "srv_ask", Record::array({1, std::string(2 << 20, 'x')}))));
+  // A small one after it, on the same unsequenced channel, still gets through.
+  raw.send(link, eng::Channel::Unreliable, eng::wire::encode(eng::wire::make_rpc("A", "srv_ask", Record::array({2}))));
+  raw.flush();
+  h.run_until([&] { return !target(host).calls.empty(); }, 100);
+  raw.pump(1);
+  h.frames(10);
+  ASSERT_EQ(target(host).calls.size(), 1u);
+  EXPECT_EQ(target(host).calls[0].args[0], 2);
+  EXPECT_EQ(host.net().stats().oversize, 0);  // never reached the network layer
 }
 
 }  // namespace

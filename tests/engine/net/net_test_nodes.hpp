@@ -35,7 +35,14 @@ struct Target : eng::Node {
     t.bind("srv_pickup", {RpcMode::AnyPeer, false, Transfer::Unreliable}, &Target::srv_pickup, -1);
     t.bind("srv_types", {RpcMode::AnyPeer, true, Transfer::Reliable}, &Target::srv_types);
     t.bind("odd_name", {RpcMode::AnyPeer, true, Transfer::Reliable}, &Target::cli_note);
+    t.bind_call<std::vector<std::string>>("cli_words", {RpcMode::AnyPeer, true, Transfer::Reliable},
+                                          [](Target& self, const std::vector<std::string>& w) {
+                                            self.calls.push_back({"cli_words", self.sender(), Record(w)});
+                                          });
+    t.bind("cli_peek", {RpcMode::AnyPeer, true, Transfer::Reliable}, &Target::cli_peek);
   }
+  void cli_peek(int v) const { peeked.push_back(v); }
+  mutable std::vector<int> peeked;
   eng::PeerId sender() { return ctx().net().rpc_sender(); }
   void cli_note(int v) { calls.push_back({"cli_note", sender(), Record::array({v})}); }
   void cli_local(int v) { calls.push_back({"cli_local", sender(), Record::array({v})}); }

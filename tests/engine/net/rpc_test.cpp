@@ -136,6 +136,17 @@ TEST_F(RpcTest, EveryArgumentTypeArrivesAsSentAndTheLocalRunDecodesTheSameBytes)
   EXPECT_EQ(target(host).calls[0].args[7].dump(), meta.dump());  // key order kept
 }
 
+TEST_F(RpcTest, CallablesAndConstHandlersBindLikeMethods) {
+  host.net().rpc(target(host), "cli_words", std::vector<std::string>{"a", "b"});
+  host.net().rpc(target(host, "B/C"), "cli_peek", 4);
+  h.frames(2);
+  for (Instance* i : {&host, &c1, &c2}) {
+    ASSERT_EQ(target(*i).ops(), std::vector<std::string>{"cli_words"});
+    EXPECT_EQ(target(*i).calls[0].args, Record::parse(R"(["a", "b"])"));
+    EXPECT_EQ(target(*i, "B/C").peeked, std::vector<int>{4});
+  }
+}
+
 TEST_F(RpcTest, MalformedOrMistypedMessagesAreDroppedBeforeAnyHandler) {
   RawPeer raw(h);
   raw.send(eng::wire::make_hello(eng::wire::PROTOCOL_VERSION, "raw"));
