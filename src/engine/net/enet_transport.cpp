@@ -116,7 +116,11 @@ int EnetTransport::pump(int wait_ms) {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT:
         out.kind = TransportEvent::Kind::Connected;
-        out.link = ev.peer->data ? link_of(ev.peer) : adopt(ev.peer);
+      {
+        // Our own outgoing peer keeps the id it got in connect(); an incoming one gets a fresh id.
+        auto known = links_.find(link_of(ev.peer));
+        out.link = known != links_.end() && known->second == ev.peer ? known->first : adopt(ev.peer);
+      }
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
         out.kind = TransportEvent::Kind::Disconnected;
