@@ -91,7 +91,9 @@ bool MemoryTransport::send(LinkId link, Channel channel, const std::vector<uint8
   MemoryPacket p{port_, r.port, channel, &data};
   int delay = 0;
   if (!hub_.route(p, delay)) return true;
-  dest->arrive({TransportEvent{TransportEvent::Kind::Received, r.link, channel, data}, hub_.now() + uint64_t(delay), seq});
+  // An unheld packet is due at once and is read at the receiver's next frame; a held one `delay` frames later.
+  const uint64_t due = hub_.now() + (delay > 0 ? uint64_t(delay) + 1 : 0);
+  dest->arrive({TransportEvent{TransportEvent::Kind::Received, r.link, channel, data}, due, seq});
   return true;
 }
 

@@ -24,7 +24,7 @@ struct MemoryPacket {
 struct MemoryRule {
   std::function<bool(const MemoryPacket&)> match;
   enum class Action { Drop, Delay } action = Action::Drop;
-  int delay_ticks = 0;  // Delay: held for this many hub ticks (the harness ticks once per frame)
+  int delay_ticks = 0;  // Delay: arrives this many hub ticks later than it would have (the harness ticks per frame)
   int times = 1;        // how many packets the rule takes; -1: no limit
 };
 

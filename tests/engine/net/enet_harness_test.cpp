@@ -250,3 +250,29 @@ TEST(EnetHarness, ENetItselfDropsAnOversizedPacketFromAClient) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EnetHarness, AJoinBurstFollowsTheWelcomeInOrderAndReachesTheScreenMadeOnConnecting) {
+  Harness h(nettest::opts(true));
+  Instance& host = h.add_host();
+  host.net().peer_connected.connect([&](PeerId id) {
+    // Everything sent here follows the welcome on the one ordered stream.
+    host.net().rpc_to(id, target(host), "cli_note", 1);
+    host.net().rpc_to(id, target(host, "B/C"), "rpc_spawn", std::string("Player_1"));
+    host.net().rpc_to(id, target(host), "cli_note", 2);
+  });
+  Instance& c1 = h.add_client("c1");
+  std::vector<std::string> order;
+  c1.net().connected_to_server.connect([&] {
+    order.push_back("connected");
+    // As the lobby does: the world screen exists synchronously, before the burst is dispatched.
+    c1.tree().change_screen_now(nettest::make_screen(*c1.ctx));
+  });
+  ASSERT_TRUE(h.run_until([&] { return target(c1).calls.size() == 2; }, 300));
+  for (const auto& c : target(c1).calls) order.push_back(c.op + std::to_string(c.args[0].get<int>()));
+  ASSERT_EQ(target(c1, "B/C").calls.size(), 1u);
+  EXPECT_EQ(order, (std::vector<std::string>{"connected", "cli_note1", "cli_note2"}));
+}
+
+}  // namespace

@@ -258,6 +258,18 @@ TEST_F(RpcTest, AnUnreliableCallDroppedInTransitIsNotRepeated) {
   EXPECT_EQ(h.memory()->dropped(), 1);
 }
 
+TEST_F(RpcTest, ADelayRuleHoldsAPacketForThatManyFrames) {
+  host.net().rpc_to(c1.net().unique_id(), target(host), "cli_note", 1);
+  h.frame();
+  ASSERT_EQ(target(c1).calls.size(), 1u);  // unheld: read in the next frame
+  h.memory()->add_rule({[](const eng::MemoryPacket&) { return true; }, eng::MemoryRule::Action::Delay, 2, 1});
+  host.net().rpc_to(c1.net().unique_id(), target(host), "cli_note", 2);
+  h.frames(2);
+  EXPECT_EQ(target(c1).calls.size(), 1u);
+  h.frame();
+  EXPECT_EQ(target(c1).calls.size(), 2u);
+}
+
 TEST_F(RpcTest, DelayedReliableCallsKeepTheirOrderAcrossObjects) {
   for (Instance* i : {&host, &c1, &c2}) i->net().set_trace(true);
   bool first = true;
