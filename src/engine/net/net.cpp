@@ -14,14 +14,14 @@ namespace {
 constexpr int MAX_TRACE_ENTRIES = 100000;
 constexpr uint64_t PCG_MULT = 6364136223846793005ULL;
 
-// A network path stays inside the current screen: no "..", no empty or "." parts.
+// A network path stays inside the current screen: no "..", no empty or "." segments.
 bool path_is_safe(std::string_view path) {
   if (path.empty()) return true;
   size_t start = 0;
   while (start <= path.size()) {
     size_t slash = path.find('/', start);
-    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    if (part.empty() || part == "." || part == "..") return false;
+    std::string_view segment = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (segment.empty() || segment == "." || segment == "..") return false;
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }

@@ -55,10 +55,10 @@ namespace rpc_detail {
 template <class... T, size_t... I>
 std::optional<std::tuple<T...>> decode_args(const Record& args, const std::vector<Record>& defaults, size_t required,
                                             std::index_sequence<I...>) {
-  std::tuple<std::optional<T>...> parts{
+  std::tuple<std::optional<T>...> slots{
       ArgCodec<T>::decode(I < args.size() ? args[I] : defaults[I - required])...};
-  if (!(std::get<I>(parts).has_value() && ...)) return std::nullopt;
-  return std::tuple<T...>{std::move(*std::get<I>(parts))...};
+  if (!(std::get<I>(slots).has_value() && ...)) return std::nullopt;
+  return std::tuple<T...>{std::move(*std::get<I>(slots))...};
 }
 }  // namespace rpc_detail
 
