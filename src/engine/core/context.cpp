@@ -15,6 +15,12 @@
 #include "engine/audio/null_audio.hpp"
 #include "engine/ui/gui_dispatch.hpp"
 
+#include "engine/net/net.hpp"
+#include "engine/platform/curl_http.hpp"
+#include "engine/platform/http.hpp"
+#include "engine/platform/miniupnp_client.hpp"
+#include "engine/platform/upnp.hpp"
+
 namespace eng {
 
 namespace {
@@ -37,7 +43,15 @@ Context::Context(ContextOptions opts)
       clipboard_(std::make_unique<MemoryClipboard>()) {
   physics_ = std::make_unique<PhysicsQueries>(*this);
   audio_ = std::make_unique<NullAudio>(log_);
-  add_frame_hook(FramePhase::Present, [this](double dt) { audio_->update(dt); });
+  net_ = std::make_unique<Net>(*this);
+  if (headless()) {
+    // Headless instances never reach past this machine: discovery fails, lookups cannot start.
+    upnp_ = std::make_unique<NullUpnp>();
+    http_ = std::make_unique<NullHttp>();
+  } else {
+    upnp_ = std::make_unique<MiniupnpClient>();
+    http_ = std::make_unique<CurlHttp>();
+  }
   tree_ = std::make_unique<SceneTree>(*this);
   input_ = std::make_unique<Input>(*this);
   assets_ = std::make_unique<Assets>(opts_.assets_root, !headless());
@@ -45,9 +59,16 @@ Context::Context(ContextOptions opts)
   viewport_ = std::make_unique<Viewport>(*this, opts_.viewport_size);
   // Events go to on_input, then to the widgets, then to on_unhandled_input.
   input_->set_gui_dispatch([this](InputEvent& e) { gui_dispatch(*tree_, e); });
+
+  add_frame_hook(FramePhase::NetPoll, [this](double) { net_->poll(); });
   add_frame_hook(FramePhase::InputPoll, [this](double) { input_->flush(); });
+  add_frame_hook(FramePhase::PlatformPoll, [this](double) { http_->poll(); });
+  add_frame_hook(FramePhase::NetSend, [this](double dt) { net_->send_tick(dt); });
+  add_frame_hook(FramePhase::Present, [this](double dt) { audio_->update(dt); });
   add_frame_hook(FramePhase::Present, [this](double) { viewport_->present(*renderer_); });
 }
+
+Context::~Context() { tree_.reset(); }
 
 void Context::set_audio(std::unique_ptr<AudioServer> audio) {
   if (!audio) return;
@@ -55,10 +76,16 @@ void Context::set_audio(std::unique_ptr<AudioServer> audio) {
   audio_ = std::move(audio);
 }
 
-Context::~Context() { tree_.reset(); }
-
 void Context::set_renderer(std::unique_ptr<Renderer> r) {
   if (r) renderer_ = std::move(r);
+}
+
+void Context::set_upnp(std::unique_ptr<UpnpClient> upnp) {
+  if (upnp) upnp_ = std::move(upnp);
+}
+
+void Context::set_http(std::unique_ptr<HttpClient> http) {
+  if (http) http_ = std::move(http);
 }
 
 void Context::add_frame_hook(FramePhase phase, std::function<void(double)> fn) {

@@ -29,6 +29,9 @@ class Input;
 class Renderer;
 class Viewport;
 class AudioServer;
+class Net;
+class UpnpClient;
+class HttpClient;
 
 struct ContextOptions {
   enum class Mode { Windowed, Headless } mode = Mode::Headless;
@@ -76,6 +79,12 @@ class Context {
   // The recording NullAudio until the app installs another (make_audio_server in windowed mode).
   AudioServer& audio() { return *audio_; }
   void set_audio(std::unique_ptr<AudioServer> audio);
+  Net& net() { return *net_; }
+  // Headless instances get the null services; tests may put fakes in their place.
+  UpnpClient& upnp() { return *upnp_; }
+  HttpClient& http() { return *http_; }
+  void set_upnp(std::unique_ptr<UpnpClient> upnp);
+  void set_http(std::unique_ptr<HttpClient> http);
 
   // Run-wide singletons: nodes under the tree's root, made on first use.
   template <class T>
@@ -134,6 +143,9 @@ class Context {
   bool quit_ = false;
   std::unique_ptr<PhysicsQueries> physics_;  // bodies and layers register here; outlives the tree
   std::unique_ptr<AudioServer> audio_;
+  std::unique_ptr<Net> net_;  // outlives the tree: replicated objects unregister as the tree goes
+  std::unique_ptr<UpnpClient> upnp_;
+  std::unique_ptr<HttpClient> http_;
   std::unique_ptr<SceneTree> tree_;  // last member: destroyed first, while services still exist
 };
 

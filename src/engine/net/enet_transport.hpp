@@ -1,0 +1,42 @@
+// The real transport: ENet over UDP, with the packet caps lowered from ENet's 32 MiB default.
+#pragma once
+#include <map>
+#include <memory>
+
+#include "engine/net/transport.hpp"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace eng {
+
+class EnetTransport final : public Transport {
+ public:
+  EnetTransport();
+  ~EnetTransport() override;
+  EnetTransport(const EnetTransport&) = delete;
+  EnetTransport& operator=(const EnetTransport&) = delete;
+
+  Err listen(const std::string& bind, uint16_t port, int max_links, TransportLimits limits) override;
+  Err connect(const std::string& address, uint16_t port, TransportLimits limits) override;
+  uint16_t local_port() const override;
+  bool send(LinkId link, Channel channel, const std::vector<uint8_t>& data) override;
+  void disconnect(LinkId link) override;
+  int pump(int wait_ms) override;
+  std::vector<TransportEvent> take_events() override;
+  void flush() override;
+  void close() override;
+
+ private:
+  LinkId adopt(_ENetPeer* peer);
+  void apply_receive_cap();
+
+  _ENetHost* host_ = nullptr;
+  bool library_ = false;
+  TransportLimits limits_;
+  std::map<LinkId, _ENetPeer*> links_;
+  LinkId next_link_ = 1;
+  std::vector<TransportEvent> queue_;
+};
+
+}  // namespace eng

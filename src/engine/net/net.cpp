@@ -1,0 +1,435 @@
+// Connections, the hello-welcome handshake, the reception pipeline, remote calls and replication.
+#include "engine/net/net.hpp"
+
+#include <algorithm>
+#include <random>
+
+#include "engine/core/context.hpp"
+#include "engine/net/enet_transport.hpp"
+#include "engine/net/replicator.hpp"
+
+namespace eng {
+
+namespace {
+constexpr int MAX_TRACE_ENTRIES = 100000;
+constexpr uint64_t PCG_MULT = 6364136223846793005ULL;
+
+// A network path stays inside the current screen: no "..", no empty or "." segments.
+bool path_is_safe(std::string_view path) {
+  if (path.empty()) return true;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string_view segment = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (segment.empty() || segment == "." || segment == "..") return false;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return true;
+}
+}  // namespace
+
+bool rpc_accepted_from_network(std::string_view op, PeerId sender, bool receiver_is_server) {
+  if (op.starts_with("srv_")) return receiver_is_server;
+  if (op.starts_with("cli_") || op.starts_with("rpc_")) return sender == SERVER_PEER;
+  return false;
+}
+
+Net::Net(Context& ctx) : ctx_(ctx) {
+  factory_ = [] { return std::make_unique<EnetTransport>(); };
+  // Peer ids come from a private PCG32 stream seeded from the instance's entropy seed.
+  uint64_t seed = ctx_.options().entropy_seed;
+  if (seed == 0) seed = (uint64_t(std::random_device{}()) << 32) | std::random_device{}();
+  rng_inc_ = (seed << 1u) | 1u;
+  rng_state_ = 0;
+  new_peer_id();
+  rng_state_ += seed;
+}
+
+Net::~Net() { close(); }
+
+PeerId Net::new_peer_id() {
+  for (;;) {
+    uint64_t old = rng_state_;
+    rng_state_ = old * PCG_MULT + rng_inc_;
+    auto xorshifted = uint32_t(((old >> 18u) ^ old) >> 27u);
+    uint32_t rot = uint32_t(old >> 59u);
+    uint32_t r = (xorshifted >> rot) | (xorshifted << ((-rot) & 31));
+    auto id = PeerId(r & 0x7fffffffu);
+    if (id > SERVER_PEER && !issued_ids_.count(id)) return id;
+  }
+}
+
+void Net::reset(Role role) {
+  if (transport_) transport_->close();
+  transport_.reset();
+  ++generation_;
+  role_ = role;
+  status_ = ConnStatus::Disconnected;
+  unique_id_ = SERVER_PEER;
+  links_.clear();
+  peer_links_.clear();
+  host_link_ = 0;
+  welcomed_ = false;
+}
+
+Err Net::create_server(uint16_t port, int max_clients, std::string_view bind) {
+  if (role_ != Role::Offline || transport_) return Err::AlreadyInUse;
+  if (max_clients < 1 || max_clients > 4095) return Err::InvalidParameter;
+  auto t = factory_();
+  // One spare slot lets the host refuse a connection beyond the limit at once instead of ignoring it.
+  Err e = t->listen(std::string(bind), port, max_clients + 1, {MAX_FROM_CLIENT_BYTES, MAX_FROM_HOST_BYTES});
+  if (e != Err::Ok) return e;
+  reset(Role::Server);
+  transport_ = std::move(t);
+  issued_ids_.clear();
+  max_clients_ = max_clients;
+  status_ = ConnStatus::Connected;
+  return Err::Ok;
+}
+
+Err Net::create_client(std::string_view address, int port) {
+  if (role_ != Role::Offline || transport_) return Err::AlreadyInUse;
+  if (port < 1 || port > 65535 || address.empty()) return Err::InvalidParameter;
+  auto t = factory_();
+  Err e = t->connect(std::string(address), uint16_t(port), {MAX_FROM_HOST_BYTES, MAX_FROM_CLIENT_BYTES});
+  if (e != Err::Ok) return e;
+  reset(Role::Client);
+  transport_ = std::move(t);
+  status_ = ConnStatus::Connecting;
+  unique_id_ = 0;
+  connect_started_ms_ = ctx_.clock().ticks_ms();
+  return Err::Ok;
+}
+
+void Net::create_offline_server() {
+  reset(Role::Offline);
+  status_ = ConnStatus::Connected;
+}
+
+void Net::close() {
+  reset(Role::Offline);
+  issued_ids_.clear();
+}
+
+std::vector<PeerId> Net::peers() const {
+  std::vector<PeerId> out;
+  for (const auto& [id, link] : peer_links_) out.push_back(id);
+  return out;
+}
+
+// ---- reception ------------------------------------------------------------------------------------------
+
+void Net::poll() {
+  if (!transport_) return;
+  transport_->pump(0);
+  const uint64_t gen = generation_;
+  for (const auto& ev : transport_->take_events()) {
+    handle_event(ev);
+    if (gen != generation_) return;  // a handler closed or replaced the connection
+  }
+  if (role_ == Role::Client && status_ == ConnStatus::Connecting) {
+    uint64_t waited = ctx_.clock().ticks_ms() - connect_started_ms_;
+    if (double(waited) >= config_.connect_timeout_sec * 1000.0) fail_connection(false);
+  }
+}
+
+void Net::handle_event(const TransportEvent& ev) {
+  if (role_ == Role::Server) handle_server_event(ev);
+  else if (role_ == Role::Client) handle_client_event(ev);
+}
+
+std::optional<wire::Message> Net::decode(const std::vector<uint8_t>& data, size_t cap) {
+  wire::Decoded d = wire::decode(data, cap);
+  if (d.error == wire::DecodeError::Oversize) ++stats_.oversize;
+  if (d.error == wire::DecodeError::TooDeep) ++stats_.too_deep;
+  if (d.error == wire::DecodeError::Malformed) ++stats_.malformed;
+  if (!d.value) return std::nullopt;
+  auto m = wire::parse_envelope(*d.value);
+  if (!m) ++stats_.malformed;
+  return m;
+}
+
+void Net::handle_server_event(const TransportEvent& ev) {
+  using K = TransportEvent::Kind;
+  if (ev.kind == K::Connected) {
+    if (int(links_.size()) >= max_clients_) {
+      transport_->send(ev.link, Channel::Reliable, wire::encode(wire::make_bye("full")));
+      transport_->disconnect(ev.link);
+      return;
+    }
+    links_[ev.link] = Link{};
+    return;
+  }
+  auto it = links_.find(ev.link);
+  if (it == links_.end()) return;  // a refused link, or one already gone
+  Link& link = it->second;
+  if (ev.kind == K::Disconnected) {
+    PeerId id = link.welcomed ? link.id : 0;
+    links_.erase(it);
+    if (id) {
+      peer_links_.erase(id);
+      peer_disconnected.emit(id);
+    }
+    return;
+  }
+  auto m = decode(ev.data, MAX_FROM_CLIENT_BYTES);
+  if (!m) return;
+  if (!link.welcomed) {
+    if (m->kind != wire::Kind::System || m->name != "hello") {
+      ++stats_.wrong_state;
+      return;
+    }
+    if (m->body[0].get<int64_t>() != wire::PROTOCOL_VERSION) {
+      transport_->send(ev.link, Channel::Reliable, wire::encode(wire::make_bye("version")));
+      transport_->disconnect(ev.link);
+      links_.erase(it);
+      return;
+    }
+    PeerId id = new_peer_id();
+    issued_ids_.insert(id);
+    link.id = id;
+    link.welcomed = true;
+    peer_links_[id] = ev.link;
+    transport_->send(ev.link, Channel::Reliable, wire::encode(wire::make_welcome(id, wire::PROTOCOL_VERSION)));
+    // A newcomer gets every state at the next tick.
+    for (auto& r : replicators_)
+      if (Replicator* rep = r.get()) rep->force_send_ = true;
+    // After the welcome is queued, so whatever the handlers send follows it on the ordered stream.
+    peer_connected.emit(id);
+    return;
+  }
+  const PeerId sender = link.id;
+  switch (m->kind) {
+    case wire::Kind::System: ++stats_.wrong_state; return;
+    case wire::Kind::Rpc: dispatch_rpc(*m, sender); return;
+    case wire::Kind::Replication: receive_replication(*m, sender, ev.data); return;
+  }
+}
+
+void Net::handle_client_event(const TransportEvent& ev) {
+  using K = TransportEvent::Kind;
+  if (ev.kind == K::Connected) {
+    host_link_ = ev.link;
+    transport_->send(ev.link, Channel::Reliable, wire::encode(wire::make_hello(wire::PROTOCOL_VERSION, config_.build_id)));
+    return;
+  }
+  if (ev.link != host_link_) return;
+  if (ev.kind == K::Disconnected) {
+    fail_connection(welcomed_);
+    return;
+  }
+  auto m = decode(ev.data, MAX_FROM_HOST_BYTES);
+  if (!m) return;
+  if (m->kind == wire::Kind::System) {
+    if (m->name == "bye") {
+      ctx_.log().trace("[net] host said bye: " + m->body[0].get<std::string>());
+      return;
+    }
+    if (m->name != "welcome" || welcomed_) {
+      ++stats_.wrong_state;
+      return;
+    }
+    int64_t id = m->body[0].get<int64_t>();
+    if (id <= SERVER_PEER || id > 0x7fffffff || m->body[1].get<int64_t>() != wire::PROTOCOL_VERSION) {
+      ++stats_.wrong_state;
+      return;
+    }
+    welcomed_ = true;
+    unique_id_ = PeerId(id);
+    status_ = ConnStatus::Connected;
+    connected_to_server.emit();
+    return;
+  }
+  if (!welcomed_) {
+    ++stats_.wrong_state;
+    return;
+  }
+  if (m->kind == wire::Kind::Rpc) dispatch_rpc(*m, SERVER_PEER);
+  else receive_replication(*m, SERVER_PEER, ev.data);
+}
+
+void Net::fail_connection(bool was_welcomed) {
+  // The client keeps its id and role until close(), so handlers can still tell what it was.
+  if (transport_) transport_->close();
+  transport_.reset();
+  ++generation_;
+  status_ = ConnStatus::Disconnected;
+  host_link_ = 0;
+  if (was_welcomed) server_disconnected.emit();
+  else connection_failed.emit();
+}
+
+Node* Net::resolve(const std::string& path) {
+  Node* screen = ctx_.tree().current_screen();
+  if (!screen || !path_is_safe(path)) return nullptr;
+  return screen->find(path);
+}
+
+void Net::dispatch_rpc(const wire::Message& m, PeerId sender) {
+  Node* node = resolve(m.name);
+  if (!node) {
+    ++stats_.unknown_path;
+    return;
+  }
+  const RpcEntry* e = registry_.find(*node, m.op);
+  if (!e) {
+    ++stats_.unknown_op;
+    return;
+  }
+  if (!rpc_accepted_from_network(m.op, sender, is_server())) {
+    ++stats_.wrong_direction;
+    return;
+  }
+  if (e->spec.mode == RpcMode::OwnerOnly && sender != node->owner_peer()) {
+    ++stats_.not_owner;
+    return;
+  }
+  if (!e->call(*node, m.body, false)) {
+    ++stats_.bad_args;
+    return;
+  }
+  record(RpcTraceEntry::Dir::In, sender, m.name, m.op);
+  SenderScope scope(*this, sender);
+  e->call(*node, m.body, true);
+}
+
+// ---- remote calls -----------------------------------------------------------------------------------------
+
+void Net::record(RpcTraceEntry::Dir dir, PeerId peer, const std::string& path, const std::string& op) {
+  if (!tracing_ || trace_.size() >= size_t(MAX_TRACE_ENTRIES)) return;
+  trace_.push_back({dir, ctx_.tree().process_frame(), peer, path, op});
+}
+
+void Net::run_local(Node& node, const RpcEntry& e, const Record& args, PeerId as_sender) {
+  SenderScope scope(*this, as_sender);
+  e.call(node, args, true);
+}
+
+bool Net::send_to_peer(PeerId peer, Channel ch, const std::vector<uint8_t>& bytes) {
+  if (!transport_) return false;
+  if (role_ == Role::Client) return welcomed_ && peer == SERVER_PEER && transport_->send(host_link_, ch, bytes);
+  auto it = peer_links_.find(peer);
+  return it != peer_links_.end() && transport_->send(it->second, ch, bytes);
+}
+
+void Net::send_rpc(Target target, PeerId peer, Node& node, std::string_view op_view, Record args) {
+  std::string op(op_view);
+  const RpcEntry* e = registry_.find(node, op);
+  if (!e) {
+    ctx_.log().error("rpc: " + op + " is not registered for this object");
+    return;
+  }
+  Node* screen = ctx_.tree().current_screen();
+  if (!screen || (&node != screen && !screen->is_ancestor_of(&node))) {
+    ctx_.log().error("rpc: " + op + " on an object outside the current screen");
+    return;
+  }
+  const std::string path = node.path_from(screen);
+  const std::vector<uint8_t> bytes = wire::encode(wire::make_rpc(path, op, std::move(args)));
+  // Local runs decode the very bytes that peers get, so every copy sees the same values.
+  wire::Decoded back = wire::decode(bytes, bytes.size());
+  const Record decoded_args = back.value ? (*back.value)[3] : Record::array();
+  if (!e->call(node, decoded_args, false)) {
+    ctx_.log().error("rpc: arguments of " + op + " do not match its parameters");
+    return;
+  }
+  const size_t cap = is_server() ? MAX_FROM_HOST_BYTES : MAX_FROM_CLIENT_BYTES;
+  if (bytes.size() > cap) {
+    ctx_.log().error("rpc: " + op + " is larger than a message may be");
+    return;
+  }
+  const Channel ch = e->spec.transfer == Transfer::Reliable ? Channel::Reliable : Channel::Unreliable;
+  const RpcEntry entry = *e;  // the handler may register classes and move the table
+  NodeRef<Node> target_ref = node.ref();
+
+  if (target == Target::Host && is_server()) {
+    run_local(node, entry, decoded_args, 0);
+    return;
+  }
+  if (target != Target::All && peer == unique_id_) {
+    if (entry.spec.call_local) run_local(node, entry, decoded_args, unique_id_);
+    else ctx_.log().warning("rpc: " + op + " to self is not call-local");
+    return;
+  }
+  if (target == Target::All) {
+    if (entry.spec.call_local) run_local(node, entry, decoded_args, unique_id_);
+    std::vector<PeerId> dests = role_ == Role::Client ? std::vector<PeerId>{SERVER_PEER} : peers();
+    for (PeerId p : dests)
+      if (send_to_peer(p, ch, bytes)) record(RpcTraceEntry::Dir::Out, p, path, op);
+    return;
+  }
+  if (send_to_peer(peer, ch, bytes)) record(RpcTraceEntry::Dir::Out, peer, path, op);
+}
+
+// ---- replication ------------------------------------------------------------------------------------------
+
+void Net::add_replicator(Replicator* r) { replicators_.push_back(r->ref_as<Replicator>()); }
+
+void Net::remove_replicator(Replicator* r) {
+  std::erase_if(replicators_, [r](const NodeRef<Replicator>& ref) { return !ref.get() || ref.get() == r; });
+}
+
+void Net::send_tick(double dt) {
+  if (!transport_) return;
+  Node* screen = ctx_.tree().current_screen();
+  const bool can_send = status_ == ConnStatus::Connected && screen;
+  for (size_t i = 0; can_send && i < replicators_.size(); ++i) {
+    Replicator* r = replicators_[i].get();
+    Node* obj = r ? r->parent() : nullptr;
+    if (!obj || obj->owner_peer() != unique_id_) continue;
+    r->since_tick_ += dt;
+    r->since_sent_ += dt;
+    if (r->since_tick_ + 1e-9 < r->interval) continue;
+    r->since_tick_ = 0;
+    Record values = r->capture();
+    if (!r->force_send_ && values == r->last_sent_ && r->since_sent_ + 1e-9 < config_.keepalive_sec) continue;
+    if (obj != screen && !screen->is_ancestor_of(obj)) continue;
+    r->force_send_ = false;
+    r->since_sent_ = 0;
+    r->last_sent_ = values;
+    const auto bytes = wire::encode(wire::make_replication(obj->path_from(screen), ++r->sent_seq_, std::move(values)));
+    if (role_ == Role::Client) {
+      send_to_peer(SERVER_PEER, Channel::Replication, bytes);
+      continue;
+    }
+    for (PeerId p : peers())
+      if (r->visible_for(p)) send_to_peer(p, Channel::Replication, bytes);
+  }
+  transport_->flush();
+}
+
+void Net::receive_replication(const wire::Message& m, PeerId sender, const std::vector<uint8_t>& bytes) {
+  Node* obj = resolve(m.name);
+  Replicator* r = nullptr;
+  if (obj)
+    for (Node* c : obj->children())
+      if ((r = dynamic_cast<Replicator*>(c))) break;
+  if (!r) {
+    ++stats_.unknown_path;
+    return;
+  }
+  // Only the owner's stream counts, and nobody takes state for an object of its own.
+  if ((is_server() && sender != obj->owner_peer()) || obj->owner_peer() == unique_id_) {
+    ++stats_.not_owner;
+    return;
+  }
+  if (r->applied_owner_ != obj->owner_peer()) {
+    r->applied_owner_ = obj->owner_peer();
+    r->applied_seq_ = 0;
+  }
+  if (m.seq <= r->applied_seq_) {
+    ++stats_.stale;
+    return;
+  }
+  if (!r->apply(m.body)) {
+    ++stats_.bad_args;
+    return;
+  }
+  r->applied_seq_ = m.seq;
+  if (!is_server()) return;
+  for (PeerId p : peers())
+    if (p != sender && r->visible_for(p)) send_to_peer(p, Channel::Replication, bytes);
+}
+
+}  // namespace eng
