@@ -21,8 +21,9 @@ int Terrain::_chunk_index_from_world_x(double world_x) const {
   }
   if (!std::isfinite(local)) return 0;
   const double c = std::floor(local / double(CELL_SIZE_PX * CHUNK_SIZE));
-  // Held well inside the int range so that neighbour keys (c ± r) cannot overflow either.
-  constexpr double LIMIT = double(std::numeric_limits<int>::max() / 2);
+  // Held so that the chunk's columns (64 c … 64 c + 63) and its neighbours' stay inside the
+  // int range.
+  constexpr double LIMIT = double(std::numeric_limits<int>::max() / (CHUNK_SIZE * 4));
   return int(std::clamp(c, -LIMIT, LIMIT));
 }
 

@@ -144,7 +144,7 @@ class Terrain {
   // --- Addressing ---
   static int _chunk_index_for_cell_x(int x) { return chunk_index_for_cell_x(x); }
   // Through the tile layer's transform; a value that is not finite reads as chunk 0 and a huge
-  // one is held within the int range.
+  // one is held so that its chunk's columns stay within the int range.
   int _chunk_index_from_world_x(double world_x) const;
   ChunkCoord _chunk_of_world_pos(eng::Vec2 world_pos) const { return {_chunk_index_from_world_x(world_pos.x), 0}; }
   static std::vector<ChunkCoord> _chunks_in_radius(ChunkCoord center, int r, int vertical = 0) {
