@@ -6,7 +6,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,9 +22,10 @@ namespace wm = world_model;
 
 namespace {
 
-// The most common colour (or, with rank 1, the second most common) of a tile's opaque pixels in
-// rows y0 … y1 - 1, counted in 4-bit-per-channel bins.
-eng::Color dominant_colour(const eng::Image& tile, int rank = 0, int y0 = 0, int y1 = 1 << 30) {
+// The most common colour of a tile's opaque pixels in rows y0 … y1 - 1, counted in
+// 4-bit-per-channel bins; with `unlike`, the most common one that clearly differs from it.
+eng::Color dominant_colour(const eng::Image& tile, int y0 = 0, int y1 = 1 << 30,
+                           std::optional<eng::Color> unlike = std::nullopt) {
   std::map<uint32_t, std::array<double, 4>> bins;  // bin -> count, r, g, b sums
   for (int y = y0; y < std::min(y1, tile.height()); ++y)
     for (int x = 0; x < tile.width(); ++x) {
@@ -35,12 +38,17 @@ eng::Color dominant_colour(const eng::Image& tile, int rank = 0, int y0 = 0, int
       b[2] += c.g;
       b[3] += c.b;
     }
-  std::vector<const std::array<double, 4>*> order;
-  for (const auto& [key, b] : bins) order.push_back(&b);
-  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return (*a)[0] > (*b)[0]; });
-  if (order.empty()) return {0, 0, 0, 0};
-  const std::array<double, 4>* best = order[std::min(size_t(rank), order.size() - 1)];
-  return {float((*best)[1] / (*best)[0]), float((*best)[2] / (*best)[0]), float((*best)[3] / (*best)[0]), 1};
+  eng::Color best{0, 0, 0, 0};
+  double best_n = 0;
+  for (const auto& [key, b] : bins) {
+    const eng::Color c{float(b[1] / b[0]), float(b[2] / b[0]), float(b[3] / b[0]), 1};
+    if (unlike && std::fabs(c.r - unlike->r) + std::fabs(c.g - unlike->g) + std::fabs(c.b - unlike->b) < 0.4f) continue;
+    if (b[0] > best_n) {
+      best_n = b[0];
+      best = c;
+    }
+  }
+  return best;
 }
 
 bool parse_int(const char* s, long long& out) {
@@ -100,9 +108,9 @@ int main(int argc, char** argv) {
   auto tile_at = [&](wm::AtlasCoords ac) -> eng::Color& { return colours[size_t(ac.y * wm::ATLAS_COLUMNS + ac.x)]; };
   for (auto list : {std::span<const wm::AtlasCoords>(wm::T_SURFACE_VARIANTS), std::span<const wm::AtlasCoords>(wm::T_SURFACE_VARIANTS_SNOW),
                     std::span<const wm::AtlasCoords>(wm::T_SURFACE_VARIANTS_DARK), std::span<const wm::AtlasCoords>(wm::T_SURFACE_VARIANTS_VORBLE)})
-    for (size_t i = 0; i + 1 < list.size(); ++i) tile_at(list[i]) = dominant_colour(wm::atlas_tile_image(atlas, list[i]), 0, 0, 10);
+    for (size_t i = 0; i + 1 < list.size(); ++i) tile_at(list[i]) = dominant_colour(wm::atlas_tile_image(atlas, list[i]), 0, 10);
   for (wm::AtlasCoords ore : {wm::T_COALSTONE, wm::T_IRONSTONE, wm::T_GOLDSTONE, wm::T_VORBLITESTONE})
-    tile_at(ore) = dominant_colour(wm::atlas_tile_image(atlas, ore), 1);
+    tile_at(ore) = dominant_colour(wm::atlas_tile_image(atlas, ore), 0, 1 << 30, tile_at(wm::T_STONE));
   top -= 8;  // a little sky above the highest surface
   const int w = int((last - first + 1) * wm::CHUNK_SIZE), h = bottom - top + 1;
   const int k = int(scale);

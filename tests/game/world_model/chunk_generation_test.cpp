@@ -274,6 +274,10 @@ TEST(ChunkGeneration, CallsCloudsBiomePassesPlantsAndTheTailInOrder) {
       {0, true, false, {"clouds:0", "trees:0", "cakes:0", "bugs:0", "evil_dovvin:0"}},
       {s, true, true, {"clouds:" + sx, "snowy:" + sx, "trees:" + sx, "cakes:" + sx, "bugs:" + sx, "surface_bugs:" + sx, "evil_dovvin:" + sx}},
       {e, false, true, {"clouds:" + ex, "evil:" + ex, "trees:" + ex, "send0:" + ex, "send1:" + ex, "send2:" + ex, "send3:" + ex}},
+      {t._desert_left_threshold(), true, false, {"clouds:D", "desert:D", "trees:D", "cakes:D", "bugs:D", "evil_dovvin:D"}},
+      {t._quarrow_left_threshold(), true, false, {"clouds:G", "canal:G", "trees:G", "cakes:G", "bugs:G", "evil_dovvin:G"}},
+      {t._vorble_left_threshold(), true, false, {"clouds:Y", "vorble:Y", "trees:Y", "cakes:Y", "bugs:Y", "evil_dovvin:Y"}},
+      {t._vorblecity_left_threshold(), true, false, {"clouds:C", "vorble:C", "trees:C", "cakes:C", "bugs:C", "evil_dovvin:C"}},
       {m, false, false, {"clouds:" + mx, "mtn_surface:" + mx, "mtn_gap:" + mx, "mtn_caps:" + mx, "mtn_enforce:" + mx, "summit:" + mx, "trees:" + mx, "send0:" + mx, "send1:" + mx, "send2:" + mx, "send3:" + mx}},
   };
   for (const auto& r : rows) {
@@ -281,7 +285,10 @@ TEST(ChunkGeneration, CallsCloudsBiomePassesPlantsAndTheTailInOrder) {
     CallLog log;
     log.install(t.hooks, r.host, r.night);
     t._generate_chunk({r.cx, 0});
-    EXPECT_EQ(log.calls, r.want);
+    std::vector<std::string> want = r.want;
+    for (auto& call : want)
+      if (call.back() >= 'A' && call.back() <= 'Z') call = call.substr(0, call.size() - 1) + std::to_string(r.cx);
+    EXPECT_EQ(log.calls, want);
     EXPECT_EQ(w->st.terrain.chunk_rects.at({r.cx, 0}).position.y, -500) << "the plants raise the rectangle";
   }
   // Without hooks nothing is called and nothing fails.
