@@ -94,10 +94,34 @@ void Terrain::erase_chunk_tiles(ChunkCoord key) {
   st_.chunk_rects.erase(it);
 }
 
+void Terrain::free_chunk_clouds(ChunkCoord key) {
+  auto it = st_.chunk_clouds.find(key);
+  if (it == st_.chunk_clouds.end()) return;
+  for (const auto& ref : it->second) {
+    eng::Node* n = ref.get();
+    if (!n) continue;
+    if (n->is_inside_tree()) {
+      n->free_later();
+    } else if (n->parent()) {
+      n->parent()->remove_child(n);  // outside a running tree nothing would free it later
+    }
+  }
+  st_.chunk_clouds.erase(it);
+}
+
+eng::Entity2D* Terrain::_ensure_clouds_layer() {
+  if (!world_) return nullptr;
+  if (auto* layer = dynamic_cast<eng::Entity2D*>(world_->find("Clouds"))) return layer;
+  auto layer = std::make_unique<eng::Entity2D>("Clouds");
+  layer->z_index = CLOUDS_Z_INDEX;
+  layer->z_relative = false;
+  return world_->add(std::move(layer));
+}
+
 void Terrain::_despawn_chunk_and_cleanup(ChunkCoord key) {
   if (hooks.server_despawn_bugs_in_chunk) hooks.server_despawn_bugs_in_chunk(key);
   erase_chunk_tiles(key);
-  if (hooks.free_clouds_for_chunk) hooks.free_clouds_for_chunk(key);
+  free_chunk_clouds(key);
   st_.chunks.erase(key);
   if (hooks.free_fish_objects_in_chunk) hooks.free_fish_objects_in_chunk(key);
 }
@@ -108,7 +132,7 @@ void Terrain::_cleanup_far_chunks(int center_cx, int radius_chunks) {
     if (std::abs(int64_t(k.x) - center_cx) > radius_chunks) far.push_back(k);
   for (ChunkCoord k : far) {
     erase_chunk_tiles(k);
-    if (hooks.free_clouds_for_chunk) hooks.free_clouds_for_chunk(k);
+    free_chunk_clouds(k);
     if (hooks.send_to_host) hooks.send_to_host(ChunkRequest::ClientChunkUnloaded, k);
     st_.chunks.erase(k);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/rng.hpp"
+#include "engine/scene/node_ref.hpp"
 #include "engine/noise/fractal_noise.hpp"
 #include "game/world_model/biome_layout.hpp"
 #include "game/world_model/chunk_set.hpp"
@@ -18,6 +19,7 @@
 #include "game/world_model/tiles.hpp"
 
 namespace eng {
+class Entity2D;
 class Node;
 class TileLayer;
 }  // namespace eng
@@ -40,6 +42,7 @@ inline constexpr double RUGGED_MIN_AMP = MOUNTAINS_AMP - 0.1;
 inline constexpr int ACTIVE_RADIUS_CHUNKS = 1;
 inline constexpr int DEFAULT_MAX_RIGHT_CHUNKS = 1;
 inline constexpr int GATE_Z_INDEX = -10;
+inline constexpr int CLOUDS_Z_INDEX = -1;
 
 using CellMap = std::unordered_map<Cell, AtlasCoords, eng::Vec2iHash>;
 using CellSet = std::unordered_set<Cell, eng::Vec2iHash>;
@@ -60,6 +63,8 @@ struct TerrainState {
   ChunkSet chunks;  // generated and present on this peer, in generation order
   std::unordered_map<ChunkCoord, eng::Rect2i, eng::Vec2iHash> chunk_rects;
   std::unordered_map<int, int> last_surface_y_for_x;  // never cleared
+  // The cloud sprites of each generated chunk (the sky lists them); unloading frees them.
+  std::unordered_map<ChunkCoord, std::vector<eng::NodeRef<eng::Node>>, eng::Vec2iHash> chunk_clouds;
 
   BiomeLayoutCache layout;
 
@@ -131,6 +136,9 @@ class Terrain {
   bool _is_cave(int x, int y, int y0) const;
   AtlasCoords _pick_stone_variant(int x, int y);
   void _finish_chunk_biome_passes(ChunkCoord cc);
+  // The world's child "Clouds" (absolute z -1) that holds the cloud sprites, made on first use;
+  // null while the terrain is not attached to a world.
+  eng::Entity2D* _ensure_clouds_layer();
 
   // --- The edit record and cell tests ---
   void _record_override(Cell c, AtlasCoords ac);
@@ -170,6 +178,7 @@ class Terrain {
   int profile_row(int x, int prev, int biome);
   AtlasCoords stone_variant(int x, int y, bool vorble) const;
   void erase_chunk_tiles(ChunkCoord key);
+  void free_chunk_clouds(ChunkCoord key);
   int band_biome(int64_t band);
   int band_draw(int64_t band) const;
   int threshold(int& cache, std::string_view word, int base, int lo, int hi);

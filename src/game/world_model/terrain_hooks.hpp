@@ -40,9 +40,9 @@ struct TerrainHooks {
   // included, missing or freed objects left out.
   std::function<std::vector<double>()> player_world_xs;
 
-  // Sky: the chunk's clouds at every generation, freed at every unloading.
+  // Sky: the chunk's clouds at every generation, added under Terrain::_ensure_clouds_layer()
+  // and listed in TerrainState::chunk_clouds, which unloading frees.
   ChunkFn spawn_clouds_for_chunk;
-  ChunkFn free_clouds_for_chunk;
   // Biome passes, by pass; the dispatcher runs the chunk's passes in their order.
   std::array<ChunkFn, size_t(BiomePass::Count)> biome_pass;
   // Plants: returns the smallest (topmost) row written, if any.

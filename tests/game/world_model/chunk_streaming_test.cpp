@@ -172,6 +172,34 @@ TEST(ChunkStreaming, FarPlayersAreStreamedWithoutOverflow) {
   for (auto c : p.w->st.terrain.chunks) EXPECT_LT(c.x, 1);
 }
 
+TEST(ChunkStreaming, UnloadingFreesTheChunksCloudsAndKeepsTheLayer) {
+  for (bool host : {true, false}) {
+    SCOPED_TRACE(host ? "host" : "client");
+    Peer p(host);
+    auto& t = p.w->terrain;
+    t.hooks.spawn_clouds_for_chunk = [&](wm::ChunkCoord c) {
+      eng::Entity2D* layer = t._ensure_clouds_layer();
+      for (int i = 0; i < 2; ++i)
+        p.w->st.terrain.chunk_clouds[c].push_back(
+            layer->add(std::make_unique<eng::Entity2D>("Cloud" + std::to_string(c.x) + "_" + std::to_string(i)))->ref());
+    };
+    t._ensure_and_cleanup_chunks_by_cx(-5, 1);
+    auto* layer = dynamic_cast<eng::Entity2D*>(p.w->find("Clouds"));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->absolute_z(), -1);
+    EXPECT_EQ(layer->child_count(), 6u);
+    if (host) {
+      t._despawn_chunk_and_cleanup({-4, 0});
+    } else {
+      t._ensure_and_cleanup_chunks_by_cx(-6, 1);
+    }
+    EXPECT_EQ(p.w->find("Clouds/Cloud-4_0"), nullptr);
+    EXPECT_EQ(p.w->st.terrain.chunk_clouds.count({-4, 0}), 0u);
+    EXPECT_NE(p.w->find("Clouds/Cloud-5_1"), nullptr);
+    EXPECT_EQ(t._ensure_clouds_layer(), layer) << "one layer per world";
+  }
+}
+
 TEST(ChunkStreaming, AnyPlayerSetHasNoEdgeTestAndCoversRows) {
   Peer p(true);
   p.players = {middle_of_chunk(0)};
