@@ -6,6 +6,15 @@
 
 #include "engine/physics/physics_queries.hpp"
 
+#include "engine/assets/assets.hpp"
+#include "engine/input/input.hpp"
+#include "engine/platform/clipboard.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/viewport.hpp"
+
+#include "engine/audio/null_audio.hpp"
+#include "engine/ui/gui_dispatch.hpp"
+
 namespace eng {
 
 namespace {
@@ -27,10 +36,30 @@ Context::Context(ContextOptions opts)
       platform_(opts_.platform ? *opts_.platform : PlatformInfo::detect()),
       clipboard_(std::make_unique<MemoryClipboard>()) {
   physics_ = std::make_unique<PhysicsQueries>(*this);
+  audio_ = std::make_unique<NullAudio>(log_);
+  add_frame_hook(FramePhase::Present, [this](double dt) { audio_->update(dt); });
   tree_ = std::make_unique<SceneTree>(*this);
+  input_ = std::make_unique<Input>(*this);
+  assets_ = std::make_unique<Assets>(opts_.assets_root, !headless());
+  renderer_ = std::make_unique<NullRenderer>(opts_.viewport_size);
+  viewport_ = std::make_unique<Viewport>(*this, opts_.viewport_size);
+  // Events go to on_input, then to the widgets, then to on_unhandled_input.
+  input_->set_gui_dispatch([this](InputEvent& e) { gui_dispatch(*tree_, e); });
+  add_frame_hook(FramePhase::InputPoll, [this](double) { input_->flush(); });
+  add_frame_hook(FramePhase::Present, [this](double) { viewport_->present(*renderer_); });
+}
+
+void Context::set_audio(std::unique_ptr<AudioServer> audio) {
+  if (!audio) return;
+  audio_->stop_all();
+  audio_ = std::move(audio);
 }
 
 Context::~Context() { tree_.reset(); }
+
+void Context::set_renderer(std::unique_ptr<Renderer> r) {
+  if (r) renderer_ = std::move(r);
+}
 
 void Context::add_frame_hook(FramePhase phase, std::function<void(double)> fn) {
   hooks_[size_t(phase)].push_back(std::move(fn));

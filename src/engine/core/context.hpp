@@ -18,11 +18,17 @@
 #include "engine/platform/clipboard.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/platform_info.hpp"
+#include "engine/core/types.hpp"
 #include "engine/scene/scene_tree.hpp"
 
 namespace eng {
 
 class PhysicsQueries;
+class Assets;
+class Input;
+class Renderer;
+class Viewport;
+class AudioServer;
 
 struct ContextOptions {
   enum class Mode { Windowed, Headless } mode = Mode::Headless;
@@ -34,6 +40,7 @@ struct ContextOptions {
   std::optional<PlatformInfo> platform;  // null: detected from the running system
   double fixed_hz = 60.0;
   int max_fixed_steps = 8;
+  Vec2i viewport_size{1280, 720};       // the window's size, and the view size when headless
 };
 
 // Where a service hooks into the frame; see Context::frame for the order.
@@ -60,6 +67,15 @@ class Context {
   Clipboard& clipboard() { return *clipboard_; }
   void set_clipboard(std::unique_ptr<Clipboard> c) { if (c) clipboard_ = std::move(c); }
   PhysicsQueries& physics() { return *physics_; }
+  Input& input() { return *input_; }
+  Assets& assets() { return *assets_; }
+  Viewport& viewport() { return *viewport_; }
+  // Headless: a recording renderer; the windowed app installs the real one.
+  Renderer& renderer() { return *renderer_; }
+  void set_renderer(std::unique_ptr<Renderer> r);
+  // The recording NullAudio until the app installs another (make_audio_server in windowed mode).
+  AudioServer& audio() { return *audio_; }
+  void set_audio(std::unique_ptr<AudioServer> audio);
 
   // Run-wide singletons: nodes under the tree's root, made on first use.
   template <class T>
@@ -109,10 +125,15 @@ class Context {
   std::array<std::vector<std::function<void(double)>>, size_t(FramePhase::Count)> hooks_;
   std::map<std::type_index, void*> services_;
   std::map<std::type_index, NodeRef<Node>> singletons_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<Assets> assets_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<Viewport> viewport_;
   double accumulator_ = 0;
   int fixed_steps_last_ = 0;
   bool quit_ = false;
   std::unique_ptr<PhysicsQueries> physics_;  // bodies and layers register here; outlives the tree
+  std::unique_ptr<AudioServer> audio_;
   std::unique_ptr<SceneTree> tree_;  // last member: destroyed first, while services still exist
 };
 

@@ -10,11 +10,19 @@ namespace eng {
 namespace {
 constexpr double MIN_MOTION_SQ = 1e-18;
 constexpr double SIDE_EPS = 1e-6;
+}  // namespace
 
 // The travel up to a contact, ending CONTACT_GAP_PX off the face. A body that began closer than the gap
-// steps back to it, so the gap never wears away over many slides along a wall.
-Vec2 back_off(Vec2 travel, Vec2 normal) { return travel + normal * CONTACT_GAP_PX; }
-}  // namespace
+// steps back to it, so the gap never wears away over many slides; that step back stops at anything behind.
+Vec2 KinematicBody::back_off(const Rect2& start_box, Vec2 travel, Vec2 normal) const {
+  double along = -travel.dot(normal);
+  if (along >= CONTACT_GAP_PX) return travel + normal * CONTACT_GAP_PX;
+  Vec2 base = travel + normal * along;  // no progress along the normal
+  Vec2 back = normal * (CONTACT_GAP_PX - along);
+  Rect2 from{start_box.position + base, start_box.size};
+  auto behind = ctx().physics().sweep_box(from, back, collision_mask, this);
+  return base + back * (behind ? behind->t : 1.0);
+}
 
 KinematicBody::Side KinematicBody::classify(Vec2 n) const {
   double c = std::cos(floor_max_angle) - SIDE_EPS;
@@ -34,7 +42,7 @@ std::optional<SlideCollision> KinematicBody::sweep_and_move(Vec2 motion) {
     set_global_position(global_position() + motion);
     return std::nullopt;
   }
-  Vec2 travel = back_off(motion * hit->t, hit->normal);
+  Vec2 travel = back_off(*box, motion * hit->t, hit->normal);
   set_global_position(global_position() + travel);
   return SlideCollision{hit->position, hit->normal, hit->collider, hit->cell, travel, motion - travel};
 }
@@ -79,7 +87,7 @@ bool KinematicBody::move_and_slide() {
       Vec2 down = -up_direction * floor_snap_length;
       auto hit = ctx().physics().sweep_box(*box, down, collision_mask, this);
       if (hit && classify(hit->normal) == Side::Floor) {
-        set_global_position(global_position() + back_off(down * hit->t, hit->normal));
+        set_global_position(global_position() + back_off(*box, down * hit->t, hit->normal));
         on_floor_ = true;
         floor_normal_ = hit->normal;
       }

@@ -54,6 +54,7 @@ class KinematicBody : public CollisionObject {
   Side classify(Vec2 normal) const;
   // One swept step: moves to the contact (or the whole way) and returns the contact.
   std::optional<SlideCollision> sweep_and_move(Vec2 motion);
+  Vec2 back_off(const Rect2& start_box, Vec2 travel, Vec2 normal) const;
 
   bool on_floor_ = false, on_wall_ = false, on_ceiling_ = false;
   Vec2 floor_normal_, wall_normal_, last_motion_;

@@ -83,6 +83,27 @@ TEST(KinematicBodySlide, TestAtRestSeesTheFloorWithinTheMarginAndTheProbeDistanc
   }
 }
 
+TEST(KinematicBodySlide, TestAtRestStillSeesAWallBesideALiftedBodyAndSweepsAMotion) {
+  World w;
+  w.solid(-3, 3, 1, 1);
+  w.solid(1, 1, -3, 0);
+  auto* b = w.body({0, 0}, {40, 40});
+  b->safe_margin = 0.3;
+  b->velocity = {6000, 0};
+  b->move_and_slide();
+  ASSERT_TRUE(b->is_on_wall());
+  eng::SlideCollision c;
+  EXPECT_TRUE(b->test_move({0, -30}, {}, &c));
+  EXPECT_EQ(c.collider, w.ground);
+  EXPECT_EQ(c.cell.x, 1);
+  EXPECT_FALSE(b->test_move({-1, -30}));
+  // With a motion the displaced, grown box is swept: the floor is 54 px below the box.
+  EXPECT_FALSE(b->test_move({-1, 0}, {0, 50}));
+  EXPECT_TRUE(b->test_move({-1, 0}, {0, 60}, &c));
+  EXPECT_EQ(c.normal, Vec2(0, -1));
+  EXPECT_EQ(c.cell, eng::Vec2i(0, 1));
+}
+
 TEST(KinematicBodySlide, FloorSnapKeepsAStandingBodyOnTheFloorOnlyWithASnapLength) {
   struct Row { double snap; bool on_floor; };
   const Row rows[] = {{1.0, true}, {6.0, true}, {0.0, false}};
@@ -209,6 +230,38 @@ TEST(KinematicBodySlide, OtherBodiesAreObstaclesOnTheMask) {
   b->velocity = {6000, 0};
   b->move_and_slide();
   EXPECT_FALSE(b->is_on_wall());
+}
+
+TEST(KinematicBodySlide, ObstaclesLeaveWithTheTreeAndComeBackWhenReadded) {
+  World w;
+  auto* wall = w.body({100, 0}, {20, 200}, "Wall");
+  auto* b = w.body({0, 0}, {20, 20});
+  auto held = w.root->remove_child(wall);
+  EXPECT_FALSE(b->move_and_collide({200, 0}).has_value());
+  b->position = {0, 0};
+  w.root->add_child(std::move(held));
+  auto hit = b->move_and_collide({200, 0});
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->collider, wall);
+  b->position = {0, 0};
+  w.solid(-2, 2, 1, 1);
+  EXPECT_TRUE(b->test_move({0, 80}));
+  auto layer = w.root->remove_child(w.ground);
+  w.solid(-2, 2, 1, 1, static_cast<eng::TileLayer*>(layer.get()));
+  EXPECT_FALSE(b->test_move({0, 80}));
+}
+
+TEST(KinematicBodySlide, ABodyAsWideAsItsShaftNeverStepsBackIntoTheOtherWall) {
+  World w;
+  w.solid(-1, -1, -5, 5);
+  w.solid(1, 1, -5, 5);
+  auto* b = w.body({37, 0}, {74, 40});  // touches both walls exactly
+  for (int i = 0; i < 10; ++i) {
+    b->velocity = {i % 2 ? -3000.0 : 3000.0, 0};
+    b->move_and_slide();
+    EXPECT_TRUE(b->is_on_wall()) << i;
+    EXPECT_NEAR(b->position.x, 37, 1e-9) << i;
+  }
 }
 
 TEST(KinematicBodySlide, MoveAndCollideStopsAtTheFirstContact) {

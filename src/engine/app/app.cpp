@@ -1,0 +1,72 @@
+// Windowed start-up and the main loop.
+#include "engine/app/app.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+#include "engine/input/input.hpp"
+#include "engine/input/sdl_input.hpp"
+#include "engine/platform/sdl_clipboard.hpp"
+#include "engine/render/png.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/sdl_renderer.hpp"
+#include "engine/render/viewport.hpp"
+
+namespace eng {
+
+namespace {
+constexpr double MIN_FRAME_SEC = 1.0 / 240;  // without vsync (software, virtual displays) the loop still rests
+}
+
+App::App(std::string title, ContextOptions opts, bool mobile) {
+  opts.mode = ContextOptions::Mode::Windowed;
+  if (mobile) SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  ctx_ = std::make_unique<Context>(std::move(opts));
+  if (!video_.ok()) {
+    ctx_->log().error(std::string("cannot start video: ") + SDL_GetError());
+    return;
+  }
+  auto r = SdlRenderer::create(title, ctx_->options().viewport_size, ctx_->log());
+  if (!r) return;
+  SDL_Window* window = r->window();
+  ctx_->viewport().set_size(r->output_size());
+  ctx_->set_renderer(std::move(r));
+  ctx_->set_clipboard(std::make_unique<SdlClipboard>());
+  pump_ = std::make_unique<SdlEventPump>(*ctx_);
+  ctx_->input().set_event_source([this] { pump_->pump(); });
+  ctx_->input().set_mouse_visibility_hook([](bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); });
+  SDL_SetWindowTitle(window, title.c_str());
+  ok_ = true;
+}
+
+App::~App() {
+  // The tree goes before the window it draws into.
+  ctx_.reset();
+}
+
+int App::run(const RunOptions& run) {
+  if (!ok_) return 1;
+  const uint64_t freq = SDL_GetPerformanceFrequency();
+  uint64_t last = SDL_GetPerformanceCounter();
+  int frames = 0;
+  while (!ctx_->quit_requested()) {
+    uint64_t now = SDL_GetPerformanceCounter();
+    double dt = std::min(double(now - last) / double(freq), run.max_dt_sec);
+    last = now;
+    ctx_->frame(dt);
+    ++frames;
+    bool last_frame = run.quit_after_frames > 0 && frames >= run.quit_after_frames;
+    if (last_frame && !run.screenshot.empty()) {
+      Image shot = ctx_->renderer().capture();
+      if (!save_png(shot, run.screenshot)) ctx_->log().error("cannot save the screenshot " + run.screenshot.string());
+    }
+    ctx_->renderer().present();
+    if (last_frame) ctx_->request_quit();
+    double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
+    if (spent < MIN_FRAME_SEC) SDL_Delay(Uint32((MIN_FRAME_SEC - spent) * 1000.0));
+  }
+  return 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,44 @@
+// The windowed game: SDL video, the window and its renderer, the system clipboard, event pumping and the
+// real-clock main loop around one context.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/app/library_guards.hpp"
+#include "engine/core/context.hpp"
+
+namespace eng {
+
+class SdlEventPump;
+
+struct RunOptions {
+  // Test-only hooks for the window smoke test: quit after this many frames (0: run until closed), saving a
+  // capture of the last frame to `screenshot` first when it is set.
+  int quit_after_frames = 0;
+  std::filesystem::path screenshot;
+  double max_dt_sec = 0.1;  // a stall (a dragged window, a breakpoint) is not replayed as a burst of steps
+};
+
+class App {
+ public:
+  // Forces the windowed mode. `mobile`: the platform reports a phone; touch then stops producing mouse events.
+  App(std::string title, ContextOptions opts, bool mobile = false);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  bool ok() const { return ok_; }
+  Context& ctx() { return *ctx_; }
+  // Runs frames until the context asks to quit. Returns the process exit code.
+  int run(const RunOptions& run = {});
+
+ private:
+  SdlVideo video_;  // first member: outlives the context and its window
+  std::unique_ptr<Context> ctx_;
+  std::unique_ptr<SdlEventPump> pump_;
+  bool ok_ = false;
+};
+
+}  // namespace eng
