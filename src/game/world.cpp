@@ -10,6 +10,7 @@ World::World() : eng::Entity2D("World") {
   layer->z_index = 1;
   layer->z_relative = false;
   ground = add(std::move(layer));
+  terrain.attach(ground, this);
 }
 
 World::~World() = default;

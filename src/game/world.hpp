@@ -6,7 +6,7 @@
 
 #include "engine/render/entity2d.hpp"
 #include "engine/tiles/tile_layer.hpp"
-#include "game/world_model/seeds_noise.hpp"
+#include "game/world_model/terrain.hpp"
 
 namespace game {
 

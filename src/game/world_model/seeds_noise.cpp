@@ -2,6 +2,7 @@
 #include "game/world_model/seeds_noise.hpp"
 
 #include "engine/core/hash.hpp"
+#include "game/world_model/terrain.hpp"
 
 namespace world_model {
 
@@ -69,6 +70,8 @@ void Terrain::_apply_world_seeds_and_init(int64_t s, int64_t a) {
   _seed_noises(st_.world_seed);
   _setup_noises();
   st_.world_inited = true;
+  _ensure_chunks_around_cell_x(0, ACTIVE_RADIUS_CHUNKS);
+  if (!is_host() && hooks.srv_world_ready) hooks.srv_world_ready();
 }
 
 void Terrain::_seed_noises(int64_t s) {

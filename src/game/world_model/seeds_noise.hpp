@@ -31,15 +31,6 @@ TerrainNoiseSeeds terrain_noise_seeds(int64_t world_seed);
 // An ore noise's seed: the string hash of word + world seed, read as a two's-complement int32.
 int32_t ore_noise_seed(std::string_view word, int32_t world_seed);
 
-// The terrain-side state of one world on one peer; it lives for one visit of the world screen.
-struct TerrainState {
-  int32_t world_seed = 0;
-  int32_t appearance_seed = 0;
-  eng::FractalNoise noise_biome, noise_height, noise_cave, noise_stone;
-  eng::FractalNoise noise_ore_choice, noise_coal_patch, noise_iron_patch, noise_gold_patch, noise_vorblite_patch;
-  bool world_inited = false;
-};
-
 // The texts that seeded generators hash, program-wide. Integers are written in decimal and
 // negative ones keep their minus sign.
 namespace seed_text {
@@ -59,28 +50,5 @@ std::string ore_noise(std::string_view word, int32_t world_seed);         // "or
 
 // A generator at the start of its sequence, seeded with the string hash of `text`.
 eng::Rng rng_from_text(std::string_view text);
-
-// The world model's seed and noise operations; later a facet of the world node.
-class Terrain {
- public:
-  explicit Terrain(TerrainState& st) : st_(st) {}
-
-  // Stores the pair, seeds and sets up the noises and marks the world set up. Generating the
-  // start chunks and the client's ready report follow once chunk generation exists. Running it
-  // again with the same pair changes nothing.
-  void _apply_world_seeds_and_init(int64_t s, int64_t a);
-  void _seed_noises(int64_t s);
-  void _setup_noises();
-  static double _noise01(const eng::FractalNoise& n, double x, double y);
-  eng::Rng _rng_for_chunk(std::string_view ns, ChunkCoord cc) const;
-  AtlasCoords _variant_at(int x, int y, std::span<const AtlasCoords> list) const;
-  AtlasCoords item_id_to_atlas(int id, int x, int y) const;
-
-  // The height noise at column x with the column's frequency written first.
-  double height_sample(double x, double frequency);
-
- private:
-  TerrainState& st_;
-};
 
 }  // namespace world_model

@@ -3,7 +3,7 @@
 
 #include "engine/core/context.hpp"
 #include "engine/core/hash.hpp"
-#include "game/world_model/seeds_noise.hpp"
+#include "game/world_model/terrain.hpp"
 
 namespace wm = world_model;
 

@@ -1,0 +1,243 @@
+// Building one chunk from the seeds: surface profile, soil, stone, caves and ores, the edit
+// record re-applied, then the clouds, biome passes, plants and the host's or client's tail.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/tiles/tile_layer.hpp"
+#include "game/world_model/terrain.hpp"
+
+namespace world_model {
+
+namespace {
+
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+int round_half_away(double v) { return int(std::round(v)); }
+int hold(int v, int prev) {
+  return prev == NO_PREV ? v : std::clamp(v, prev - MAX_SLOPE_STEP, prev + MAX_SLOPE_STEP);
+}
+
+// The most each ore's probability can reach; a choice value at or above their sum is plain
+// stone whatever the patch noises say, so those noises need not be sampled.
+constexpr double MAX_P_IRON = 0.025 * 2.2, MAX_P_COAL = 0.05 * 1.6, MAX_P_GOLD = 0.02 * 2.4;
+constexpr double MAX_P_VORBLITE = 0.03 * 2.4;
+constexpr double SURE_STONE_MARGIN = 1e-9;
+
+// Which biome passes a chunk runs, in order.
+struct PassList {
+  std::array<BiomePass, 5> passes;
+  int count;
+};
+constexpr std::array<PassList, BIOME_COUNT> PASSES_BY_BIOME{{
+    {{}, 0},                                   // plain land
+    {{BiomePass::Snowy}, 1},                   // snowy forest
+    {{BiomePass::Evil}, 1},                    // evil forest
+    {{BiomePass::Desert}, 1},                  // desert
+    {{BiomePass::QuarrowCanal}, 1},            // Quarrow Canal
+    {{BiomePass::Vorble}, 1},                  // Vorbleland
+    {{BiomePass::Vorble}, 1},                  // Vorble City
+    {{BiomePass::MountainMakeRealSurface, BiomePass::MountainFixGap, BiomePass::MountainOverlays,
+      BiomePass::MountainEnforceSurface, BiomePass::MountainSummit},
+     5},  // Vorble Mountain
+}};
+
+void call(const TerrainHooks::ChunkFn& fn, ChunkCoord cc) {
+  if (fn) fn(cc);
+}
+
+}  // namespace
+
+ColumnShape Terrain::column_shape(int x) {
+  const double t = (st_.noise_biome.sample(double(x)) + 1.0) / 2.0;
+  ColumnShape s{MOUNTAINS_AMP, MOUNTAINS_FREQ};
+  if (t < 0.33) {
+    double k = t / 0.33;
+    s = {lerp(PLAINS_AMP, HILLS_AMP, k), lerp(PLAINS_FREQ, HILLS_FREQ, k)};
+  } else if (t < 0.66) {
+    double k = (t - 0.33) / 0.33;
+    s = {lerp(HILLS_AMP, MOUNTAINS_AMP, k), lerp(HILLS_FREQ, MOUNTAINS_FREQ, k)};
+  }
+  const int biome = _biome_for_chunk({chunk_index_for_cell_x(x), 0});
+  if (biome == BIOME_VORBLELAND) s = {HILLS_AMP, HILLS_FREQ};
+  if (biome == BIOME_VORBLECITY) s = {PLAINS_AMP, PLAINS_FREQ};
+  return s;
+}
+
+int Terrain::profile_row(int x, int prev, int biome) {
+  if (biome == BIOME_VORBLEMOUNTAIN) return _vorblemountain_surface_y_triangle(x, prev);
+  ColumnShape s = column_shape(x);
+  return hold(BASE_SURFACE_Y + round_half_away(s.amplitude * height_sample(double(x), s.frequency)), prev);
+}
+
+int Terrain::_compute_surface_y_at(int x, int prev_y0) {
+  return profile_row(x, prev_y0, _biome_for_chunk({chunk_index_for_cell_x(x), 0}));
+}
+
+std::vector<int> Terrain::_surface_y_map_for_chunk(ChunkCoord cc) {
+  const int x0 = cc.x * CHUNK_SIZE;
+  std::vector<int> rows(CHUNK_SIZE);
+  int prev = _compute_surface_y_at(x0 - 1, NO_PREV);
+  const int biome = _biome_for_chunk(cc);
+  for (int i = 0; i < CHUNK_SIZE; ++i) prev = rows[size_t(i)] = profile_row(x0 + i, prev, biome);
+  return rows;
+}
+
+int Terrain::_get_surface_y_at(int x) const {
+  auto it = st_.last_surface_y_for_x.find(x);
+  return it == st_.last_surface_y_for_x.end() ? BASE_SURFACE_Y : it->second;
+}
+
+double Terrain::_vorblemountain_profile_u(int x) {
+  const int64_t o = std::clamp<int64_t>(int64_t(x) - int64_t(_vorblemountain_left_threshold()) * CHUNK_SIZE, 0,
+                                        VORBLE_MTN_WIDTH_CHUNKS * CHUNK_SIZE - 1);
+  return double(o) / double(VORBLE_MTN_WIDTH_CHUNKS * CHUNK_SIZE - 1);
+}
+
+double Terrain::_tri(double u) { return 1.0 - std::fabs(2.0 * u - 1.0); }
+
+int Terrain::_vorblemountain_surface_y_triangle(int x, int prev) {
+  return hold(BASE_SURFACE_Y - round_half_away(VORBLE_MTN_AMP * _tri(_vorblemountain_profile_u(x))), prev);
+}
+
+bool Terrain::_is_cave(int x, int y, int y0) const {
+  if (y <= y0 + CAVE_SAFE_DEPTH) return false;
+  return st_.noise_cave.sample(0.9 * x, 0.9 * y) > CAVE_THRESHOLD;
+}
+
+AtlasCoords Terrain::_pick_stone_variant(int x, int y) {
+  return stone_variant(x, y, _is_vorble_biome(_biome_for_chunk({chunk_index_for_cell_x(x), 0})));
+}
+
+AtlasCoords Terrain::stone_variant(int x, int y, bool vorble) const {
+  double r = _noise01(st_.noise_ore_choice, x, y);
+  const double reach = MAX_P_IRON + MAX_P_COAL + MAX_P_GOLD + (vorble ? MAX_P_VORBLITE : 0.0);
+  if (r >= reach + SURE_STONE_MARGIN) return T_STONE;
+
+  const double s_coal = _noise01(st_.noise_coal_patch, x, y);
+  const double s_iron = _noise01(st_.noise_iron_patch, x, y);
+  const double s_gold = _noise01(st_.noise_gold_patch, x, y);
+  const double p_iron = std::clamp(0.025 * lerp(0.5, 2.2, s_iron), 0.0, 0.9);
+  const double p_coal = std::clamp(0.05 * lerp(0.5, 1.6, s_coal), 0.0, 0.9);
+  const double p_gold = std::clamp(0.02 * lerp(0.5, 2.4, s_gold), 0.0, 0.9);
+  const double p_vorblite =
+      vorble ? std::clamp(0.03 * lerp(0.5, 2.4, _noise01(st_.noise_vorblite_patch, x, y)), 0.0, 0.9) : 0.0;
+  const std::pair<double, AtlasCoords> tests[] = {
+      {p_vorblite, T_VORBLITESTONE}, {p_gold, T_GOLDSTONE}, {p_iron, T_IRONSTONE}, {p_coal, T_COALSTONE}};
+  for (const auto& [p, tile] : tests) {
+    if (r < p) return tile;
+    r -= p;
+  }
+  return T_STONE;
+}
+
+void Terrain::_finish_chunk_biome_passes(ChunkCoord cc) {
+  const int biome = _biome_for_chunk(cc);
+  const PassList& list = PASSES_BY_BIOME[size_t(std::clamp(biome, 0, BIOME_COUNT - 1))];
+  for (int i = 0; i < list.count; ++i) call(hooks.biome_pass[size_t(list.passes[size_t(i)])], cc);
+}
+
+void Terrain::_generate_chunk(ChunkCoord cc) {
+  if (!ground_ || at_or_past_edge(cc.x)) return;
+  st_.chunks.insert(cc);
+  eng::TileLayer& g = *ground_;
+  const int x0 = cc.x * CHUNK_SIZE;
+  const int biome = _biome_for_chunk(cc);
+  const bool mountain = biome == BIOME_VORBLEMOUNTAIN;
+  const bool vorble = _is_vorble_biome(biome);
+
+  // The recorded cells of this chunk's columns; the flag marks those the column fill visited.
+  struct Recorded {
+    std::optional<AtlasCoords> tile;  // none: removed
+    bool visited = false;
+  };
+  std::unordered_map<Cell, Recorded, eng::Vec2iHash> recorded;
+  for (const auto& [c, ac] : st_.cell_overrides)
+    if (chunk_index_for_cell_x(c.x) == cc.x) recorded[c] = {ac};
+  for (const auto& c : st_.removed_cells)
+    if (chunk_index_for_cell_x(c.x) == cc.x) recorded[c] = {std::nullopt};
+  // Writes a recorded cell and tells whether the cell was recorded.
+  auto apply_recorded = [&](Cell c) {
+    if (recorded.empty()) return false;
+    auto it = recorded.find(c);
+    if (it == recorded.end()) return false;
+    it->second.visited = true;
+    if (it->second.tile) g.set_cell(c, SRC, *it->second.tile, 0);
+    return true;
+  };
+
+  int prev = _compute_surface_y_at(x0 - 1, NO_PREV);
+  int top = 0, bottom = 0;
+  for (int i = 0; i < CHUNK_SIZE; ++i) {
+    const int x = x0 + i;
+    ColumnShape s = mountain ? ColumnShape{VORBLE_MTN_AMP, VORBLE_MTN_FREQ} : column_shape(x);
+    const int y0 = hold(BASE_SURFACE_Y + round_half_away(s.amplitude * height_sample(double(x), s.frequency)), prev);
+    const int soil = s.rugged() ? MOUNTAIN_SOIL : SOIL_DEPTH;
+    const int stone_from = y0 + soil + (s.rugged() ? STONE_START_MOUNTAIN : STONE_START_PLAINS);
+    for (int y = y0 + 1; y <= y0 + FILL_DEPTH; ++y) {
+      const Cell c{x, y};
+      if (apply_recorded(c)) continue;
+      AtlasCoords tile = y <= y0 + soil ? T_MID : T_DEEP;
+      if (_is_cave(x, y, y0)) {
+        tile = T_CAVESTONE;
+      } else if (y >= stone_from && (st_.noise_stone.sample(double(x), double(y)) + 1.0) / 2.0 > STONE_THRESHOLD) {
+        tile = stone_variant(x, y, vorble);
+      }
+      g.set_cell(c, SRC, tile, 0);
+    }
+    if (!apply_recorded({x, y0})) g.set_cell({x, y0}, SRC, _variant_at(x, y0, T_SURFACE_VARIANTS), 0);
+    st_.last_surface_y_for_x[x] = y0;
+    prev = y0;
+    top = i == 0 ? y0 : std::min(top, y0);
+    bottom = i == 0 ? y0 + FILL_DEPTH : std::max(bottom, y0 + FILL_DEPTH);
+  }
+  for (const auto& [c, rec] : recorded) {
+    if (rec.visited) continue;
+    if (rec.tile) {
+      g.set_cell(c, SRC, *rec.tile, 0);
+    } else {
+      g.erase_cell(c);
+    }
+  }
+  st_.chunk_rects[cc] = eng::Rect2i(x0, top, CHUNK_SIZE, bottom - top + 1);
+
+  call(hooks.spawn_clouds_for_chunk, cc);
+  _finish_chunk_biome_passes(cc);
+  if (hooks.spawn_trees_for_chunk) {
+    if (std::optional<int> highest = hooks.spawn_trees_for_chunk(cc)) {
+      eng::Rect2i& r = st_.chunk_rects[cc];
+      if (*highest < r.position.y) {
+        r.size.y += r.position.y - *highest;
+        r.position.y = *highest;
+      }
+    }
+  }
+  if (is_host()) {
+    call(hooks.ensure_cakes_for_chunk, cc);
+    call(hooks.ensure_bugs_for_chunk, cc);
+    if (hooks.is_night_now && hooks.is_night_now()) call(hooks.ensure_surface_bugs_for_chunk, cc);
+    call(hooks.server_try_spawn_evil_dovvin_if_ready, cc);
+  } else if (hooks.send_to_host) {
+    for (ChunkRequest r : {ChunkRequest::ClientChunkLoaded, ChunkRequest::RequestChunkDiff, ChunkRequest::RequestBugs,
+                           ChunkRequest::RequestFishes})
+      hooks.send_to_host(r, cc);
+  }
+}
+
+void Terrain::_record_override(Cell c, AtlasCoords ac) {
+  st_.removed_cells.erase(c);
+  st_.cell_overrides[c] = ac;
+}
+
+void Terrain::_record_removed(Cell c) {
+  st_.cell_overrides.erase(c);
+  st_.removed_cells.insert(c);
+}
+
+bool Terrain::_is_painted_locked(Cell c) const {
+  return st_.removed_cells.count(c) > 0 || st_.cell_overrides.count(c) > 0;
+}
+
+bool Terrain::_is_air(Cell c) const { return !ground_ || ground_->cell_source(c) == -1; }
+
+bool Terrain::_can_stand_here(Cell c) const { return _is_air(c) && !_is_air({c.x, c.y + 1}); }
+
+}  // namespace world_model

@@ -1,0 +1,191 @@
+// The world's terrain facet: the seeds and noises, the edit record, chunk generation, the
+// biome layout, and which chunks this peer holds as players move (with the right edge).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/rng.hpp"
+#include "engine/scene/node_ref.hpp"
+#include "engine/noise/fractal_noise.hpp"
+#include "game/world_model/biome_layout.hpp"
+#include "game/world_model/chunk_set.hpp"
+#include "game/world_model/seeds_noise.hpp"
+#include "game/world_model/terrain_hooks.hpp"
+#include "game/world_model/tiles.hpp"
+
+namespace eng {
+class Entity2D;
+class Node;
+class TileLayer;
+}  // namespace eng
+
+namespace world_model {
+
+inline constexpr int BASE_SURFACE_Y = 40;
+inline constexpr double PLAINS_AMP = 4, PLAINS_FREQ = 0.015;
+inline constexpr double HILLS_AMP = 10, HILLS_FREQ = 0.025;
+inline constexpr double MOUNTAINS_AMP = 22, MOUNTAINS_FREQ = 0.045;
+inline constexpr double VORBLE_MTN_AMP = 52, VORBLE_MTN_FREQ = 0.022;
+inline constexpr int MAX_SLOPE_STEP = 2;
+inline constexpr int FILL_DEPTH = 96;
+inline constexpr double CAVE_THRESHOLD = 0.58;
+inline constexpr int CAVE_SAFE_DEPTH = 3;
+inline constexpr int SOIL_DEPTH = 4, MOUNTAIN_SOIL = 1;
+inline constexpr double STONE_THRESHOLD = 0.42;
+inline constexpr int STONE_START_PLAINS = 10, STONE_START_MOUNTAIN = 4;
+inline constexpr double RUGGED_MIN_AMP = MOUNTAINS_AMP - 0.1;
+inline constexpr int ACTIVE_RADIUS_CHUNKS = 1;
+inline constexpr int DEFAULT_MAX_RIGHT_CHUNKS = 1;
+inline constexpr int GATE_Z_INDEX = -10;
+inline constexpr int CLOUDS_Z_INDEX = -1;
+
+using CellMap = std::unordered_map<Cell, AtlasCoords, eng::Vec2iHash>;
+using CellSet = std::unordered_set<Cell, eng::Vec2iHash>;
+
+// The terrain-side state of one world on one peer; it lives for one visit of the world screen.
+struct TerrainState {
+  int32_t world_seed = 0;
+  int32_t appearance_seed = 0;
+  eng::FractalNoise noise_biome, noise_height, noise_cave, noise_stone;
+  eng::FractalNoise noise_ore_choice, noise_coal_patch, noise_iron_patch, noise_gold_patch, noise_vorblite_patch;
+  bool world_inited = false;
+
+  // The edit record: what play changed in the generated terrain. A cell is in at most one part;
+  // write it through Terrain::_record_override / _record_removed to keep that so.
+  CellMap cell_overrides;  // atlas coordinates only; re-applied with alternative 0
+  CellSet removed_cells;
+
+  ChunkSet chunks;  // generated and present on this peer, in generation order
+  std::unordered_map<ChunkCoord, eng::Rect2i, eng::Vec2iHash> chunk_rects;
+  std::unordered_map<int, int> last_surface_y_for_x;  // never cleared
+  // The cloud sprites of each generated chunk (the sky lists them); unloading frees them.
+  std::unordered_map<ChunkCoord, std::vector<eng::NodeRef<eng::Node>>, eng::Vec2iHash> chunk_clouds;
+
+  BiomeLayoutCache layout;
+
+  // The right edge: chunk indices at or above it are never generated nor required.
+  int max_right_chunks = DEFAULT_MAX_RIGHT_CHUNKS;
+  bool _gate_spawned = false;
+};
+
+// The amplitude and height-noise frequency of one column.
+struct ColumnShape {
+  double amplitude, frequency;
+  bool rugged() const { return amplitude >= RUGGED_MIN_AMP; }
+};
+
+class Terrain {
+ public:
+  explicit Terrain(TerrainState& st) : st_(st) {}
+
+  // The tile layer generation writes into and the node the gate is added under (the world).
+  void attach(eng::TileLayer* ground, eng::Node* world) {
+    ground_ = ground;
+    world_ = world;
+  }
+  eng::TileLayer* ground() const { return ground_; }
+  TerrainState& state() { return st_; }
+  const TerrainState& state() const { return st_; }
+  TerrainHooks hooks;
+
+  // --- Seeds and noises ---
+  // Stores the pair, seeds and sets up the noises, marks the world set up, generates the chunks
+  // around column 0 and, on a client, reports the world ready. Running it again with the same
+  // pair changes nothing.
+  void _apply_world_seeds_and_init(int64_t s, int64_t a);
+  void _seed_noises(int64_t s);
+  void _setup_noises();
+  static double _noise01(const eng::FractalNoise& n, double x, double y);
+  eng::Rng _rng_for_chunk(std::string_view ns, ChunkCoord cc) const;
+  AtlasCoords _variant_at(int x, int y, std::span<const AtlasCoords> list) const;
+  AtlasCoords item_id_to_atlas(int id, int x, int y) const;
+  // The height noise at column x with the column's frequency written first.
+  double height_sample(double x, double frequency);
+
+  // --- Biome layout ---
+  int _snowy_left_threshold();
+  int _evil_left_threshold();
+  int _desert_left_threshold();
+  int _quarrow_left_threshold();
+  int _vorble_left_threshold();
+  int _vorblecity_left_threshold();
+  int _vorblemountain_left_threshold();
+  eng::Rng _rng_for_thr(std::string_view tag) const;
+  static int _random_biome_excluding_mountain(eng::Rng& rng);
+  int _post_mountain_biome_for_ccx(int ccx);
+  int _biome_for_chunk(ChunkCoord cc);
+  ChunkCoord _evil_dovvin_home_chunk();
+  bool is_evil_chunk(ChunkCoord cc) { return _biome_for_chunk(cc) == BIOME_EVIL_FOREST; }
+
+  // --- The mountain's profile ---
+  double _vorblemountain_profile_u(int x);
+  static double _tri(double u);
+  int _vorblemountain_surface_y_triangle(int x, int prev);
+
+  // --- Chunk generation ---
+  void _generate_chunk(ChunkCoord cc);
+  ColumnShape column_shape(int x);  // steps 1-3 of the column profile (no mountain override)
+  int _compute_surface_y_at(int x, int prev_y0);
+  std::vector<int> _surface_y_map_for_chunk(ChunkCoord cc);  // rows of columns x0 … x0 + 63
+  int _get_surface_y_at(int x) const;
+  bool _is_cave(int x, int y, int y0) const;
+  AtlasCoords _pick_stone_variant(int x, int y);
+  void _finish_chunk_biome_passes(ChunkCoord cc);
+  // The world's child "Clouds" (absolute z -1) that holds the cloud sprites, made on first use;
+  // null while the terrain is not attached to a world.
+  eng::Entity2D* _ensure_clouds_layer();
+
+  // --- The edit record and cell tests ---
+  void _record_override(Cell c, AtlasCoords ac);
+  void _record_removed(Cell c);
+  bool _is_painted_locked(Cell c) const;
+  bool _is_air(Cell c) const;
+  bool _is_empty_cell(Cell c) const { return _is_air(c); }
+  bool _is_solid(Cell c) const { return !_is_air(c); }
+  bool _can_stand_here(Cell c) const;
+
+  // --- Addressing ---
+  static int _chunk_index_for_cell_x(int x) { return chunk_index_for_cell_x(x); }
+  // Through the tile layer's transform; a value that is not finite reads as chunk 0 and a huge
+  // one is held so that its chunk's columns stay within the int range.
+  int _chunk_index_from_world_x(double world_x) const;
+  ChunkCoord _chunk_of_world_pos(eng::Vec2 world_pos) const { return {_chunk_index_from_world_x(world_pos.x), 0}; }
+  static std::vector<ChunkCoord> _chunks_in_radius(ChunkCoord center, int r, int vertical = 0) {
+    return chunks_in_radius(center, r, vertical);
+  }
+
+  // --- Streaming and the right edge ---
+  int _gate_chunk_cx() const { return st_.max_right_chunks; }
+  bool at_or_past_edge(int cx) const { return cx >= st_.max_right_chunks; }
+  void _spawn_gate_if_needed();
+  void _ensure_chunks_around_cell_x(int cell_x, int radius_chunks);
+  ChunkSet _required_chunks_for_all_players(int radius_chunks);
+  ChunkSet _required_chunks_for_any_player(int radius_chunks, int vertical = 0) const;
+  bool _is_chunk_loaded(ChunkCoord cc);
+  void _ensure_chunks_for_all_players(int radius_chunks);  // host
+  void _despawn_chunk_and_cleanup(ChunkCoord key);        // host
+  void _cleanup_far_chunks(int center_cx, int radius_chunks);            // client
+  void _ensure_and_cleanup_chunks_by_cx(int center_cx, int radius_chunks);  // client
+
+ private:
+  bool is_host() const { return !hooks.is_host || hooks.is_host(); }
+  std::vector<double> player_xs() const;
+  int profile_row(int x, int prev, int biome);
+  AtlasCoords stone_variant(int x, int y, bool vorble) const;
+  void erase_chunk_tiles(ChunkCoord key);
+  void free_chunk_clouds(ChunkCoord key);
+  int band_biome(int64_t band);
+  int band_draw(int64_t band) const;
+  int threshold(int& cache, std::string_view word, int base, int lo, int hi);
+
+  TerrainState& st_;
+  eng::TileLayer* ground_ = nullptr;
+  eng::Node* world_ = nullptr;
+};
+
+}  // namespace world_model

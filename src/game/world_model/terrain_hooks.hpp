@@ -1,0 +1,66 @@
+// What terrain generation and streaming call in other subsystems (clouds, biome passes,
+// plants, cakes, creatures, the host link) and what they read of the session (role, players).
+// Every hook may stay empty: an empty hook does nothing, answers "no" or the stated default.
+#pragma once
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "game/world_model/tiles.hpp"
+
+namespace world_model {
+
+// The passes a chunk's biome runs after its clouds and before its plants.
+enum class BiomePass {
+  Snowy,
+  Evil,
+  Desert,
+  QuarrowCanal,
+  Vorble,  // Vorbleland and Vorble City
+  MountainMakeRealSurface,
+  MountainFixGap,
+  MountainOverlays,
+  MountainEnforceSurface,
+  MountainSummit,
+  Count,
+};
+
+// The client's messages to the host about one chunk. The loaded and unloaded reports, the diff
+// request and the fish request go reliably (a lost one leaves this peer wrong for good); the
+// bug request unreliably.
+enum class ChunkRequest { ClientChunkLoaded, RequestChunkDiff, RequestBugs, RequestFishes, ClientChunkUnloaded };
+
+struct TerrainHooks {
+  using ChunkFn = std::function<void(ChunkCoord)>;
+
+  // Session: true on the host (and alone); empty means host.
+  std::function<bool()> is_host;
+  // World x (pixels) of every entry of the players table, in the table's order, dead players
+  // included, missing or freed objects left out.
+  std::function<std::vector<double>()> player_world_xs;
+
+  // Sky: the chunk's clouds at every generation, added under Terrain::_ensure_clouds_layer()
+  // and listed in TerrainState::chunk_clouds, which unloading frees.
+  ChunkFn spawn_clouds_for_chunk;
+  // Biome passes, by pass; the dispatcher runs the chunk's passes in their order.
+  std::array<ChunkFn, size_t(BiomePass::Count)> biome_pass;
+  // Plants: returns the smallest (topmost) row written, if any.
+  std::function<std::optional<int>(ChunkCoord)> spawn_trees_for_chunk;
+
+  // Host tail of generation.
+  ChunkFn ensure_cakes_for_chunk;
+  ChunkFn ensure_bugs_for_chunk;
+  std::function<bool()> is_night_now;  // empty means day
+  ChunkFn ensure_surface_bugs_for_chunk;
+  ChunkFn server_try_spawn_evil_dovvin_if_ready;
+  // Host unloading: the chunk's bugs (with their seeding marks) and fish objects.
+  ChunkFn server_despawn_bugs_in_chunk;
+  ChunkFn free_fish_objects_in_chunk;
+
+  // Client: one message to the host.
+  std::function<void(ChunkRequest, ChunkCoord)> send_to_host;
+  std::function<void()> srv_world_ready;
+};
+
+}  // namespace world_model

@@ -1,0 +1,25 @@
+// A world object seeded for terrain tests, with no chunk generated yet and a wide right edge.
+#pragma once
+#include <memory>
+
+#include "game/world.hpp"
+#include "game/world_model/chunk_digest.hpp"
+
+namespace terrain_test {
+
+inline constexpr int WIDE_EDGE = 1 << 20;
+
+// Seeds and noises set up; the start chunks are held back by a closed edge, then the edge opens.
+inline std::unique_ptr<game::World> seeded_world(int64_t ws, int64_t as, int edge = WIDE_EDGE) {
+  auto w = std::make_unique<game::World>();
+  w->st.terrain.max_right_chunks = -(1 << 20);
+  w->terrain._apply_world_seeds_and_init(ws, as);
+  w->st.terrain.max_right_chunks = edge;
+  return w;
+}
+
+inline uint64_t chunk_digest(game::World& w, int cx) {
+  return world_model::cells_digest(*w.ground, w.st.terrain.chunk_rects.at({cx, 0}));
+}
+
+}  // namespace terrain_test
