@@ -4,8 +4,13 @@
 #pragma once
 #include <memory>
 
+#include "engine/core/rng.hpp"
+#include "engine/core/signal.hpp"
+#include "engine/net/rpc_table.hpp"
 #include "engine/render/entity2d.hpp"
 #include "engine/tiles/tile_layer.hpp"
+#include "game/hosting/hosting_state.hpp"
+#include "game/hosting/world_hosting.hpp"
 #include "game/world_model/terrain.hpp"
 
 namespace game {
@@ -13,6 +18,7 @@ namespace game {
 // Members that several subsystems read; each subsystem adds its own struct here.
 struct WorldState {
   world_model::TerrainState terrain;
+  hosting::HostingState hosting;
 };
 
 class World final : public eng::Entity2D {
@@ -22,14 +28,25 @@ class World final : public eng::Entity2D {
 
   WorldState st;
   world_model::Terrain terrain{st.terrain};
+  hosting::Hosting hosting{*this};
 
   // The tile layer holding every block of the world (a child named "Ground").
   eng::TileLayer* ground = nullptr;
+  // The world object's own unseeded generator (fresh seeds for a world without metadata).
+  eng::Rng rng;
+  // Emitted on every machine when its own player object has been made.
+  eng::Signal<eng::Entity2D*> local_player_ready;
+
+  static void bind_rpcs(eng::RpcTable<World>& t);
 
   void enter_tree() override;
   void ready() override;
   void update(double dt) override;
   void fixed_update(double dt) override;
+  void on_notification(eng::Notification what) override;
+
+ private:
+  void wire_terrain_hooks();
 };
 
 }  // namespace game
