@@ -3,11 +3,19 @@
 
 #include <memory>
 
+#include "engine/assets/assets.hpp"
 #include "engine/core/context.hpp"
+#include "engine/input/input.hpp"
+#include "game/input_defaults.hpp"
 #include "game/placeholder_screen.hpp"
+#include "game/player/character_art.hpp"
 
 namespace game {
 
-void boot(eng::Context& ctx) { ctx.tree().change_screen_now(std::make_unique<PlaceholderScreen>()); }
+void boot(eng::Context& ctx) {
+  install_default_input_map(ctx.input());
+  register_character_art(ctx.assets().catalog());
+  ctx.tree().change_screen_now(std::make_unique<PlaceholderScreen>());
+}
 
 }  // namespace game

@@ -12,7 +12,6 @@ namespace eng {
 
 namespace {
 constexpr int MAX_TRACE_ENTRIES = 100000;
-constexpr uint64_t PCG_MULT = 6364136223846793005ULL;
 
 // A network path stays inside the current screen: no "..", no empty or "." segments.
 bool path_is_safe(std::string_view path) {
@@ -37,25 +36,15 @@ bool rpc_accepted_from_network(std::string_view op, PeerId sender, bool receiver
 
 Net::Net(Context& ctx) : ctx_(ctx) {
   factory_ = [] { return std::make_unique<EnetTransport>(); };
-  // Peer ids come from a private PCG32 stream seeded from the instance's entropy seed.
-  uint64_t seed = ctx_.options().entropy_seed;
-  if (seed == 0) seed = (uint64_t(std::random_device{}()) << 32) | std::random_device{}();
-  rng_inc_ = (seed << 1u) | 1u;
-  rng_state_ = 0;
-  new_peer_id();
-  rng_state_ += seed;
+  // Peer ids come from a stream of their own, seeded once from the instance's entropy.
+  id_rng_.randomize(ctx_.rng());
 }
 
 Net::~Net() { close(); }
 
 PeerId Net::new_peer_id() {
   for (;;) {
-    uint64_t old = rng_state_;
-    rng_state_ = old * PCG_MULT + rng_inc_;
-    auto xorshifted = uint32_t(((old >> 18u) ^ old) >> 27u);
-    uint32_t rot = uint32_t(old >> 59u);
-    uint32_t r = (xorshifted >> rot) | (xorshifted << ((-rot) & 31));
-    auto id = PeerId(r & 0x7fffffffu);
+    auto id = PeerId(id_rng_.next_u32() & 0x7fffffffu);
     if (id > SERVER_PEER && !issued_ids_.count(id)) return id;
   }
 }

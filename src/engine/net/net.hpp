@@ -1,6 +1,7 @@
 // The high-level network of one instance: hosting and joining, peer ids, remote calls by object path and
 // operation name, replication, and the checks every incoming message passes before game code sees it.
 #pragma once
+#include "engine/core/rng.hpp"
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -178,8 +179,7 @@ class Net {
   LinkId host_link_ = 0;
   bool welcomed_ = false;
   uint64_t connect_started_ms_ = 0;
-  uint64_t rng_state_ = 0;
-  uint64_t rng_inc_ = 0;
+  Rng id_rng_;
   std::vector<PeerId> sender_stack_;
   std::vector<NodeRef<Replicator>> replicators_;
   bool tracing_ = false;

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "engine/scene/node.hpp"
 #include "game/world_model/terrain.hpp"
 
 namespace world_model {
@@ -158,6 +159,14 @@ ChunkCoord Terrain::_evil_dovvin_home_chunk() {
     l._evil_dovvin_home_cc_cached = true;
   }
   return l._evil_dovvin_cc;
+}
+
+void Terrain::rpc_spawn_evil_dovvin(eng::Vec2 feet_wp) {
+  if (!world_ || world_->find("EvilDovvin") || !hooks.instance_evil_dovvin) return;
+  std::unique_ptr<eng::Node> enemy = hooks.instance_evil_dovvin(feet_wp);
+  if (!enemy) return;
+  enemy->set_name("EvilDovvin");
+  world_->add_child(std::move(enemy));
 }
 
 }  // namespace world_model

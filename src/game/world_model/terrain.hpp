@@ -121,6 +121,9 @@ class Terrain {
   int _biome_for_chunk(ChunkCoord cc);
   ChunkCoord _evil_dovvin_home_chunk();
   bool is_evil_chunk(ChunkCoord cc) { return _biome_for_chunk(cc) == BIOME_EVIL_FOREST; }
+  // The local effect of the host's message that shows the stalking enemy (the message layer
+  // accepts it only from the host): makes "EvilDovvin" under the world unless it is there.
+  void rpc_spawn_evil_dovvin(eng::Vec2 feet_wp);
 
   // --- The mountain's profile ---
   double _vorblemountain_profile_u(int x);

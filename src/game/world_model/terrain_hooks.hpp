@@ -4,10 +4,16 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "engine/core/types.hpp"
 #include "game/world_model/tiles.hpp"
+
+namespace eng {
+class Node;
+}
 
 namespace world_model {
 
@@ -57,6 +63,10 @@ struct TerrainHooks {
   // Host unloading: the chunk's bugs (with their seeding marks) and fish objects.
   ChunkFn server_despawn_bugs_in_chunk;
   ChunkFn free_fish_objects_in_chunk;
+
+  // Creatures: a new stalking enemy standing with its feet at the world position (its object
+  // template's instance, placed with its spawn_at_feet); empty or null means none.
+  std::function<std::unique_ptr<eng::Node>(eng::Vec2 feet_wp)> instance_evil_dovvin;
 
   // Client: one message to the host.
   std::function<void(ChunkRequest, ChunkCoord)> send_to_host;

@@ -47,6 +47,19 @@ void surface(Painter& p, const Look& l) {
   p.bevel();
 }
 
+// The soil band under a surface: the same look family, but only a thin fringe of the cap remains,
+// so a column of them reads as soil rather than as stacked surfaces.
+void soil_band(Painter& p, const Look& l) {
+  soil(p, l.body);
+  p.specks(0, 8, S, S - 8, 12, 1.0, 2.5, shade(l.body, 0.7f));
+  p.specks(0, 10, S, S - 10, 6, 0.8, 1.6, shade(l.top, 0.75f));
+  for (int x = 0; x < S; ++x) {
+    int edge = 3 + int(2 * std::sin(x * 0.5 + l.variant));
+    p.rect(x, 0, 1, edge, shade(l.top, 0.9f));
+  }
+  p.bevel();
+}
+
 // Sand: grains all through; the looks differ by ripples.
 void sand(Painter& p, const Look& l) {
   p.textured(0, 0, S, S, l.top, 0.08, 0.2);
@@ -283,7 +296,7 @@ const std::array<CellArt, 64> ART{{
     {{1, 0}, surface, {GRASS, SOIL_BROWN, 1}},
     {{2, 0}, surface, {GRASS, SOIL_BROWN, 2}},
     {{3, 0}, surface, {GRASS, SOIL_BROWN, 3}},
-    {{4, 0}, surface, {GRASS, SOIL_BROWN, 4}},
+    {{4, 0}, soil_band, {GRASS, SOIL_BROWN, 4}},
     {{5, 0}, ore, {{}, rgb(250, 204, 40), 0}},
     {{6, 0}, surface, {VORBLE_GRASS, VORBLE_SOIL, 0}},
     {{7, 0}, victory, {rgb(250, 200, 50), rgb(255, 250, 210), 0}},
@@ -301,11 +314,11 @@ const std::array<CellArt, 64> ART{{
     {{3, 2}, oven, {rgb(110, 110, 116), {}, 0}},
     {{4, 2}, surface, {SNOW, SOIL_BROWN, 0}},
     {{5, 2}, surface, {VORBLE_GRASS, VORBLE_SOIL, 3}},
-    {{6, 2}, surface, {VORBLE_GRASS, VORBLE_SOIL, 4}},
+    {{6, 2}, soil_band, {VORBLE_GRASS, VORBLE_SOIL, 4}},
     {{7, 2}, box, {rgb(110, 60, 160), rgb(230, 200, 90), 0}},
     {{0, 3}, surface, {SNOW, SOIL_BROWN, 1}},
     {{1, 3}, surface, {SNOW, SOIL_BROWN, 2}},
-    {{2, 3}, surface, {SNOW, SOIL_BROWN, 3}},
+    {{2, 3}, soil_band, {SNOW, SOIL_BROWN, 3}},
     {{3, 3}, log, {rgb(78, 56, 40), rgb(56, 40, 30), 0}},
     {{4, 3}, leaves, {rgb(30, 84, 48), {}, 0}},
     {{5, 3}, log, {rgb(150, 96, 160), rgb(110, 66, 120), 0}},
@@ -314,7 +327,7 @@ const std::array<CellArt, 64> ART{{
     {{0, 4}, surface, {FOREST_GRASS, DARK_SOIL, 0}},
     {{1, 4}, surface, {FOREST_GRASS, DARK_SOIL, 1}},
     {{2, 4}, surface, {FOREST_GRASS, DARK_SOIL, 2}},
-    {{3, 4}, surface, {FOREST_GRASS, DARK_SOIL, 3}},
+    {{3, 4}, soil_band, {FOREST_GRASS, DARK_SOIL, 3}},
     {{4, 4}, sand, {SAND, {}, 0}},
     {{5, 4}, log, {rgb(176, 140, 96), rgb(140, 110, 70), 0}},
     {{6, 4}, leaves, {rgb(120, 200, 90), {}, 0}},

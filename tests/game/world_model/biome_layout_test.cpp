@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 
+#include "game/world.hpp"
 #include "game/world_model/terrain.hpp"
 
 namespace wm = world_model;
@@ -154,6 +155,22 @@ TEST(BiomeLayout, FarBandsDoNotDependOnQueryOrderAndStayBounded) {
     // The leftmost chunk of the int range is a band like any other.
     EXPECT_LE(t._biome_for_chunk({std::numeric_limits<int>::min(), 0}), wm::BIOME_VORBLECITY);
   }
+}
+
+TEST(BiomeLayout, TheEnemyIsShownOnceWhateverTheHostRepeats) {
+  game::World w;
+  std::vector<eng::Vec2> placed;
+  w.terrain.hooks.instance_evil_dovvin = [&](eng::Vec2 feet) {
+    placed.push_back(feet);
+    return std::make_unique<eng::Node>("Enemy");
+  };
+  w.terrain.rpc_spawn_evil_dovvin({10, 20});
+  w.terrain.rpc_spawn_evil_dovvin({30, 40});
+  EXPECT_EQ(placed, (std::vector<eng::Vec2>{{10, 20}}));
+  EXPECT_NE(w.find("EvilDovvin"), nullptr);
+  int n = 0;
+  for (auto* c : w.children()) n += c->name().rfind("EvilDovvin", 0) == 0;
+  EXPECT_EQ(n, 1);
 }
 
 TEST(BiomeLayout, VorbleBiomes) {

@@ -1,0 +1,47 @@
+// The default key of every action the game reads.
+#include "game/input_defaults.hpp"
+
+#include <array>
+#include <initializer_list>
+#include <string_view>
+
+#include "engine/input/input.hpp"
+#include "engine/input/keys.hpp"
+
+namespace game {
+
+namespace {
+
+namespace k = eng::keys;
+
+struct ActionKeys {
+  std::string_view action;
+  std::initializer_list<int32_t> keys;
+};
+
+}  // namespace
+
+void install_default_input_map(eng::Input& input) {
+  const std::array<ActionKeys, 14> map{{
+      {"left", {k::A, k::LEFT}},
+      {"right", {k::D, k::RIGHT}},
+      {"ui_run", {k::LSHIFT, k::RSHIFT}},
+      {"jump", {k::SPACE, k::W, k::UP}},
+      {"eat", {k::E}},
+      {"toggle_inventory", {k::Z}},
+      {"toggle_crafting", {k::C}},
+      {"toggle_oven", {k::X}},
+      {"drop_one", {k::Q}},
+      {"toggle_wheel", {k::V}},
+      {"toggle_box", {k::F}},
+      {"ui_cancel", {k::ESCAPE}},
+      {"toggle_build", {k::B}},
+      {"open_command", {k::SLASH, k::T}},
+  }};
+  for (const ActionKeys& a : map) {
+    input.add_action(std::string(a.action));
+    for (int32_t key : a.keys) input.bind(a.action, eng::InputBinding::key(key));
+  }
+}
+
+}  // namespace game
