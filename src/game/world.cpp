@@ -3,7 +3,6 @@
 
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
-#include "game/hosting/player_shell.hpp"
 #include "game/world_model/ground_tile_set.hpp"
 
 namespace game {
@@ -24,7 +23,17 @@ void World::enter_tree() {
   join_role("world");
   // Every machine must know the operations before the first message for them arrives.
   ctx().net().register_rpcs<World>();
-  ctx().net().register_rpcs<hosting::PlayerShell>();
+  eng::Net* net = &ctx().net();
+  identity_.local_peer = [net]() -> std::optional<eng::PeerId> {
+    if (net->is_server() || net->status() == eng::ConnStatus::Connected) return net->unique_id();
+    return std::nullopt;
+  };
+  ctx().set_service<PeerIdentity>(&identity_);
+}
+
+void World::exit_tree() {
+  // A following world screen may have registered its own already.
+  if (ctx().service<PeerIdentity>() == &identity_) ctx().set_service<PeerIdentity>(nullptr);
 }
 
 void World::wire_terrain_hooks() {

@@ -11,6 +11,7 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/hosting/hosting_state.hpp"
 #include "game/hosting/world_hosting.hpp"
+#include "game/player/peer_identity.hpp"
 #include "game/world_model/terrain.hpp"
 
 namespace game {
@@ -40,6 +41,7 @@ class World final : public eng::Entity2D {
   static void bind_rpcs(eng::RpcTable<World>& t);
 
   void enter_tree() override;
+  void exit_tree() override;
   void ready() override;
   void update(double dt) override;
   void fixed_update(double dt) override;
@@ -47,6 +49,7 @@ class World final : public eng::Entity2D {
 
  private:
   void wire_terrain_hooks();
+  PeerIdentity identity_;  // this machine's peer id, for the player objects
 };
 
 }  // namespace game

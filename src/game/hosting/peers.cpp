@@ -11,9 +11,9 @@
 #include "engine/scene/timer.hpp"
 #include "engine/ui/label.hpp"
 #include "game/hosting/game_session.hpp"
-#include "game/hosting/player_shell.hpp"
 #include "game/hosting/world_hosting.hpp"
 #include "game/hosting/world_screen.hpp"
+#include "game/player/player.hpp"
 #include "game/world.hpp"
 
 namespace game::hosting {
@@ -23,6 +23,12 @@ namespace {
 std::string fallback_timer_name(eng::PeerId pid) { return "JoinFallback_" + std::to_string(pid); }
 
 bool finite(eng::Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+void snap_to(const HostingHooks& hooks, eng::Entity2D& p, eng::Vec2 pos) {
+  if (hooks.snap_teleport) hooks.snap_teleport(p, pos);
+  else if (auto* player = dynamic_cast<Player*>(&p)) player->cli_snap_teleport_to(pos);
+  else p.position = pos;
+}
 
 }  // namespace
 
@@ -98,8 +104,7 @@ void Hosting::_server_spawn_player(eng::PeerId pid, int kind, eng::Vec2 pos) {
 void Hosting::_server_set_player_position_if_spawned(eng::PeerId pid, eng::Vec2 pos) {
   eng::Entity2D* p = live_player(pid);
   if (!p) return;
-  if (hooks.snap_teleport) hooks.snap_teleport(*p, pos);
-  else p->position = pos;
+  snap_to(hooks, *p, pos);
   ctx().net().rpc(w_, "cli_force_player_pos", int64_t(pid), pos);
 }
 
@@ -117,11 +122,11 @@ void Hosting::_server_respawn_player(eng::PeerId pid, bool keep_inventory) {
   if (!p) return;
   if (hooks.respawn_at) {
     hooks.respawn_at(*p, pos, keep_inventory);
-  } else if (auto* shell = dynamic_cast<PlayerShell*>(p)) {
-    if (shell->owner_peer() == my_id()) shell->cli_respawn_at(pos, 10, 10, keep_inventory);
-    else ctx().net().rpc_to(shell->owner_peer(), *shell, "cli_respawn_at", pos, int64_t(10), int64_t(10),
-                            keep_inventory);
+    return;
   }
+  // Until the player object answers its own respawn call, the owner alone is moved there.
+  if (p->owner_peer() == my_id()) snap_to(hooks, *p, pos);
+  else ctx().net().rpc_to(p->owner_peer(), w_, "cli_force_player_pos", int64_t(pid), pos);
 }
 
 void Hosting::_register_local_character_choice() {
@@ -187,10 +192,7 @@ void Hosting::rpc_spawn_player(int64_t peer_id, int64_t kind, eng::Vec2 pos) {
   if (hooks.make_player) {
     p = hooks.make_player(w_, pid, int(kind), pos);
   } else {
-    auto shell = std::make_unique<PlayerShell>(pid);
-    shell->kind = kind >= 0 && kind < 20 ? int(kind) : DEFAULT_KIND;
-    p = shell.get();
-    w_.add(std::move(shell));
+    p = make_player(w_, pid, int(kind), pos);
   }
   if (!p) return;
   p->set_owner_peer(pid);
@@ -238,8 +240,7 @@ void Hosting::cli_set_peer_number(int64_t peer_id, int64_t n) {
 void Hosting::cli_force_player_pos(int64_t peer_id, eng::Vec2 pos) {
   eng::Entity2D* p = live_player(eng::PeerId(std::clamp<int64_t>(peer_id, 0, INT32_MAX)));
   if (!p || !finite(pos)) return;
-  if (hooks.snap_teleport) hooks.snap_teleport(*p, pos);
-  else p->position = pos;
+  snap_to(hooks, *p, pos);
 }
 
 void Hosting::srv_register_character_kind(int64_t kind) {

@@ -65,13 +65,12 @@ namespace hosting {
 // Where other subsystems plug into start-up, the join burst and player objects. An empty hook does
 // nothing (or the stated default).
 struct HostingHooks {
-  // Makes the player object (not yet in the tree is fine; it is added under the world by the caller
-  // when it has no parent). Empty: the built-in stand-in body.
+  // Makes the player object under the world. Empty: make_player.
   std::function<eng::Entity2D*(World&, eng::PeerId pid, int kind, eng::Vec2 pos)> make_player;
-  // `cli_snap_teleport_to` on a player object. Empty: sets its position.
+  // `cli_snap_teleport_to` on a player object. Empty: the Player's own.
   std::function<void(eng::Entity2D&, eng::Vec2)> snap_teleport;
   // Sends `cli_respawn_at` (pos, 10, 10, keep_inventory) on the player object to its owner (runs at
-  // once for the host's own player). Empty: the stand-in's own call.
+  // once for the host's own player). Empty: the owner's copy is teleported there.
   std::function<void(eng::Entity2D&, eng::Vec2 pos, bool keep_inventory)> respawn_at;
   // `_health_hunger_sat_exh_apply` on the host's copy of a player.
   std::function<void(eng::Entity2D&, const eng::Record& stats)> apply_stats;

@@ -26,18 +26,21 @@ Vec2 pos_of(Instance& i, eng::PeerId pid) {
   return p ? p->position : Vec2{-1, -1};
 }
 
+// Players fall from where they are put, so places are compared by their x.
+double x_of(Instance& i, eng::PeerId pid) { return pos_of(i, pid).x; }
+
 TEST(Join, HostAndTwoJoinersAreNumberedSpawnedAndAgreeOnTheWorld) {
   Harness h(opts());
   Instance& host = host_world(h);
   ASSERT_TRUE(world(host));
   EXPECT_EQ(hs(host).my_player_number, 1);
-  EXPECT_EQ(pos_of(host, 1), (Vec2{260, 2800}));  // placed again at spawn point 1 by the last start step
+  EXPECT_EQ(x_of(host, 1), 260);  // placed again at spawn point 1 by the last start step
 
   Instance& c1 = join(h, "c1");
   ASSERT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(c1, 2); })) << log_of(host) << log_of(c1);
   Instance& c2 = join(h, "c2");
   ASSERT_TRUE(h.run_until([&] { return has_players(host, 3) && has_players(c1, 3) && has_players(c2, 3); }));
-  h.frames(10);  // replication settles
+  h.frames(120);  // everyone has landed and replication has settled
 
   const eng::PeerId id1 = c1.net().unique_id(), id2 = c2.net().unique_id();
   EXPECT_EQ(hs(c1).my_player_number, 2);
@@ -45,9 +48,10 @@ TEST(Join, HostAndTwoJoinersAreNumberedSpawnedAndAgreeOnTheWorld) {
   EXPECT_EQ(hs(host).player_numbers, (std::map<eng::PeerId, int>{{1, 1}, {id1, 2}, {id2, 3}}));
   for (Instance* i : {&host, &c1, &c2}) {
     SCOPED_TRACE(i->tag);
-    EXPECT_EQ(pos_of(*i, 1), (Vec2{260, 2800}));
-    EXPECT_EQ(pos_of(*i, id1), (Vec2{320, 2800}));
-    EXPECT_EQ(pos_of(*i, id2), (Vec2{380, 2800}));
+    EXPECT_EQ(x_of(*i, 1), 260);
+    EXPECT_EQ(x_of(*i, id1), 320);
+    EXPECT_EQ(x_of(*i, id2), 380);
+    for (eng::PeerId pid : {1, id1, id2}) EXPECT_EQ(pos_of(*i, pid), pos_of(host, pid)) << pid;
     // Announced in the order of spawning, the host first.
     std::vector<eng::PeerId> order;
     for (const auto& [pid, ref] : hs(*i).players.entries()) order.push_back(pid);
@@ -104,10 +108,10 @@ TEST(Join, ReplicatedMovesReachEveryoneAndOnlyFromTheOwner) {
   // A copy that is not one's own does not send: c2 moving c1's player changes nothing elsewhere.
   hs(c2).players.get(1)->position = {5, 5};
   h.frames(10);
-  EXPECT_EQ(pos_of(host, id1), (Vec2{700, 2500}));
-  EXPECT_EQ(pos_of(c2, id1), (Vec2{700, 2500}));
-  EXPECT_EQ(pos_of(host, 1), (Vec2{260, 2800}));
-  EXPECT_EQ(pos_of(c1, 1), (Vec2{260, 2800}));
+  EXPECT_EQ(x_of(host, id1), 700);
+  EXPECT_EQ(x_of(c2, id1), 700);
+  EXPECT_EQ(x_of(host, 1), 260);
+  EXPECT_EQ(x_of(c1, 1), 260);
 }
 
 TEST(Join, NumbersAreNeverReusedAndALeaverIsRemovedEverywhere) {
@@ -133,7 +137,7 @@ TEST(Join, NumbersAreNeverReusedAndALeaverIsRemovedEverywhere) {
   ASSERT_TRUE(h.run_until([&] { return has_players(c3, 3); }));
   EXPECT_EQ(hs(c3).my_player_number, 4);
   // Three numbered players when it registered: spawn point 3.
-  EXPECT_EQ(pos_of(host, c3.net().unique_id()), (Vec2{380, 2800}));
+  EXPECT_EQ(x_of(host, c3.net().unique_id()), 380);
 }
 
 TEST(Join, WithoutACharacterChoiceTheFallbackSpawnsAfterTwoSecondsAndALeaverGetsNothing) {
@@ -149,7 +153,7 @@ TEST(Join, WithoutACharacterChoiceTheFallbackSpawnsAfterTwoSecondsAndALeaverGets
   h.frames(30);
   ASSERT_TRUE(hs(host).players.contains(qid));
   EXPECT_EQ(hs(host).kinds.at(qid), game::hosting::DEFAULT_KIND);
-  EXPECT_EQ(pos_of(host, qid), (Vec2{320, 2800}));
+  EXPECT_EQ(x_of(host, qid), 320);
   h.frame();
   EXPECT_FALSE(world(host)->find("JoinFallback_" + std::to_string(qid)));
 
@@ -175,7 +179,7 @@ TEST(Join, DesiredSpawnMovesASpawnedPlayerAndRespawnsUseNumberMinusOne) {
   c1.net().call_host(*world(c1), "srv_set_desired_spawn", Vec2{900, 2000});
   h.frames(3);
   EXPECT_EQ(hs(host)._desired_spawn_by_peer.at(id1), (Vec2{900, 2000}));
-  EXPECT_EQ(pos_of(c1, id1), (Vec2{900, 2000}));
+  EXPECT_EQ(x_of(c1, id1), 900);
   EXPECT_TRUE(std::any_of(host.ctx->log().lines().begin(), host.ctx->log().lines().end(), [&](const auto& l) {
     return l.text.find("[SRV] desired spawn from pid=" + std::to_string(id1) + " pos=(900, 2000)") != std::string::npos;
   }));
@@ -189,9 +193,9 @@ TEST(Join, DesiredSpawnMovesASpawnedPlayerAndRespawnsUseNumberMinusOne) {
   c1.net().call_host(*world(c1), "srv_request_respawn", false);
   world(host)->hosting.srv_request_respawn(false);  // a direct call acts for the host
   h.frames(10);
-  EXPECT_EQ(pos_of(c1, id1), (Vec2{260, 2800}));
-  EXPECT_EQ(pos_of(host, 1), (Vec2{200, 2800}));
-  EXPECT_EQ(pos_of(c1, 1), (Vec2{200, 2800}));
+  EXPECT_EQ(x_of(c1, id1), 260);
+  EXPECT_EQ(x_of(host, 1), 200);
+  EXPECT_EQ(x_of(c1, 1), 200);
 }
 
 TEST(Join, MessagesNamingUnknownPeersOrOfTheWrongShapeChangeNothing) {
@@ -206,7 +210,7 @@ TEST(Join, MessagesNamingUnknownPeersOrOfTheWrongShapeChangeNothing) {
   hc.rpc_spawn_player(1, 3, {0, 0});  // already shown
   hc.rpc_spawn_player(-5, 0, {0, 0});
   EXPECT_EQ(hs(c1).players.size(), 2u);
-  EXPECT_EQ(pos_of(c1, 1), (Vec2{260, 2800}));
+  EXPECT_EQ(x_of(c1, 1), 260);
   // A joiner's spawn or seeds never take effect on the host, nor does a malformed request.
   const int before = host.net().stats().total();
   c1.net().call_host(*world(c1), "srv_set_desired_spawn", Vec2{std::nan(""), 0});
