@@ -56,14 +56,15 @@ void World::wire_terrain_hooks() {
 }
 
 void World::ready() {
+  z_index = 2;
+  z_relative = false;
+  if (!run_start_up) return;
   wire_terrain_hooks();
   terrain._ensure_clouds_layer();
   hosting._try_bind_target();
   local_player_ready.connect([this](eng::Entity2D* p) { st.hosting._target = p->ref_as<eng::Entity2D>(); },
                              lifetime());
   // Touch controls and the prize button belong to phones; none exist on the desktop world screen yet.
-  z_index = 2;
-  z_relative = false;
   rng.randomize(ctx());
   hosting.connect_peer_events();
   if (ctx().net().is_server()) hosting.host_branch();
@@ -72,7 +73,7 @@ void World::ready() {
 }
 
 void World::update(double) {
-  if (!st.terrain.world_inited) return;
+  if (!run_start_up || !st.terrain.world_inited) return;
   eng::Entity2D* target = st.hosting._target.get();
   if (!target || target->is_queued_for_free()) {
     hosting._try_bind_target();
@@ -90,7 +91,7 @@ void World::update(double) {
 void World::fixed_update(double) {}
 
 void World::on_notification(eng::Notification what) {
-  if (what == eng::Notification::WindowCloseRequest) hosting.on_window_close();
+  if (run_start_up && what == eng::Notification::WindowCloseRequest) hosting.on_window_close();
 }
 
 }  // namespace game

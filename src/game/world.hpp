@@ -38,6 +38,10 @@ class World final : public eng::Entity2D {
   // Emitted on every machine when its own player object has been made.
   eng::Signal<eng::Entity2D*> local_player_ready;
 
+  // Set by the world screen: the start-up of a running world (seeds, files, peers, players) runs when
+  // the object starts. A bare world object (tests of one subsystem) only sets up its layers.
+  bool run_start_up = false;
+
   static void bind_rpcs(eng::RpcTable<World>& t);
 
   void enter_tree() override;
