@@ -24,7 +24,9 @@ void World::enter_tree() {
   // Every machine must know the operations before the first message for them arrives.
   ctx().net().register_rpcs<World>();
   eng::Net* net = &ctx().net();
-  identity_.local_peer = [net]() -> std::optional<eng::PeerId> {
+  identity_.local_peer = [this, net]() -> std::optional<eng::PeerId> {
+    // A world being replaced owns nothing any more: its copies must not act (or save) as this machine's.
+    if (run_start_up && !hosting.is_current()) return std::nullopt;
     if (net->is_server() || net->status() == eng::ConnStatus::Connected) return net->unique_id();
     return std::nullopt;
   };
@@ -69,6 +71,11 @@ void World::ready() {
   hosting.connect_peer_events();
   if (ctx().net().is_server()) hosting.host_branch();
   hosting.connect_lost_host();
+  if (!find("Pickups")) {
+    auto* pickups = make_child<eng::Entity2D>("Pickups");
+    pickups->z_index = hosting::PICKUPS_Z_LAYER;
+    pickups->z_relative = false;
+  }
   hosting._register_local_character_choice();
 }
 

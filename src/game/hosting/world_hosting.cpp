@@ -27,8 +27,6 @@ constexpr std::array<const char*, 20> CHARACTER_NAMES = {
     "DOVVIN", "KRUNDY", "SMOVEL", "TROSK",   "GLIMBERT", "WUNDLE", "ZAPPIK", "BROMP",  "QUIDLIN", "HEXO",
     "FRULLO", "PLISSET", "GRUDDEN", "VENNA", "OSKIN",    "JOBBLE", "NUPPET", "SKELLO", "MUFTIK",  "CAVVIT"};
 
-World* world_of(eng::Context& ctx) { return ctx.tree().first_in_role_as<World>("world"); }
-
 std::string vec_text(eng::Vec2 v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "(%g, %g)", v.x, v.y);
@@ -92,7 +90,11 @@ eng::Err join_world(eng::Context& ctx, std::string_view address, int port, std::
 }
 
 void leave_to_lobby(eng::Context& ctx) {
-  if (World* w = world_of(ctx)) w->hosting.save_for_leaving();
+  for (eng::Node* n : ctx.tree().nodes_in_role("world"))
+    if (auto* w = dynamic_cast<World*>(n); w && w->run_start_up && w->hosting.is_current()) {
+      w->hosting.save_for_leaving();
+      break;
+    }
   ctx.net().close();
   ctx.tree().change_screen_now(make_lobby_screen(ctx));
 }
@@ -191,17 +193,41 @@ void Hosting::_try_bind_target() {
   st()._target = {};
 }
 
+bool Hosting::is_current() const {
+  eng::Node* screen = w_.is_inside_tree() ? ctx().tree().current_screen() : nullptr;
+  return screen && screen->is_ancestor_of(&w_) && !screen->is_queued_for_free();
+}
+
 void Hosting::connect_peer_events() {
   eng::Net& net = ctx().net();
-  net.peer_connected.connect([this](eng::PeerId p) { _on_peer_connected(p); }, w_.lifetime());
-  net.peer_disconnected.connect([this](eng::PeerId p) { _on_peer_disconnected(p); }, w_.lifetime());
+  // A world screen being replaced lives until the end of its last frame: only the current one answers.
+  net.peer_connected.connect(
+      [this](eng::PeerId p) {
+        if (is_current()) _on_peer_connected(p);
+      },
+      w_.lifetime());
+  net.peer_disconnected.connect(
+      [this](eng::PeerId p) {
+        if (is_current()) _on_peer_disconnected(p);
+      },
+      w_.lifetime());
 }
 
 void Hosting::connect_lost_host() {
   eng::Net& net = ctx().net();
   constexpr std::string_view KEY = "_go_lobby_on_server_gone";
   if (net.server_disconnected.is_connected(KEY)) return;
-  net.server_disconnected.connect([this] { _go_lobby_on_server_gone(); }, w_.lifetime(), KEY);
+  // Connected once for the run, reaching whichever world screen is shown when the host is lost.
+  eng::Context* c = &ctx();
+  net.server_disconnected.connect(
+      [c] {
+        for (eng::Node* n : c->tree().nodes_in_role("world"))
+          if (auto* w = dynamic_cast<World*>(n); w && w->run_start_up && w->hosting.is_current()) {
+            w->hosting._go_lobby_on_server_gone();
+            return;
+          }
+      },
+      {}, KEY);
 }
 
 void Hosting::host_branch() {

@@ -109,6 +109,8 @@ class Hosting {
   void _register_local_character_choice();
 
   bool is_host() const;
+  // True while this world object belongs to the screen being shown (not one being replaced).
+  bool is_current() const;
   eng::PeerId my_id() const;
 
   // --- Start-up, identity, clock and sky ---

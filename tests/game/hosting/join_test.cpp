@@ -263,3 +263,38 @@ TEST(Join, RemoteCallsKeepTheirDeclaredModes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Join, PlayersComeBackWhereTheirPlayerFilesLeftThem) {
+  Harness h(opts());
+  double joiner_x = 0;
+  {
+    Instance& host = host_world(h);
+    Instance& c1 = join(h, "c1");
+    ASSERT_TRUE(h.run_until([&] { return has_players(c1, 2); }));
+    hs(host).local_player.get()->position = {900, 2700};
+    hs(c1).local_player.get()->position = {1500, 2700};
+    h.frames(150);  // positions saved every 2 s, files written 0.1 s later
+    joiner_x = x_of(c1, c1.net().unique_id());
+    ASSERT_EQ(joiner_x, 1500);
+    game::leave_to_lobby(*c1.ctx);
+    h.frames(3);
+    game::leave_to_lobby(*host.ctx);
+    h.frames(3);
+  }
+  // Fresh instances on the same data folders.
+  Instance& host = h.add_host("host");
+  set_session(host, "Alpha", false);
+  game::open_world_screen(*host.ctx);
+  EXPECT_EQ(x_of(host, 1), 900);
+  EXPECT_TRUE(hs(host)._desired_spawn_by_peer.contains(1));
+
+  Instance& c1 = h.add_instance("c1");
+  game::join_world(*c1.ctx, "127.0.0.1", host.net().local_port());
+  ASSERT_TRUE(h.run_until([&] { return has_players(c1, 2) && x_of(c1, c1.net().unique_id()) == joiner_x; }))
+      << log_of(host) << log_of(c1);
+  EXPECT_EQ(x_of(host, c1.net().unique_id()), joiner_x);
+}
+
+}  // namespace
