@@ -231,20 +231,20 @@ void Hosting::connect_lost_host() {
 }
 
 void Hosting::host_branch() {
-  _server_init_world_from_session();  // H1
-  _server_load_dn_and_broadcast();    // H2
+  _server_init_world_from_session();
+  _server_load_dn_and_broadcast();  
   auto& session = ctx().singleton<GameSession>();
-  const int kind = set_character(session.character);  // H3
-  if (!session.current_world_id.empty())               // H4
+  const int kind = set_character(session.character);
+  if (!session.current_world_id.empty())             
     if (auto last = ctx().singleton<PlayerSave>().get_last_pos(session.current_world_id))
       st()._desired_spawn_by_peer[my_id()] = *last;
-  if (hooks.restore_summit_apex) hooks.restore_summit_apex();  // H5
-  const eng::Vec2 pos = _saved_or_default_spawn_for(my_id(), 0);  // H6
+  if (hooks.restore_summit_apex) hooks.restore_summit_apex();
+  const eng::Vec2 pos = _saved_or_default_spawn_for(my_id(), 0);
   ctx().log().trace("Spawning host player: " + std::to_string(my_id()) + " kind=" + std::to_string(kind) + " at " +
                     vec_text(pos));
   _server_spawn_player(my_id(), kind, pos);
-  if (hooks.ensure_evil_mgr_timer) hooks.ensure_evil_mgr_timer();  // H7
-  st().player_numbers.clear();                                      // H8
+  if (hooks.ensure_evil_mgr_timer) hooks.ensure_evil_mgr_timer();
+  st().player_numbers.clear();                                    
   st().next_player_number = 2;
   _server_assign_number(my_id(), 1);
 }

@@ -80,9 +80,9 @@ struct HostingHooks {
   std::function<void()> join_resets;
   // Join burst step 9: the summit's apex to that peer when known.
   std::function<void(eng::PeerId)> send_summit_apex;
-  // Start-up H5: restore the apex from the metadata and send it to all.
+  // The host's start: restore the apex from the metadata and send it to all.
   std::function<void()> restore_summit_apex;
-  // Start-up H7 and the deferred run at the end of H1.
+  // The host's start: the enemy manager's timer, and its one run at the end of the first frame.
   std::function<void()> ensure_evil_mgr_timer;
   std::function<void()> reconcile_evil_dovvin;
   // Disconnect step 1.
@@ -104,7 +104,7 @@ class Hosting {
 
   // Called by the world object's start, in its order; see World::ready.
   void connect_peer_events();
-  void host_branch();                // H1 … H8
+  void host_branch();                // seeds and files, day phase, own player, numbers
   void connect_lost_host();
   void _register_local_character_choice();
 
