@@ -98,6 +98,7 @@ void Player::set_snap_suspended(bool on) {
 // ---------------------------------------------------------------------------------------------------------
 // Start
 
+// The role is joined on entering so that look-ups made while the world's other objects start find it.
 void Player::enter_tree() {
   eng::KinematicBody::enter_tree();
   join_role("player");
@@ -107,7 +108,7 @@ void Player::ready() {
   const bool owner = is_owned_here();
   ctx().rng().randomize(ctx().rng());
   _refresh_space_cfg_from_world();
-  join_role("player");
+  if (eng::Node* sky = tree().first_in_role("daynight")) sky_ = sky->ref();
   if (owner && hooks.apply_saved_stats)
     defer([this] { hooks.apply_saved_stats(*this); });
   call(hooks.sample_surface, *this);

@@ -255,4 +255,33 @@ TEST(PlayerAbyss, LeavingTheAbyssForOneStepRestartsTheCount) {
   EXPECT_EQ(p->health, 7);
 }
 
+TEST(PlayerFallDamage, AFallEndingInLockedStepsIsJudgedAtTheFirstOrdinaryStepWithTheDropMeasuredBefore) {
+  Drop d;
+  d.make(6 * CELL + 30);
+  d.frames(20);  // 20 steps: about 54 px measured so far
+  const double measured = d.p->_max_fall_px;
+  ASSERT_GT(measured, 40.0);
+  d.p->set_input_locked(true);
+  for (int i = 0; i < 120 && !d.p->is_on_floor(); ++i) d.frames();
+  ASSERT_TRUE(d.p->is_on_floor());
+  d.frames(10);
+  EXPECT_TRUE(d.thuds.empty());
+  EXPECT_EQ(d.p->_max_fall_px, measured);
+  d.p->set_input_locked(false);
+  d.frames();
+  ASSERT_EQ(d.thuds.size(), 1u);
+  EXPECT_EQ(d.thuds[0].blocks, 0);
+  EXPECT_TRUE(d.damage.empty());
+}
+
+TEST(PlayerFallDamage, AnUnhurtLandingEndsTheHurt) {
+  Drop d;
+  d.make(2 * CELL);
+  d.frames();
+  d.p->_hurt_active = true;
+  ASSERT_TRUE(d.land());
+  EXPECT_FALSE(d.p->_hurt_active);
+  EXPECT_EQ(d.p->sprite->animation(), "default");
+}
+
 }  // namespace

@@ -463,4 +463,53 @@ TEST(PlayerSpaceFade, NoProfileNoProgress) {
   EXPECT_FALSE(p->_space_cfg_ok);
 }
 
+TEST(PlayerCourses, AnEatingPlayerStandsStillPlaysEatAndDoesNotJump) {
+  Ground g;
+  g.press("right");
+  for (int i = 0; i < 5; ++i) g.step();
+  g.p->_eating_active = true;
+  g.press("jump");
+  for (int i = 0; i < 5; ++i) g.step();
+  EXPECT_EQ(g.p->velocity.x, 0.0);
+  EXPECT_EQ(g.p->velocity.y, 0.0);
+  EXPECT_EQ(g.p->sprite->animation(), "eat");
+  EXPECT_TRUE(g.p->is_on_floor());
+  // Without the meal the held jump key does nothing more; a new press jumps.
+  g.p->_eating_active = false;
+  g.release("jump");
+  g.step();
+  EXPECT_EQ(g.p->velocity.y, 0.0);
+  g.press("jump");
+  g.step();
+  EXPECT_EQ(g.p->velocity.y, -700.0);
+}
+
+TEST(PlayerCourses, TheOrdinaryStepCallsItsHooksInOrder) {
+  Ground g;
+  std::vector<std::string> calls;
+  auto& h = g.p->hooks;
+  h.measure_water = [&](Player&, double) { calls.push_back("measure_water"); };
+  h.water_events = [&](Player&, bool) { calls.push_back("water_events"); };
+  h.tick_invulnerability = [&](Player&, double) { calls.push_back("tick_invulnerability"); };
+  h.try_eat = [&](Player&) { calls.push_back("try_eat"); };
+  h.jump_sound = [&](Player&, bool) { calls.push_back("jump_sound"); };
+  h.water_exit_pop = [&](Player&) { calls.push_back("water_exit_pop"); };
+  h.reset_uw_fall_anim = [&](Player&) { calls.push_back("reset_uw_fall_anim"); };
+  h.update_animation = [&](Player&, int, bool) { calls.push_back("update_animation"); };
+  h.swim_stroke_cadence = [&](Player&, double) { calls.push_back("swim_stroke_cadence"); };
+  h.footstep_cadence = [&](Player&, bool) { calls.push_back("footstep_cadence"); };
+  h.hunger_and_regen = [&](Player&, double, bool) { calls.push_back("hunger_and_regen"); };
+  h.hud_shake = [&](Player&, double) { calls.push_back("hud_shake"); };
+  h.save_stats = [&](Player&, double) { calls.push_back("save_stats"); };
+  g.press("eat");
+  g.press("jump");
+  g.step();
+  const std::vector<std::string> want{"save_stats",       "measure_water",      "water_events",
+                                      "tick_invulnerability", "try_eat",       "jump_sound",
+                                      "water_exit_pop",   "reset_uw_fall_anim", "update_animation",
+                                      "swim_stroke_cadence", "footstep_cadence", "hunger_and_regen",
+                                      "hud_shake"};
+  EXPECT_EQ(calls, want);
+}
+
 }  // namespace
