@@ -338,7 +338,8 @@ void Player::face(int dir) {
   sprite->flip_h = left;
   // Only the body's own shapes follow the facing; the hurtbox keeps its last copy.
   for (eng::Node* n : children())
-    if (auto* shape = dynamic_cast<eng::CollisionShape*>(n)) shape->position.x = left ? -std::fabs(shape->position.x) : std::fabs(shape->position.x);
+    if (auto* shape = dynamic_cast<eng::CollisionShape*>(n))
+      shape->position.x = left ? -std::fabs(shape->position.x) : std::fabs(shape->position.x);
   _apply_anim_offset();
 }
 

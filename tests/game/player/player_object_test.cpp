@@ -13,7 +13,6 @@ namespace {
 using game::CharacterKind;
 using game::Player;
 using player_test::Scene;
-using player_test::CELL;
 
 int enabled_shapes(const Player& p) {
   int n = 0;
@@ -109,13 +108,14 @@ TEST(PlayerCharacters, TurningMirrorsTheBodyShapesButNotTheHurtbox) {
   s.frames(2);
   const double shape_x = p->_active_collider()->position.x;
   ASSERT_GT(shape_x, 0);
-  const eng::Vec2 hurt_shape = p->hurtbox()->children()[0] ? static_cast<eng::Entity2D*>(p->hurtbox()->children()[0])->position : eng::Vec2();
+  auto hurt_shape_of = [p] { return static_cast<eng::Entity2D*>(p->hurtbox()->children().at(0))->position; };
+  const eng::Vec2 hurt_shape = hurt_shape_of();
   s.press("left");
   s.frames(3);
   EXPECT_TRUE(p->sprite->flip_h);
   EXPECT_EQ(p->_active_collider()->position.x, -shape_x);
   EXPECT_EQ(p->collider(CharacterKind::DOVVIN)->position.x, -std::fabs(p->collider(CharacterKind::DOVVIN)->position.x));
-  EXPECT_EQ(static_cast<eng::Entity2D*>(p->hurtbox()->children()[0])->position, hurt_shape);
+  EXPECT_EQ(hurt_shape_of(), hurt_shape);
   // The walk's offset is mirrored too (MUFTIK walks at 0, runs at 2).
   s.press("ui_run");
   s.frames(3);
@@ -142,7 +142,8 @@ TEST(PlayerCharacters, OnlyTheOwnerDropsTheOtherCharactersSets) {
   EXPECT_FALSE(mine->asset_cached(game::DOVVIN_PATH));
   EXPECT_FALSE(mine->asset_cached(game::SMOVEL_PATH));
   EXPECT_TRUE(mine->asset_cached(game::HEXO_PATH));
-  for (auto path : {game::DOVVIN_PATH, game::SMOVEL_PATH, game::HEXO_PATH}) EXPECT_TRUE(theirs->asset_cached(path)) << path;
+  for (auto path : {game::DOVVIN_PATH, game::SMOVEL_PATH, game::HEXO_PATH})
+    EXPECT_TRUE(theirs->asset_cached(path)) << path;
   EXPECT_NE(mine->sprite->frames, nullptr);
   EXPECT_NE(theirs->sprite->frames, nullptr);
 }
