@@ -33,7 +33,7 @@ void box(Image& img, double x0, double y0, double x1, double y1, Color c) {
 }
 
 void thick_line(Image& img, double x0, double y0, double x1, double y1, double w, Color c) {
-  const int steps = std::max(1, int(std::hypot(x1 - x0, y1 - y0) * 2));
+  const int steps = std::max(1, int(std::hypot(x1 - x0, y1 - y0)));
   for (int i = 0; i <= steps; ++i) {
     double t = double(i) / steps;
     ellipse(img, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, w / 2, w / 2, c);

@@ -203,7 +203,7 @@ TEST(PlayerJump, InfiniteJumpingJumpsInMidAirOnEveryPress) {
   }
 }
 
-TEST(PlayerJump, JumpsCostExhaustionByRunningAndSuspendTheFloorSnap) {
+TEST(PlayerJump, JumpsCostExhaustionAndSoundByRunningAndSuspendTheFloorSnap) {
   struct Row {
     bool run;
     double cost;
@@ -211,9 +211,12 @@ TEST(PlayerJump, JumpsCostExhaustionByRunningAndSuspendTheFloorSnap) {
   for (Row r : {Row{false, 0.05}, Row{true, 0.2}}) {
     SCOPED_TRACE(r.run ? "running" : "standing");
     Ground g;
+    std::vector<bool> sounds;
+    g.p->hooks.jump_sound = [&](Player&, bool running) { sounds.push_back(running); };
     if (r.run) g.press("ui_run");
     g.press("jump");
     g.step();
+    EXPECT_EQ(sounds, std::vector<bool>{r.run});
     EXPECT_EQ(g.p->velocity.y, -700.0);
     EXPECT_TRUE(g.p->_snap_suspended);
     EXPECT_EQ(g.p->floor_snap_length, 0.0);
