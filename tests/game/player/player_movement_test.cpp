@@ -515,4 +515,24 @@ TEST(PlayerCourses, TheOrdinaryStepCallsItsHooksInOrder) {
   EXPECT_EQ(calls, want);
 }
 
+TEST(PlayerCourses, NoHealthLeftDiesAndTheDeadBodyNeverMoves) {
+  Ground g;
+  int deaths = 0;
+  g.p->hooks.die = [&](Player& pl) {
+    ++deaths;
+    pl._dead = true;
+  };
+  g.press("right");
+  for (int i = 0; i < 5; ++i) g.step();
+  g.p->health = 0;
+  g.step();
+  EXPECT_EQ(deaths, 1);
+  const Vec2 at = g.p->position;
+  g.press("jump");
+  for (int i = 0; i < 30; ++i) g.step();
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(g.p->position, at);
+  EXPECT_EQ(g.p->velocity, Vec2());
+}
+
 }  // namespace
