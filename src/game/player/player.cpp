@@ -500,6 +500,7 @@ void Player::basic_animation(int dir, bool running) {
 
 Player* make_player(World& world, eng::PeerId pid, int kind, eng::Vec2 pos) {
   auto made = std::make_unique<Player>(pid);
+  if (world.is_inside_tree()) world.ctx().singleton<PlayerInstallers>().install(*made);
   Player* p = world.add(std::move(made));
   p->position = pos;
   p->apply_kind(kind);

@@ -191,4 +191,17 @@ TEST(PlayerReplication, FieldsCarryPositionAnimationFacingAndOffsetToACopy) {
   EXPECT_EQ(copy->sprite->animation(), "walk");
 }
 
+TEST(PlayerObject, InstallersGiveEveryNewPlayerItsHooksBeforeItStarts) {
+  Scene s;
+  std::vector<std::string> started;
+  s.ctx.singleton<game::PlayerInstallers>().add([&](Player& p) {
+    p.hooks.hud_start = [&](Player& q) { started.push_back("hud " + q.name()); };
+    p.hooks.sample_surface = [&](Player& q) { started.push_back("surface " + q.name()); };
+  });
+  s.spawn({0, 0}, 0, 1);
+  s.spawn({0, 0}, 0, 2);
+  // The HUD starts on the owner's machine only; every copy samples its surface.
+  EXPECT_EQ(started, (std::vector<std::string>{"surface Player_1", "hud Player_1", "surface Player_2"}));
+}
+
 }  // namespace
