@@ -7,6 +7,7 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/audio/audio_player.hpp"
+#include "engine/audio/synth.hpp"
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "engine/platform/http.hpp"
@@ -31,6 +32,8 @@ constexpr int BACKDROP_LAYER = -100;
 constexpr int UI_LAYER = 10;
 constexpr uint32_t SEED_MASK = 0x7FFFFFFF;
 constexpr double MUSIC_OFF_ALPHA = 0.5;
+constexpr uint32_t MUSIC_SEED = 0x10bb7;
+constexpr double MUSIC_LENGTH_SEC = 40.0;
 
 std::string_view trimmed(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -88,6 +91,12 @@ Lobby::Lobby() : eng::Node("Lobby") {
 }
 
 Lobby::~Lobby() = default;
+
+void Lobby::register_assets(eng::Context& ctx) {
+  ctx.assets().catalog().add_sound(std::string(MUSIC_PATH), [](std::string_view) {
+    return eng::synth::make_music(MUSIC_SEED, eng::synth::MusicMood::Day, MUSIC_LENGTH_SEC);
+  });
+}
 
 void Lobby::ready() {
   eng::Context& c = ctx();

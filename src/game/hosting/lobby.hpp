@@ -11,6 +11,7 @@
 
 namespace eng {
 class AudioPlayer;
+class Context;
 class Button;
 class CheckBox;
 class Files;
@@ -45,6 +46,9 @@ class Lobby final : public eng::Node {
 
   Lobby();
   ~Lobby() override;
+
+  // The lobby's music, synthesised while no real file is packaged under MUSIC_PATH.
+  static void register_assets(eng::Context& ctx);
 
   void ready() override;
   void on_notification(eng::Notification what) override;

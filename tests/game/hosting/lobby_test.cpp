@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include "engine/audio/audio_player.hpp"
 #include "engine/core/context.hpp"
 #include "engine/input/input.hpp"
 #include "engine/net/net.hpp"
@@ -451,6 +452,19 @@ TEST_F(LobbyTest, CharacterButtonCyclesAndTheChoiceOutlivesTheLobby) {
   click(again.music_btn);
   EXPECT_TRUE(session().music);
   EXPECT_FLOAT_EQ(again.music_icon->self_modulate.a, 1.0f);
+}
+
+TEST_F(LobbyTest, MusicPlaysWhileOnAndStopsWhenSwitchedOff) {
+  Lobby::register_assets(*ctx);
+  Lobby& l = start();
+  ASSERT_NE(l.music->stream, nullptr);
+  EXPECT_TRUE(l.music->is_playing());
+  click(l.music_btn);
+  EXPECT_FALSE(l.music->is_playing());
+  Lobby& again = start();
+  EXPECT_FALSE(again.music->is_playing()) << "the choice outlives the lobby";
+  click(again.music_btn);
+  EXPECT_TRUE(again.music->is_playing());
 }
 
 // ---- internet mode ----------------------------------------------------------------------------------------------
