@@ -194,14 +194,25 @@ void Lobby::on_create_world_pressed() {
 
 void Lobby::on_load_world_pressed() {
   std::string name(trimmed(world_name->text));
-  if (name.empty() && saved_worlds->count() > 0 && saved_worlds->selected() >= 0)
+  bool from_list = false;
+  if (name.empty() && saved_worlds->count() > 0 && saved_worlds->selected() >= 0) {
     name = saved_worlds->item_text(saved_worlds->selected());
+    from_list = true;
+  }
   if (name.empty()) {
     ctx().log().error("Pick a world name or select one from the list.");
     return;
   }
+  const std::string safe = GameSession::safe_name(name, ctx().clock());
+  // A folder the game did not name (copied in by hand) would load as another, new world under the safe name,
+  // and the player's world would never open: say so instead.
+  if (from_list && safe != name) {
+    ctx().log().error("The world folder \"" + name +
+                      "\" cannot be loaded: rename it to letters, digits, _ and - only.");
+    return;
+  }
   auto& session = ctx().singleton<GameSession>();
-  session.current_world_name = GameSession::safe_name(name, ctx().clock());
+  session.current_world_name = safe;
   session.new_world = false;
   host_with_session_and_go();
 }

@@ -302,6 +302,18 @@ TEST_F(LobbyTest, LoadTakesTheTypedNameOverTheSelection) {
   }
 }
 
+TEST_F(LobbyTest, ListedFolderWithAnUnsafeNameIsRefusedNotReplacedByANewWorld) {
+  make_world("My World");
+  Lobby& l = start();
+  ASSERT_EQ(l.saved_worlds->count(), 1);
+  click(l.load_btn);
+  EXPECT_TRUE(logged(LogLevel::Error,
+                     "The world folder \"My World\" cannot be loaded: rename it to letters, digits, _ and - only."));
+  EXPECT_EQ(lobby(), &l);
+  EXPECT_FALSE(ctx->net().has_peer());
+  EXPECT_EQ(session().current_world_name, "");
+}
+
 TEST_F(LobbyTest, CreateFallsBackToTheNextFreePort) {
   int base = free_run(3);
   ASSERT_NE(base, 0);
@@ -569,6 +581,8 @@ TEST_F(LobbyTest, HostingInInternetModeMapsThePortAndFillsThePublicAddress) {
   EXPECT_TRUE(logged(LogLevel::Trace, "HOST READY  LAN=192.168.1.5:" + p + "  PUBLIC=203.0.113.7:" + p + "  status=2"));
 
   // Friends join while the world runs; leaving and starting the lobby again removes the mapping.
+  for (int i = 0; i < 30; ++i) frame();
+  EXPECT_EQ(upnp_calls("delete"), 0) << "the mapping stays while the world runs";
   ctx->net().close();
   start();
   EXPECT_EQ(upnp_calls("delete"), 1);
