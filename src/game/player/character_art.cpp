@@ -1,6 +1,8 @@
 // Drawing of the characters' placeholder frames: body, belly, eye, legs and arms posed per animation frame.
 #include "game/player/character_art.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -203,6 +205,15 @@ void register_character_art(eng::ProceduralCatalog& catalog) {
     const CharacterKind k = c.kind;
     catalog.add_resource<eng::AnimationSet>(
         std::string(c.anim_path), [k](eng::Assets&, std::string_view) { return make_character_animation_set(k); });
+    // Single idle frames by file name ("dovvin/idle/idle0001.png"), as the lobby's preview asks for them.
+    std::string lower;
+    for (char ch : c.name) lower += char(std::tolower(static_cast<unsigned char>(ch)));
+    const CharacterLook look = c.look;
+    catalog.add_image_family(lower + R"(/idle/idle(\d{4})\.png)", [look](std::string_view path) {
+      int n = 0;
+      for (char ch : path.substr(path.size() - 8, 4)) n = n * 10 + (ch - '0');
+      return draw_frame(look, "default", (std::max(n, 1) - 1) % 4, 4);
+    });
   }
 }
 
