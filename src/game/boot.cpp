@@ -1,13 +1,12 @@
-// Registers the game's run-wide pieces on a fresh context.
+// Registers the game's run-wide pieces on a fresh context and opens the first screen.
 #include "game/boot.hpp"
-
-#include <memory>
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/context.hpp"
 #include "engine/input/input.hpp"
+#include "game/hosting/lobby.hpp"
+#include "game/hosting/lobby_transitions.hpp"
 #include "game/input_defaults.hpp"
-#include "game/placeholder_screen.hpp"
 #include "game/player/character_art.hpp"
 
 namespace game {
@@ -15,7 +14,8 @@ namespace game {
 void boot(eng::Context& ctx) {
   install_default_input_map(ctx.input());
   register_character_art(ctx.assets().catalog());
-  ctx.tree().change_screen_now(std::make_unique<PlaceholderScreen>());
+  Lobby::register_assets(ctx);
+  lobby_open(ctx);
 }
 
 }  // namespace game

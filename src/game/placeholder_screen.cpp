@@ -1,4 +1,4 @@
-// A backdrop layer, a few world shapes seen through a camera, and the outlined title on the HUD layer.
+// A backdrop layer, a few world shapes seen through a camera, a caption and a leave button on the HUD layer.
 #include "game/placeholder_screen.hpp"
 
 #include "engine/assets/assets.hpp"
@@ -7,6 +7,9 @@
 #include "engine/render/entity2d.hpp"
 #include "engine/render/screen_layer.hpp"
 #include "engine/render/viewport.hpp"
+#include "engine/net/net.hpp"
+#include "engine/ui/button.hpp"
+#include "game/hosting/lobby_transitions.hpp"
 
 namespace game {
 
@@ -41,22 +44,43 @@ class Landscape : public eng::Entity2D {
 
 class Title : public eng::Entity2D {
  public:
-  Title() : Entity2D("Title") {}
+  explicit Title(bool as_host) : Entity2D("Title"), as_host_(as_host) {}
   void draw(eng::DrawList& d) override {
     eng::Vec2 s = ctx().viewport().size().to_vec2();
-    d.text_outlined(ctx().assets().default_font(), {0, s.y * 0.3}, "vorble", TITLE_PX, eng::Color::rgb8(255, 250, 235),
-                    6, eng::Color::rgb8(30, 25, 60), eng::HAlign::Center, s.x);
+    auto font = ctx().assets().default_font();
+    d.text_outlined(font, {0, s.y * 0.3}, "vorble", TITLE_PX, eng::Color::rgb8(255, 250, 235), 6,
+                    eng::Color::rgb8(30, 25, 60), eng::HAlign::Center, s.x);
+    d.text_outlined(font, {0, s.y * 0.3 + 56}, as_host_ ? "hosting this world" : "joined a world", 32,
+                    eng::Color::rgb8(255, 210, 110), 3, eng::Color::rgb8(30, 25, 60), eng::HAlign::Center, s.x);
   }
+
+ private:
+  bool as_host_;
 };
 
 }  // namespace
 
-PlaceholderScreen::PlaceholderScreen() : Node("Placeholder") {
+PlaceholderScreen::PlaceholderScreen(bool as_host) : Node("WorldScreen"), as_host_(as_host) {
   make_child<eng::ScreenLayer>("Backdrop", BACKDROP_LAYER, false)->make_child<Sky>();
   make_child<Landscape>();
   auto* cam = make_child<eng::Camera>();
   cam->set_enabled(true);
-  make_child<eng::ScreenLayer>("Hud", HUD_LAYER, false)->make_child<Title>();
+  auto* hud = make_child<eng::ScreenLayer>("Hud", HUD_LAYER, false);
+  hud->make_child<Title>(as_host_);
+  hud->make_child<eng::Button>("LeaveBtn", "Leave");
+}
+
+void PlaceholderScreen::ready() {
+  auto* leave = static_cast<eng::Button*>(find("Hud/LeaveBtn"));
+  leave->set_rect({16, 16, 120, 40});
+  leave->font = ctx().assets().default_font();
+  leave->font_size = 20;
+  leave->pressed.connect(
+      [this] {
+        ctx().net().close();
+        lobby_open(ctx());
+      },
+      lifetime());
 }
 
 }  // namespace game

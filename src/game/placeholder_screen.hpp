@@ -1,4 +1,5 @@
-// The screen shown at start until the lobby exists: the title over a sky and a few landscape shapes.
+// A stand-in for the world screen until it exists: a landscape, a line saying how this machine joined, and a
+// control that leaves to the lobby.
 #pragma once
 #include "engine/scene/node.hpp"
 
@@ -6,7 +7,11 @@ namespace game {
 
 class PlaceholderScreen : public eng::Node {
  public:
-  PlaceholderScreen();
+  explicit PlaceholderScreen(bool as_host = true);
+  void ready() override;
+
+ private:
+  bool as_host_;
 };
 
 }  // namespace game
