@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
   if (!app.ok()) return 1;
   eng::Context& ctx = app.ctx();
   game::boot(ctx);
+  // The lobby that boot shows would answer the connection too: this tool opens the world itself.
+  ctx.tree().change_screen_now(std::make_unique<eng::Node>("Connecting"));
 
   auto& session = ctx.singleton<game::GameSession>();
   session.character = o.character;

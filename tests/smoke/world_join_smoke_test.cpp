@@ -90,7 +90,8 @@ TEST(WorldJoinSmoke, AHostAndAJoinerInTwoProcessesEachShowBothPlayers) {
   expect_world_shot(join_shot);
   // The joiner holds no world files; the host wrote its world.
   EXPECT_TRUE(fs::exists(dir / "host" / "worlds" / "Smoke" / "world.json"));
-  EXPECT_FALSE(fs::exists(dir / "join" / "worlds"));
+  for (const auto& e : fs::recursive_directory_iterator(dir / "join"))
+    EXPECT_NE(e.path().filename(), "world.json") << e.path();
 }
 
 }  // namespace

@@ -5,13 +5,12 @@
 
 #include "engine/core/context.hpp"
 #include "game/hosting/lobby.hpp"
-#include "game/placeholder_screen.hpp"
+#include "game/hosting/world_hosting.hpp"
 
 namespace game {
 
-void lobby_open_world(eng::Context& ctx, bool as_host) {
-  ctx.tree().change_screen_now(std::make_unique<PlaceholderScreen>(as_host));
-}
+// The world object reads its role from the network, so both ways open the same screen.
+void lobby_open_world(eng::Context& ctx, bool) { open_world_screen(ctx); }
 
 void lobby_open(eng::Context& ctx) { ctx.tree().change_screen_now(std::make_unique<Lobby>()); }
 

@@ -1,6 +1,4 @@
 // The one seam between the lobby and the world screen: every switch either way goes through these two calls.
-// Until the world screen exists, lobby_open_world shows a stand-in (game/placeholder_screen.hpp); pointing it at
-// the real world screen is a change to lobby_transitions.cpp alone.
 #pragma once
 
 namespace eng {

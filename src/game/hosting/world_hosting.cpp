@@ -14,6 +14,7 @@
 #include "engine/scene/timer.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/hosting/game_session.hpp"
+#include "game/hosting/lobby_transitions.hpp"
 #include "game/hosting/player_save.hpp"
 #include "game/hosting/world_screen.hpp"
 #include "game/world.hpp"
@@ -57,12 +58,6 @@ class WorldFilesLink final : public WorldSaveLink {
 
 // --- Entry points ---------------------------------------------------------------------------------
 
-std::unique_ptr<eng::Node> make_lobby_screen(eng::Context& ctx) {
-  auto& f = ctx.singleton<ScreenFactories>();
-  if (f.lobby) return f.lobby(ctx);
-  return std::make_unique<eng::Node>("Lobby");
-}
-
 void open_world_screen(eng::Context& ctx) { ctx.tree().change_screen_now(make_world_screen(ctx)); }
 
 eng::Err start_hosting(eng::Context& ctx, uint16_t port, int max_clients) {
@@ -96,7 +91,7 @@ void leave_to_lobby(eng::Context& ctx) {
       break;
     }
   ctx.net().close();
-  ctx.tree().change_screen_now(make_lobby_screen(ctx));
+  lobby_open(ctx);
 }
 
 namespace hosting {
@@ -232,10 +227,10 @@ void Hosting::connect_lost_host() {
 
 void Hosting::host_branch() {
   _server_init_world_from_session();
-  _server_load_dn_and_broadcast();  
+  _server_load_dn_and_broadcast();
   auto& session = ctx().singleton<GameSession>();
   const int kind = set_character(session.character);
-  if (!session.current_world_id.empty())             
+  if (!session.current_world_id.empty())
     if (auto last = ctx().singleton<PlayerSave>().get_last_pos(session.current_world_id))
       st()._desired_spawn_by_peer[my_id()] = *last;
   if (hooks.restore_summit_apex) hooks.restore_summit_apex();
@@ -244,7 +239,7 @@ void Hosting::host_branch() {
                     vec_text(pos));
   _server_spawn_player(my_id(), kind, pos);
   if (hooks.ensure_evil_mgr_timer) hooks.ensure_evil_mgr_timer();
-  st().player_numbers.clear();                                    
+  st().player_numbers.clear();
   st().next_player_number = 2;
   _server_assign_number(my_id(), 1);
 }
@@ -442,8 +437,7 @@ void Hosting::on_window_close() {
 }
 
 void Hosting::_go_lobby_on_server_gone() {
-  eng::Context& c = ctx();
-  c.tree().change_screen_now(make_lobby_screen(c));
+  lobby_open(ctx());
 }
 
 void Hosting::_client_apply_player_save_now(const std::string& world_id) {

@@ -28,15 +28,6 @@ class World;
 
 // --- Entry points for the lobby -------------------------------------------------------------------
 
-// The run-wide screen makers: the lobby registers its own; the world screen is built in.
-class ScreenFactories final : public eng::Node {
- public:
-  ScreenFactories() : eng::Node("ScreenFactories") {}
-  using Make = std::function<std::unique_ptr<eng::Node>(eng::Context&)>;
-  Make lobby;  // empty: leaving shows an empty screen named "Lobby"
-};
-std::unique_ptr<eng::Node> make_lobby_screen(eng::Context& ctx);
-
 // Makes this machine the host on `port` (nothing else is tried) and shows the world screen at once,
 // which starts the world named by GameSession. Err::Ok or the network's error, with nothing changed.
 eng::Err start_hosting(eng::Context& ctx, uint16_t port, int max_clients = eng::DEFAULT_MAX_CLIENTS);

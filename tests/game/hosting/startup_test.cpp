@@ -202,14 +202,4 @@ TEST(Startup, LeavingAndClosingOnTheHostWriteTheDayPhaseAndTheJoinerLosesTheHost
   ASSERT_TRUE(h.run_until([&] { return c1.screen()->name() == "Lobby"; }, 200));
 }
 
-TEST(Startup, TheLobbysScreenFactoryIsUsedWhenLeaving) {
-  Harness h(opts());
-  Instance& host = host_world(h, "Alpha", true);
-  host.ctx->singleton<game::ScreenFactories>().lobby = [](eng::Context&) {
-    return std::make_unique<eng::Node>("RealLobby");
-  };
-  game::leave_to_lobby(*host.ctx);
-  EXPECT_EQ(host.screen()->name(), "RealLobby");
-}
-
 }  // namespace
