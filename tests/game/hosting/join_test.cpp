@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 
 #include "engine/net/replicator.hpp"
 #include "game/world_model/chunk_digest.hpp"
@@ -209,6 +211,11 @@ TEST(Join, MessagesNamingUnknownPeersOrOfTheWrongShapeChangeNothing) {
   hc.rpc_despawn_player(424242);
   hc.rpc_spawn_player(1, 3, {0, 0});  // already shown
   hc.rpc_spawn_player(-5, 0, {0, 0});
+  // A world id that could not name a file is ignored.
+  const std::string id = c1.ctx->singleton<game::GameSession>().current_world_id;
+  hc.cli_set_world_id("../../etc");
+  hc.cli_set_world_identity("a/b", "x");
+  EXPECT_EQ(c1.ctx->singleton<game::GameSession>().current_world_id, id);
   EXPECT_EQ(hs(c1).players.size(), 2u);
   EXPECT_EQ(x_of(c1, 1), 260);
   // A joiner's spawn or seeds never take effect on the host, nor does a malformed request.
@@ -295,6 +302,37 @@ TEST(Join, PlayersComeBackWhereTheirPlayerFilesLeftThem) {
   ASSERT_TRUE(h.run_until([&] { return has_players(c1, 2) && x_of(c1, c1.net().unique_id()) == joiner_x; }))
       << log_of(host) << log_of(c1);
   EXPECT_EQ(x_of(host, c1.net().unique_id()), joiner_x);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Join, AJoinerStreamsChunksAroundItsPlayerAndTellsTheHost) {
+  Harness h(opts());
+  Instance& host = host_world(h);
+  Instance& c1 = join(h, "c1");
+  ASSERT_TRUE(h.run_until([&] { return has_players(c1, 2) && has_players(host, 2); }));
+  const eng::PeerId id1 = c1.net().unique_id();
+  EXPECT_EQ(hs(c1)._target.get(), hs(c1).local_player.get());
+  // Three chunks to the left: the joiner holds -4 … -2 and drops -1 and 0.
+  hs(c1).local_player.get()->position = {-3 * 64 * 74.0 + 500, 1500};
+  h.frames(20);
+  const auto& ct = world(c1)->st.terrain;
+  const auto& ht = world(host)->st.terrain;
+  std::set<int> held;
+  for (auto cc : ct.chunks) held.insert(cc.x);
+  EXPECT_EQ(held, (std::set<int>{-4, -3, -2}));
+  std::set<int> reported;
+  for (auto cc : hs(host)._peer_loaded_chunks.at(id1)) reported.insert(cc.x);
+  EXPECT_EQ(reported, held);
+  // The host keeps both players' neighbourhoods, built alike.
+  for (int cx : {-4, -3, -2, -1, 0}) EXPECT_TRUE(ht.chunks.contains({cx, 0})) << cx;
+  for (int cx : held) {
+    SCOPED_TRACE(cx);
+    EXPECT_EQ(world_model::cells_digest(*world(c1)->ground, ct.chunk_rects.at({cx, 0})),
+              world_model::cells_digest(*world(host)->ground, ht.chunk_rects.at({cx, 0})));
+  }
 }
 
 }  // namespace
