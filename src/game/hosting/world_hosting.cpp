@@ -72,15 +72,25 @@ eng::Err join_world(eng::Context& ctx, std::string_view address, int port, std::
   eng::Err e = net.create_client(address, port);
   if (e != eng::Err::Ok) return e;
   eng::Context* c = &ctx;
-  // Once per attempt: the key keeps a second join from stacking handlers.
-  net.connected_to_server.disconnect_key("join_world");
-  net.connection_failed.disconnect_key("join_world");
-  net.connected_to_server.connect([c] { open_world_screen(*c); }, {}, "join_world", true);
+  eng::Net* n = &net;
+  // For this attempt only: whichever event comes first removes both handlers.
+  auto forget = [n] {
+    n->connected_to_server.disconnect_key("join_world");
+    n->connection_failed.disconnect_key("join_world");
+  };
+  forget();
+  net.connected_to_server.connect(
+      [c, forget] {
+        forget();
+        open_world_screen(*c);
+      },
+      {}, "join_world");
   net.connection_failed.connect(
-      [on_failed] {
+      [forget, on_failed] {
+        forget();
         if (on_failed) on_failed();
       },
-      {}, "join_world", true);
+      {}, "join_world");
   return e;
 }
 
@@ -373,11 +383,6 @@ void Hosting::_start_autosave(const std::string&) {
         show_saving_feedback();
       },
       w_.lifetime());
-}
-
-void Hosting::autosave_now() {
-  save_world();
-  show_saving_feedback();
 }
 
 WorldRecords Hosting::records_for_save() const {

@@ -115,7 +115,6 @@ class Hosting {
   static eng::Vec2 sky_wind_for(int64_t appearance_seed);
   void show_saving_feedback();
   void _start_autosave(const std::string& world_name);
-  void autosave_now();
   std::string _meta_path() const;
   eng::Record _read_meta() const;
   void _write_meta(const eng::Record& meta);
