@@ -47,8 +47,27 @@ std::optional<SlideCollision> KinematicBody::sweep_and_move(Vec2 motion) {
   return SlideCollision{hit->position, hit->normal, hit->collider, hit->cell, travel, motion - travel};
 }
 
+void KinematicBody::lift_out_of_overlap() {
+  if (!is_inside_tree()) return;
+  std::optional<Rect2> box = world_box();
+  if (!box) return;
+  const auto& physics = ctx().physics();
+  if (!physics.overlap_box(*box, collision_mask, this)) return;
+  // Put inside solid ground (a spawn point or a teleport below the surface): the smallest lift along
+  // `up_direction` that frees the box, searched pixel by pixel up to a bound; beyond it the body stays.
+  const Vec2 up = up_direction.normalized();
+  for (double lift = 1; lift <= MAX_OVERLAP_LIFT_PX; lift += 1) {
+    Rect2 moved{box->position + up * lift, box->size};
+    if (!physics.overlap_box(moved, collision_mask, this)) {
+      set_global_position(global_position() + up * (lift + CONTACT_GAP_PX));
+      return;
+    }
+  }
+}
+
 bool KinematicBody::move_and_slide() {
   const double dt = is_inside_tree() ? ctx().fixed_step() : 0.0;
+  lift_out_of_overlap();
   const bool was_on_floor = on_floor_;
   const bool moving_up = velocity.dot(up_direction) > 0;
   const Vec2 start = global_position();

@@ -50,6 +50,8 @@ class KinematicBody : public CollisionObject {
   std::optional<SlideCollision> move_and_collide(Vec2 motion);
 
  private:
+  static constexpr double MAX_OVERLAP_LIFT_PX = 12 * 74.0;  // twelve cells of ground at most
+  void lift_out_of_overlap();
   enum class Side { Floor, Wall, Ceiling };
   Side classify(Vec2 normal) const;
   // One swept step: moves to the contact (or the whole way) and returns the contact.

@@ -41,6 +41,8 @@ void SavingIndicator::draw(eng::DrawList& d) {
 
 std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto screen = std::make_unique<eng::Node>("WorldScreen");
+  // A plain day sky behind the terrain; the day cycle and the backdrops paint over it when they exist.
+  ctx.viewport().clear_color = eng::Color::rgb8(120, 178, 236);
   auto* hud = screen->make_child<eng::ScreenLayer>("HUD", HUD_LAYER, false);
   hud->make_child<PlayerNumberLabel>();
   auto* saving = hud->make_child<SavingIndicator>();

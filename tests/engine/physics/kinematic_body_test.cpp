@@ -293,3 +293,21 @@ TEST(KinematicBodySlide, DefaultGravityComesFromTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KinematicBodySlide, ABodyPutInsideTheGroundIsLiftedOntoItsSurface) {
+  struct Case { const char* name; double centre_y; int ground_top_row; };
+  for (Case c : {Case{"half a cell deep", 3 * CELL + 10, 3}, Case{"three cells deep", 6 * CELL, 3},
+                 Case{"standing free", 2 * CELL, 3}}) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.solid(-5, 5, c.ground_top_row, 12);
+    KinematicBody* b = w.body({37, c.centre_y}, {30, 50});
+    w.settle(b, 90);
+    EXPECT_TRUE(b->is_on_floor());
+    EXPECT_NEAR(w.box(b).end().y, c.ground_top_row * CELL, 0.5);
+  }
+}
+
+}  // namespace
