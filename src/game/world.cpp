@@ -1,6 +1,8 @@
 // The world object's construction and the order of its per-frame work.
 #include "game/world.hpp"
 
+#include "engine/core/context.hpp"
+#include "engine/net/net.hpp"
 #include "game/world_model/ground_tile_set.hpp"
 
 namespace game {
@@ -15,7 +17,12 @@ World::World() : eng::Entity2D("World") {
 
 World::~World() = default;
 
-void World::enter_tree() { join_role("world"); }
+void World::bind_rpcs(eng::RpcTable<World>& t) { bind_vitals_world_rpcs(t); }
+
+void World::enter_tree() {
+  join_role("world");
+  ctx().net().register_rpcs<World>();
+}
 
 void World::ready() {
   z_index = 2;

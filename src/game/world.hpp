@@ -4,8 +4,10 @@
 #pragma once
 #include <memory>
 
+#include "engine/net/rpc_table.hpp"
 #include "engine/render/entity2d.hpp"
 #include "engine/tiles/tile_layer.hpp"
+#include "game/player/vitals_world.hpp"
 #include "game/world_model/terrain.hpp"
 
 namespace game {
@@ -13,6 +15,7 @@ namespace game {
 // Members that several subsystems read; each subsystem adds its own struct here.
 struct WorldState {
   world_model::TerrainState terrain;
+  VitalsWorldState vitals;
 };
 
 class World final : public eng::Entity2D {
@@ -25,6 +28,9 @@ class World final : public eng::Entity2D {
 
   // The tile layer holding every block of the world (a child named "Ground").
   eng::TileLayer* ground = nullptr;
+
+  // Every facet binds its remote calls here.
+  static void bind_rpcs(eng::RpcTable<World>& t);
 
   void enter_tree() override;
   void ready() override;

@@ -12,8 +12,11 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/hosting/game_session.hpp"
 #include "game/hosting/player_save.hpp"
+#include "engine/net/net.hpp"
+#include "game/player/damage.hpp"
 #include "game/player/peer_identity.hpp"
 #include "game/player/space_fade.hpp"
+#include "game/player/vitals.hpp"
 #include "game/world.hpp"
 
 namespace game {
@@ -98,9 +101,12 @@ void Player::set_snap_suspended(bool on) {
 // ---------------------------------------------------------------------------------------------------------
 // Start
 
+void Player::bind_rpcs(eng::RpcTable<Player>& t) { bind_vitals_rpcs(t); }
+
 void Player::enter_tree() {
   eng::KinematicBody::enter_tree();
   join_role("player");
+  ctx().net().register_rpcs<Player>();
 }
 
 void Player::ready() {
@@ -498,6 +504,7 @@ void Player::basic_animation(int dir, bool running) {
 
 Player* make_player(World& world, eng::PeerId pid, int kind, eng::Vec2 pos) {
   auto made = std::make_unique<Player>(pid);
+  install_vitals(*made);
   Player* p = world.add(std::move(made));
   p->position = pos;
   p->apply_kind(kind);
