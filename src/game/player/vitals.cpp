@@ -240,6 +240,7 @@ void health_hunger_sat_exh_apply(Player& p, const eng::Record& s) {
 
 void apply_saved_stats_if_any(Player& p) {
   if (!p.is_inside_tree() || !p.is_owned_here()) return;
+  vitals_of(p)._saved_stats_applied = true;
   const std::string id = world_id_of(p);
   if (id.empty()) return;
   const eng::Record stats = p.ctx().singleton<PlayerSave>().get_stats(id);
@@ -260,7 +261,7 @@ void apply_saved_stats_if_any(Player& p) {
 void save_stats_periodic(Player& p, double dt) {
   Vitals& v = vitals_of(p);
   const std::string& id = world_id_of(p);
-  if (id.empty()) return;
+  if (id.empty() || !v._saved_stats_applied) return;
   v._stats_save_accum += dt;
   const auto& last = v._last_saved_stats;
   const bool changed = p.health != last.health || p.hunger != last.hunger ||

@@ -74,6 +74,7 @@ class Vitals final : public eng::Node {
   double _regen_wave_t = 0;
   double _oxy_decay_accum = 0, _oxy_refill_accum = 0, _drown_accum = 0;
   double _stats_save_accum = 0;
+  bool _saved_stats_applied = false;  // the periodic save waits for the load, so it never writes defaults first
   struct Saved {
     int64_t health = -1, hunger = -1;
     double saturation = -1.0, exhaustion = -1.0;
