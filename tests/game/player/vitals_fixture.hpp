@@ -16,7 +16,9 @@ struct HudScene : player_test::Scene {
   eng::ScreenLayer* hud = screen->make_child<eng::ScreenLayer>("HUD", 10, false);
   game::Player* p = nullptr;
 
-  explicit HudScene(eng::PeerId pid = 1) {
+  // `os_name`: the system the death screen is built for (a phone for anything but the three desktops).
+  explicit HudScene(eng::PeerId pid = 1, const char* os_name = nullptr) {
+    if (os_name) ctx.platform().os_name = os_name;
     game::register_hud_art(ctx.assets().catalog());
     game::attach_vitals_hud(*world, *hud);
     // Far above any ground: the player's own step never lands, so only the rules under test move the numbers.
