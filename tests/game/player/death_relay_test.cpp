@@ -11,6 +11,8 @@
 #include "engine/testing/harness.hpp"
 #include "engine/ui/button.hpp"
 #include "game/input_defaults.hpp"
+#include "game/hosting/game_session.hpp"
+#include "game/hosting/player_save.hpp"
 #include "game/player/character_art.hpp"
 #include "game/player/death_screen.hpp"
 #include "game/player/peer_identity.hpp"
@@ -60,10 +62,12 @@ struct Peers {
   std::map<Instance*, World*> worlds;
   std::vector<PeerId> ids;
 
-  Peers() {
+  // `before_players` runs on each machine before its player objects are made.
+  explicit Peers(const std::function<void(Instance&)>& before_players = {}) {
     EXPECT_TRUE(h.run_until_connected());
     ids = {host.net().unique_id(), c1.net().unique_id(), c2.net().unique_id()};
     for (Instance* in : all) {
+      if (before_players) before_players(*in);
       World* w = in->screen()->add(std::make_unique<World>());
       auto* hud = in->screen()->make_child<eng::ScreenLayer>("HUD", 10, false);
       game::attach_vitals_hud(*w, *hud);
@@ -178,18 +182,26 @@ TEST(DeathAcrossPeers, TheHostsOwnPlayerDiesAndRespawnsWithoutRelays) {
   EXPECT_NEAR(t.player(t.c1, t.ids[0])->position.x, 200, 1e-9);
 }
 
-TEST(DeathAcrossPeers, AClientsStatisticsReportReachesTheHostsCopyOnly) {
-  Peers t;
+TEST(DeathAcrossPeers, AClientsSavedStatisticsAreReportedOnceToTheHostsCopyOnly) {
+  Peers t([](Instance& in) {
+    if (in.tag != "c1") return;
+    in.ctx->singleton<game::GameSession>().current_world_id = "w1";
+    in.ctx->singleton<game::PlayerSave>().set_stats("w1", 3, 4, 1.5, 0.5, 2, 1.0);
+  });
   const PeerId c1 = t.ids[1];
-  Player* owner = t.player(t.c1, c1);
-  t.c1.net().call_host(*t.worlds[&t.c1], "srv_set_desired_stats", 3, 4, 1.5, 0.5);
   t.h.frames(5);
+  Player* owner = t.player(t.c1, c1);
+  EXPECT_EQ(owner->health, 3);
+  EXPECT_EQ(owner->oxygen, 2);
+  EXPECT_EQ(owner->absorption, 1);
   Player* host_copy = t.player(t.host, c1);
   EXPECT_EQ(host_copy->health, 3);
   EXPECT_EQ(host_copy->hunger, 4);
+  EXPECT_DOUBLE_EQ(host_copy->saturation, 1.5);
+  EXPECT_EQ(host_copy->oxygen, 5) << "oxygen and absorption are not reported";
   EXPECT_EQ(t.player(t.c2, c1)->health, 10);
-  EXPECT_EQ(owner->health, 10);
-  EXPECT_EQ(t.worlds[&t.host]->st.vitals._desired_stats_by_peer.count(c1), 1u);
+  ASSERT_EQ(t.worlds[&t.host]->st.vitals._desired_stats_by_peer.count(c1), 1u);
+  EXPECT_EQ(t.worlds[&t.host]->st.vitals._desired_stats_by_peer.size(), 1u) << "the host records nothing for itself";
 }
 
 }  // namespace
