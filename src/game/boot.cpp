@@ -1,15 +1,16 @@
-// Registers the game's run-wide pieces on a fresh context.
+// Registers the game's run-wide pieces on a fresh context and opens the first screen.
 #include "game/boot.hpp"
-
-#include <memory>
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/context.hpp"
 #include "engine/input/input.hpp"
+#include "game/hosting/lobby.hpp"
+#include "game/hosting/lobby_transitions.hpp"
 #include "game/input_defaults.hpp"
-#include "game/placeholder_screen.hpp"
 #include "game/player/character_art.hpp"
+#include "game/player/player.hpp"
 #include "game/player/stats_hud.hpp"
+#include "game/player/vitals.hpp"
 
 namespace game {
 
@@ -17,7 +18,9 @@ void boot(eng::Context& ctx) {
   install_default_input_map(ctx.input());
   register_character_art(ctx.assets().catalog());
   register_hud_art(ctx.assets().catalog());
-  ctx.tree().change_screen_now(std::make_unique<PlaceholderScreen>());
+  ctx.singleton<PlayerInstallers>().add(install_vitals);
+  Lobby::register_assets(ctx);
+  lobby_open(ctx);
 }
 
 }  // namespace game

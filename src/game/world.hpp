@@ -4,9 +4,14 @@
 #pragma once
 #include <memory>
 
+#include "engine/core/rng.hpp"
+#include "engine/core/signal.hpp"
 #include "engine/net/rpc_table.hpp"
 #include "engine/render/entity2d.hpp"
 #include "engine/tiles/tile_layer.hpp"
+#include "game/hosting/hosting_state.hpp"
+#include "game/hosting/world_hosting.hpp"
+#include "game/player/peer_identity.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/world_model/terrain.hpp"
 
@@ -16,6 +21,7 @@ namespace game {
 struct WorldState {
   world_model::TerrainState terrain;
   VitalsWorldState vitals;
+  hosting::HostingState hosting;
 };
 
 class World final : public eng::Entity2D {
@@ -25,17 +31,32 @@ class World final : public eng::Entity2D {
 
   WorldState st;
   world_model::Terrain terrain{st.terrain};
+  hosting::Hosting hosting{*this};
 
   // The tile layer holding every block of the world (a child named "Ground").
   eng::TileLayer* ground = nullptr;
+  // The world object's own unseeded generator (fresh seeds for a world without metadata).
+  eng::Rng rng;
+  // Emitted on every machine when its own player object has been made.
+  eng::Signal<eng::Entity2D*> local_player_ready;
+
+  // Set by the world screen: the start-up of a running world (seeds, files, peers, players) runs when
+  // the object starts. A bare world object (tests of one subsystem) only sets up its layers.
+  bool run_start_up = false;
 
   // Every facet binds its remote calls here.
   static void bind_rpcs(eng::RpcTable<World>& t);
 
   void enter_tree() override;
+  void exit_tree() override;
   void ready() override;
   void update(double dt) override;
   void fixed_update(double dt) override;
+  void on_notification(eng::Notification what) override;
+
+ private:
+  void wire_terrain_hooks();
+  PeerIdentity identity_;  // this machine's peer id, for the player objects
 };
 
 }  // namespace game

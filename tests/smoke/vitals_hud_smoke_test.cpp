@@ -55,6 +55,7 @@ TEST(VitalsHudSmoke, TheRowsAtChosenValuesAndThenTheDeathScreen) {
   game::install_default_input_map(ctx.input());
   game::register_character_art(ctx.assets().catalog());
   game::register_hud_art(ctx.assets().catalog());
+  ctx.singleton<game::PlayerInstallers>().add(game::install_vitals);
   auto* screen = ctx.tree().change_screen_now(std::make_unique<eng::Node>("WorldScreen"));
   auto* world = screen->add(std::make_unique<game::World>());
   for (int x = -20; x <= 20; ++x)
@@ -74,7 +75,7 @@ TEST(VitalsHudSmoke, TheRowsAtChosenValuesAndThenTheDeathScreen) {
   eng::save_png(rows, std::filesystem::path(VORBLE_ARTIFACTS) / "vitals_hud.png");
   ASSERT_EQ(rows.width(), 1280);
   // Three and a half red hearts, the gold absorption icons and the bubbles stand in the top-left corner.
-  const eng::Rect2i corner{0, 0, 400, 130};
+  const eng::Rect2i corner{0, 60, 400, 110};
   EXPECT_GT(pixels_near(rows, corner, eng::Color::rgb8(222, 32, 44)), 300);
   EXPECT_GT(pixels_near(rows, corner, eng::Color::rgb8(250, 196, 40)), 100);
   EXPECT_GT(pixels_near(rows, corner, eng::Color::rgb8(176, 92, 40)), 100);

@@ -56,6 +56,7 @@ int App::run(const RunOptions& run) {
     last = now;
     ctx_->frame(dt);
     ++frames;
+    if (run.after_frame) run.after_frame(frames);
     bool last_frame = run.quit_after_frames > 0 && frames >= run.quit_after_frames;
     if (last_frame && !run.screenshot.empty()) {
       Image shot = ctx_->renderer().capture();

@@ -2,6 +2,7 @@
 // real-clock main loop around one context.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ struct RunOptions {
   int quit_after_frames = 0;
   std::filesystem::path screenshot;
   double max_dt_sec = 0.1;  // a stall (a dragged window, a breakpoint) is not replayed as a burst of steps
+  // Test-only: runs after each frame (counted from 1) has been drawn and before it is shown, so it can capture it.
+  std::function<void(int frame)> after_frame;
 };
 
 class App {

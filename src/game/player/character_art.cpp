@@ -1,6 +1,8 @@
 // Drawing of the characters' placeholder frames: body, belly, eye, legs and arms posed per animation frame.
 #include "game/player/character_art.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -33,7 +35,7 @@ void box(Image& img, double x0, double y0, double x1, double y1, Color c) {
 }
 
 void thick_line(Image& img, double x0, double y0, double x1, double y1, double w, Color c) {
-  const int steps = std::max(1, int(std::hypot(x1 - x0, y1 - y0) * 2));
+  const int steps = std::max(1, int(std::hypot(x1 - x0, y1 - y0)));
   for (int i = 0; i <= steps; ++i) {
     double t = double(i) / steps;
     ellipse(img, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, w / 2, w / 2, c);
@@ -138,7 +140,8 @@ Image draw_frame(const CharacterLook& look, std::string_view anim, int i, int n)
   // Crest by form, in the accent colour.
   switch (look.form) {
     case BodyForm::Spiky:
-      for (int s = -1; s <= 1; ++s) thick_line(img, cx + s * 6, cy - ry + 2, cx + s * 8 + 2, cy - ry - 7, 3, look.accent);
+      for (int s = -1; s <= 1; ++s)
+        thick_line(img, cx + s * 6, cy - ry + 2, cx + s * 8 + 2, cy - ry - 7, 3, look.accent);
       break;
     case BodyForm::Tall: ellipse(img, cx, cy - ry - 2, 5, 4, look.accent); break;
     case BodyForm::Round:
@@ -184,7 +187,7 @@ Image draw_frame(const CharacterLook& look, std::string_view anim, int i, int n)
 std::shared_ptr<eng::AnimationSet> make_character_animation_set(CharacterKind k) {
   const CharacterInfo& info = character_info(k);
   auto set = std::make_shared<eng::AnimationSet>();
-  for (const AnimSpec& a : CHARACTER_ANIMS) {
+  for (const AnimDef& a : CHARACTER_ANIMS) {
     eng::Animation anim;
     anim.fps = a.fps;
     anim.loop = a.loop;
@@ -202,6 +205,15 @@ void register_character_art(eng::ProceduralCatalog& catalog) {
     const CharacterKind k = c.kind;
     catalog.add_resource<eng::AnimationSet>(
         std::string(c.anim_path), [k](eng::Assets&, std::string_view) { return make_character_animation_set(k); });
+    // Single idle frames by file name ("dovvin/idle/idle0001.png"), as the lobby's preview asks for them.
+    std::string lower;
+    for (char ch : c.name) lower += char(std::tolower(static_cast<unsigned char>(ch)));
+    const CharacterLook look = c.look;
+    catalog.add_image_family(lower + R"(/idle/idle(\d{4})\.png)", [look](std::string_view path) {
+      int n = 0;
+      for (char ch : path.substr(path.size() - 8, 4)) n = n * 10 + (ch - '0');
+      return draw_frame(look, "default", (std::max(n, 1) - 1) % 4, 4);
+    });
   }
 }
 

@@ -16,14 +16,14 @@ namespace game {
 
 inline constexpr int CHARACTER_FRAME_PX = 64;  // square frames; the feet stand 26 px below the centre
 
-struct AnimSpec {
+struct AnimDef {
   std::string_view name;
   int frames;
   double fps;
   bool loop;
 };
 // The ten animations of every set ("fall" has the 17 frames the underwater fall steps through).
-inline constexpr std::array<AnimSpec, 10> CHARACTER_ANIMS{{
+inline constexpr std::array<AnimDef, 10> CHARACTER_ANIMS{{
     {"default", 4, 6, true},
     {"walk", 8, 12, true},
     {"run", 8, 16, true},

@@ -103,6 +103,7 @@ void Player::set_snap_suspended(bool on) {
 
 void Player::bind_rpcs(eng::RpcTable<Player>& t) { bind_vitals_rpcs(t); }
 
+// The role is joined on entering so that look-ups made while the world's other objects start find it.
 void Player::enter_tree() {
   eng::KinematicBody::enter_tree();
   join_role("player");
@@ -113,7 +114,7 @@ void Player::ready() {
   const bool owner = is_owned_here();
   ctx().rng().randomize(ctx().rng());
   _refresh_space_cfg_from_world();
-  join_role("player");
+  if (eng::Node* sky = tree().first_in_role("daynight")) sky_ = sky->ref();
   if (owner && hooks.apply_saved_stats)
     defer([this] { hooks.apply_saved_stats(*this); });
   call(hooks.sample_surface, *this);
@@ -343,7 +344,8 @@ void Player::face(int dir) {
   sprite->flip_h = left;
   // Only the body's own shapes follow the facing; the hurtbox keeps its last copy.
   for (eng::Node* n : children())
-    if (auto* shape = dynamic_cast<eng::CollisionShape*>(n)) shape->position.x = left ? -std::fabs(shape->position.x) : std::fabs(shape->position.x);
+    if (auto* shape = dynamic_cast<eng::CollisionShape*>(n))
+      shape->position.x = left ? -std::fabs(shape->position.x) : std::fabs(shape->position.x);
   _apply_anim_offset();
 }
 
@@ -504,7 +506,7 @@ void Player::basic_animation(int dir, bool running) {
 
 Player* make_player(World& world, eng::PeerId pid, int kind, eng::Vec2 pos) {
   auto made = std::make_unique<Player>(pid);
-  install_vitals(*made);
+  if (world.is_inside_tree()) world.ctx().singleton<PlayerInstallers>().install(*made);
   Player* p = world.add(std::move(made));
   p->position = pos;
   p->apply_kind(kind);

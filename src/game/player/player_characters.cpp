@@ -104,7 +104,8 @@ void Player::apply_kind(int k) {
 
 void Player::_unload_unused_sprite_frames(std::string_view active_path) {
   if (!is_owned_here()) return;
-  std::erase_if(_asset_cache, [&](const CacheEntry& e) { return e.path != active_path && is_character_anim_path(e.path); });
+  std::erase_if(_asset_cache,
+                [&](const CacheEntry& e) { return e.path != active_path && is_character_anim_path(e.path); });
   if (sprite && sprite->frames && sprite_set_path_ != active_path) {
     sprite->frames.reset();
     sprite_set_path_.clear();

@@ -1,6 +1,7 @@
-// The points where the player's step and start hand over to water, animation, sounds, statistics, the HUD,
+// The points where the player's start and step hand over to water, animation, sounds, statistics, the HUD,
 // eating and damage. Each subsystem fills its members (an empty one does nothing, or falls back to the small
 // default the Player documents beside its caller), so those subsystems land without touching the step.
+// "Ordinary step" is the owner's step of a player that is alive, not eating and not locked.
 #pragma once
 #include <functional>
 
@@ -10,47 +11,51 @@ class Player;
 
 struct PlayerHooks {
   // Water and swimming.
-  std::function<void(Player&, double dt)> measure_water;       // step 10: sets _submerged_frac and _in_water,
-                                                                //          runs the oxygen rules
-  std::function<void(Player&, bool was_in_water)> water_events;  // step 12: entry and exit
-  std::function<void(Player&, double dt)> swim_rule;           // steps 8 and 18, submerged fraction >= 0.5
-  std::function<void(Player&)> water_exit_pop;                  // step 24
-  std::function<void(Player&)> drive_underwater_fall_anim;      // step 33
-  std::function<void(Player&)> reset_uw_fall_anim;              // steps 8 and 33
+  // First thing of the ordinary step: sets _submerged_frac and _in_water, runs the oxygen rules.
+  std::function<void(Player&, double dt)> measure_water;
+  // Right after, with the in-water flag of the step before: entry and exit events.
+  std::function<void(Player&, bool was_in_water)> water_events;
+  // Instead of gravity for an airborne player at least half under water (ordinary and eating steps).
+  std::function<void(Player&, double dt)> swim_rule;
+  // Just before the ordinary step's slide.
+  std::function<void(Player&)> water_exit_pop;
+  // After the landing evaluation: the first while in water and half under, else the second (also eating).
+  std::function<void(Player&)> drive_underwater_fall_anim;
+  std::function<void(Player&)> reset_uw_fall_anim;
 
-  // Animation. Without update_animation the Player runs a small stand-in state machine (basic_animation).
-  std::function<void(Player&)> on_anim_finished;                // the sprite's animation_finished, every copy
-  std::function<void(Player&, int dir, bool running)> update_animation;  // step 34
-  std::function<void(Player&)> jump_stretch;                    // step 19
-  std::function<void(Player&)> cancel_transition;               // step 19
+  // Animation. Without update_animation the Player runs a small stand-in (idle, walk, run, fall).
+  std::function<void(Player&)> on_anim_finished;                         // the sprite's event, on every copy
+  std::function<void(Player&, int dir, bool running)> update_animation;  // after the landing evaluation
+  std::function<void(Player&)> jump_stretch;                             // at take-off
+  std::function<void(Player&)> cancel_transition;                        // at take-off
 
   // Sounds.
-  std::function<void(Player&)> sample_surface;                  // start steps 5 and 13
-  std::function<void(Player&, bool running)> footstep_cadence;  // steps 7, 8, 9, 36
-  std::function<void(Player&, double dt)> swim_stroke_cadence;  // step 36
-  std::function<void(Player&, bool running)> jump_sound;        // step 19
-  std::function<void(Player&)> stop_falling_sound;              // steps 8, 16, 19
-  std::function<void(Player&, int blocks, bool water_protected)> fall_land_sound;  // landing step 5
-  std::function<void(Player&, int blocks)> landing_step_sound;  // landing step 8
+  std::function<void(Player&)> sample_surface;                  // at start: the surface under the feet
+  std::function<void(Player&, bool running)> footstep_cadence;  // end of every course, the dead one's too
+  std::function<void(Player&, double dt)> swim_stroke_cadence;  // end of the ordinary step
+  std::function<void(Player&, bool running)> jump_sound;        // at take-off
+  std::function<void(Player&)> stop_falling_sound;              // on the floor, at take-off, while eating
+  std::function<void(Player&, int blocks, bool water_protected)> fall_land_sound;  // every landing
+  std::function<void(Player&, int blocks)> landing_step_sound;  // every landing, after the damage
 
   // Vital statistics.
-  std::function<void(Player&)> apply_saved_stats;               // start step 4, deferred, owner only
-  std::function<void(Player&, double dt)> save_stats;           // step 5
+  std::function<void(Player&)> apply_saved_stats;               // deferred from the start, owner only
+  std::function<void(Player&, double dt)> save_stats;           // every owner step, after the position save
   std::function<void(Player&, double amount)> add_exhaustion;   // empty: exhaustion += amount
-  std::function<void(Player&, double dt, bool running)> hunger_and_regen;  // steps 8, 9, 36
-  std::function<void(Player&)> reset_regen_accum;               // abyss damage
+  std::function<void(Player&, double dt, bool running)> hunger_and_regen;  // end of the living courses
+  std::function<void(Player&)> reset_regen_accum;               // after abyss damage
 
-  // The HUD (owner's machine only; the Player calls these only on the owner's copy).
-  std::function<void(Player&)> hud_start;                       // start steps 10, 12, 14, 16
-  std::function<void(Player&, double dt)> hud_shake;            // steps 7, 8, 9, 36
-  std::function<void(Player&, int old_health)> hearts_flash;    // abyss damage: redraw and flash 3x in 0.75 s
-  std::function<void(Player&)> redraw_oxygen;                   // KRUNDY's switch
+  // The HUD (the Player calls these on the owner's copy only).
+  std::function<void(Player&)> hud_start;                       // at start: hearts, food, icons, shake flags
+  std::function<void(Player&, double dt)> hud_shake;            // end of every course
+  std::function<void(Player&, int old_health)> hearts_flash;    // after abyss damage: redraw, flash 3x in 0.75 s
+  std::function<void(Player&)> redraw_oxygen;                   // after KRUNDY's switch sets oxygen 0
 
   // Eating and the life-saving item.
-  std::function<void(Player&)> try_eat;                         // step 15
-  std::function<void(Player&, double dt)> tick_invulnerability; // step 13
+  std::function<void(Player&)> try_eat;                         // a just-pressed "eat" in the ordinary step
+  std::function<void(Player&, double dt)> tick_invulnerability; // early in the ordinary step
 
-  // Damage and death. Empty: a plain health loss, and death that only marks the player dead.
+  // Damage and death. Empty: a plain health loss, and a death that only marks the player dead.
   std::function<void(Player&, int half_hearts)> apply_damage;
   std::function<void(Player&)> die;
 };

@@ -233,14 +233,15 @@ void build_stats_hud(eng::ScreenLayer& hud) {
       s->position = first + Vec2{HUD_ICON_STEP * (i - 1), 0};
     }
   };
-  eng::Entity2D* health = group("health", {24, 24});
+  // Below the player-number label in the top-left corner.
+  eng::Entity2D* health = group("health", {30, 78});
   row(health, "Heart", {0, 0});
   row(health, "Absorb", {5 * HUD_ICON_STEP + 8, 0});
-  row(group("hunger", {24, 60}), "Food", {0, 0});
-  eng::Entity2D* oxygen = group("oxygen", {24, 96});
+  row(group("hunger", {30, 114}), "Food", {0, 0});
+  eng::Entity2D* oxygen = group("oxygen", {30, 150});
   row(oxygen, "Bubble", {0, 0});
   oxygen->visible = false;
-  auto* prohibited = group("SpriteAnchor", {24, 132})->make_child<eng::Sprite>("Prohibited");
+  auto* prohibited = group("SpriteAnchor", {30, 186})->make_child<eng::Sprite>("Prohibited");
   prohibited->scale = {HUD_ICON_SCALE, HUD_ICON_SCALE};
   prohibited->visible = false;
 }

@@ -28,8 +28,11 @@ const std::string& world_id_of(Player& p) { return p.ctx().singleton<GameSession
 }  // namespace
 
 Vitals& vitals_of(Player& p) {
-  // install_vitals adds the node before the player enters the tree, so it is always there.
-  return *static_cast<Vitals*>(p.find("Vitals"));
+  if (auto* v = dynamic_cast<Vitals*>(p.find("Vitals"))) return *v;
+  // A player made without the statistics hooks still gets the state the damage and respawn calls keep.
+  auto* v = p.add(std::make_unique<Vitals>());
+  v->set_owner_peer(p.owner_peer());
+  return *v;
 }
 
 void Vitals::on_notification(eng::Notification what) {
@@ -253,7 +256,7 @@ void apply_saved_stats_if_any(Player& p) {
   const double exh = eng::rec::get_real(stats, "exhaustion", 0.0);
   eng::Net& net = p.ctx().net();
   if (net.is_server())
-    srv_set_desired_stats(*w, h, hu, sat, exh);
+    w->hosting.srv_set_desired_stats(h, hu, sat, exh);
   else
     net.call_host(*w, "srv_set_desired_stats", h, hu, sat, exh);
 }

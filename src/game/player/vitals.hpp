@@ -97,7 +97,7 @@ class Vitals final : public eng::Node {
   int gas_requests = 0;  // white-gas requests this copy has made (one per death at most)
 };
 
-// The Vitals node of a player (made by install_vitals).
+// The Vitals node of a player (made by install_vitals, or on first use).
 Vitals& vitals_of(Player& p);
 // Adds the Vitals node and fills the player's statistics, HUD and damage hooks. make_player calls it.
 void install_vitals(Player& p);

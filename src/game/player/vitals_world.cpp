@@ -71,8 +71,6 @@ class WhiteGas final : public eng::Entity2D {
 
 }  // namespace
 
-eng::Vec2 spawn_point_for_index(int i) { return {SPAWN_X0 + SPAWN_DX * i, SPAWN_Y}; }
-
 void attach_vitals_hud(World& w, eng::ScreenLayer& hud) {
   build_stats_hud(hud);
   w.st.vitals.hud = hud.ref();
@@ -95,7 +93,8 @@ Player* local_player(eng::Context& ctx) {
 }
 
 Player* player_by_peer(World& w, eng::PeerId pid) {
-  auto* p = dynamic_cast<Player*>(w.find(Player::name_for(pid)));
+  auto* p = dynamic_cast<Player*>(w.st.hosting.players.get(pid));
+  if (!p) p = dynamic_cast<Player*>(w.find(Player::name_for(pid)));
   return p && !p->is_queued_for_free() ? p : nullptr;
 }
 
@@ -123,7 +122,7 @@ void show_death_screen(World& w) {
 void request_respawn(World& w, bool keep_inventory) {
   eng::Net& net = w.ctx().net();
   if (net.is_server())
-    srv_request_respawn(w, keep_inventory);
+    w.hosting.srv_request_respawn(keep_inventory);
   else
     net.call_host(w, "srv_request_respawn", keep_inventory);
 }
@@ -133,38 +132,20 @@ void on_world_respawn_pressed(World& w) { request_respawn(w, false); }
 // ---------------------------------------------------------------------------------------------------------
 // The host's side
 
-void srv_request_respawn(World& w, bool keep_inventory) {
-  eng::Net& net = w.ctx().net();
-  if (!net.is_server()) return;
-  const eng::PeerId pid = net.rpc_sender() != 0 ? net.rpc_sender() : net.unique_id();
-  server_respawn_player(w, pid, keep_inventory);
-}
-
-void server_respawn_player(World& w, eng::PeerId pid, bool keep_inventory) {
-  eng::Net& net = w.ctx().net();
-  std::optional<int> n;
-  if (w.st.vitals.player_number_of) n = w.st.vitals.player_number_of(pid);
-  const int index = std::clamp(n.value_or(1) - 1, 0, 999999);
-  const eng::Vec2 pos = spawn_point_for_index(index);
-  Player* p = player_by_peer(w, pid);
-  if (!p) return;
-  if (pid == net.unique_id())
-    cli_respawn_at(*p, pos, 10, 10, keep_inventory);
-  else
-    net.rpc_to(pid, *p, "cli_respawn_at", pos, 10, 10, keep_inventory);
-}
-
-void srv_set_desired_stats(World& w, int h, int hu, double sat, double exh) {
-  eng::Net& net = w.ctx().net();
-  if (!net.is_server()) return;
-  const eng::PeerId sender = net.rpc_sender();
-  if (sender == 0) return;  // the host's own player has applied its statistics itself
-  const eng::Record stats{{"health", std::clamp(h, 0, 10)},
-                          {"hunger", std::clamp(hu, 0, 10)},
-                          {"saturation", std::isfinite(sat) ? std::max(0.0, sat) : 0.0},
-                          {"exhaustion", std::isfinite(exh) ? std::max(0.0, exh) : 0.0}};
-  w.st.vitals._desired_stats_by_peer[sender] = stats;
-  if (Player* p = player_by_peer(w, sender)) health_hunger_sat_exh_apply(*p, stats);
+void wire_vitals_hosting_hooks(World& w) {
+  auto& h = w.hosting.hooks;
+  h.respawn_at = [&w](eng::Entity2D& body, eng::Vec2 pos, bool keep_inventory) {
+    auto* p = dynamic_cast<Player*>(&body);
+    if (!p) return;
+    eng::Net& net = w.ctx().net();
+    if (p->owner_peer() == net.unique_id())
+      cli_respawn_at(*p, pos, 10, 10, keep_inventory);
+    else
+      net.rpc_to(p->owner_peer(), *p, "cli_respawn_at", pos, 10, 10, keep_inventory);
+  };
+  h.apply_stats = [](eng::Entity2D& body, const eng::Record& stats) {
+    if (auto* p = dynamic_cast<Player*>(&body)) health_hunger_sat_exh_apply(*p, stats);
+  };
 }
 
 void srv_spawn_white_gas(World& w, eng::Vec2 pos) {
@@ -183,12 +164,6 @@ void bind_vitals_world_rpcs(eng::RpcTable<World>& t) {
   using eng::RpcMode;
   using eng::Transfer;
   using eng::Vec2;
-  t.bind_call<int, int, double, double>("srv_set_desired_stats", {RpcMode::AnyPeer, false, Transfer::Unreliable},
-                                        [](World& w, int h, int hu, double s, double e) {
-                                          srv_set_desired_stats(w, h, hu, s, e);
-                                        });
-  t.bind_call<bool>("srv_request_respawn", {RpcMode::AnyPeer, false, Transfer::Reliable},
-                    [](World& w, bool keep) { srv_request_respawn(w, keep); }, false);
   t.bind_call<Vec2>("srv_spawn_white_gas", {RpcMode::AnyPeer, false, Transfer::Reliable},
                     [](World& w, Vec2 pos) { srv_spawn_white_gas(w, pos); });
   t.bind_call<Vec2>("cli_spawn_white_gas", {RpcMode::AnyPeer, true, Transfer::Reliable},

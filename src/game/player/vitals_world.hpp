@@ -1,6 +1,5 @@
 // The world object's side of the vital statistics: the HUD layer the local player draws on, the death screen
-// and the modal lock, the white gas of a death, and (until the hosting facet's player table lands) the host's
-// answers to the statistics report and the respawn request.
+// and the modal lock, the white gas of a death, and the hosting facet's hooks for respawns and statistics.
 #pragma once
 #include <functional>
 #include <map>
@@ -26,14 +25,10 @@ struct VitalsWorldState {
   bool _ui_modal_open = false;       // the modal lock: mouse play and this machine's movement input are off
   eng::NodeRef<eng::Node> hud;       // the world screen's fixed HUD layer
   eng::NodeRef<eng::Node> death_ui;  // the death screen on that layer
-  // Seam for the hosting facet: the player number of a peer (none: counts as number 1).
-  std::function<std::optional<int>(eng::PeerId)> player_number_of;
-  std::map<eng::PeerId, eng::Record> _desired_stats_by_peer;  // host: the statistics each owner reported
 };
 
-inline constexpr double SPAWN_X0 = 200.0, SPAWN_DX = 60.0, SPAWN_Y = 2800.0;
-eng::Vec2 spawn_point_for_index(int i);
-
+// Fills the hosting facet's hooks: the respawn call to the owner and the statistics on the host's copy.
+void wire_vitals_hosting_hooks(World& w);
 // Builds the statistics rows and the death screen on `hud` and remembers the layer for the players.
 void attach_vitals_hud(World& w, eng::ScreenLayer& hud);
 DeathScreen* death_screen_of(World& w);
@@ -46,13 +41,10 @@ void ui_lock(World& w, bool on);
 void set_local_input_locked(World& w, bool locked);
 // The world screen's respawn control: asks for a respawn without the inventory; the screen stays as it is.
 void on_world_respawn_pressed(World& w);
-// Asks the host for a respawn (a direct call on the host).
+// Asks the host for a respawn (`srv_request_respawn`; a direct call on the host).
 void request_respawn(World& w, bool keep_inventory);
 
 // World remote calls of this facet.
-void srv_request_respawn(World& w, bool keep_inventory);
-void server_respawn_player(World& w, eng::PeerId pid, bool keep_inventory);
-void srv_set_desired_stats(World& w, int h, int hu, double sat, double exh);
 void srv_spawn_white_gas(World& w, eng::Vec2 pos);
 void cli_spawn_white_gas(World& w, eng::Vec2 pos);
 void bind_vitals_world_rpcs(eng::RpcTable<World>& t);

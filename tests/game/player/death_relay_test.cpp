@@ -30,23 +30,11 @@ using eng::testkit::Instance;
 using game::Player;
 using game::World;
 
-// This machine's peer id for the player objects, from its network peer.
-struct Identity final : eng::Node {
-  Identity() : eng::Node("Identity") {}
-  game::PeerIdentity id;
-};
-
 void boot(eng::Context& ctx) {
   game::install_default_input_map(ctx.input());
   game::register_character_art(ctx.assets().catalog());
   game::register_hud_art(ctx.assets().catalog());
-  auto& holder = ctx.singleton<Identity>();
-  holder.id.local_peer = [&ctx]() -> std::optional<PeerId> {
-    eng::Net& net = ctx.net();
-    if (net.is_server() || net.status() == eng::ConnStatus::Connected) return net.unique_id();
-    return std::nullopt;
-  };
-  ctx.set_service<game::PeerIdentity>(&holder.id);
+  ctx.singleton<game::PlayerInstallers>().add(game::install_vitals);
 }
 
 struct Peers {
@@ -71,16 +59,12 @@ struct Peers {
       World* w = in->screen()->add(std::make_unique<World>());
       auto* hud = in->screen()->make_child<eng::ScreenLayer>("HUD", 10, false);
       game::attach_vitals_hud(*w, *hud);
-      for (size_t i = 0; i < ids.size(); ++i) game::make_player(*w, ids[i], 0, {100.0 * double(i), -50000});
+      for (size_t i = 0; i < ids.size(); ++i)
+        w->st.hosting.players.put(ids[i], game::make_player(*w, ids[i], 0, {100.0 * double(i), -50000}));
       worlds[in] = w;
     }
-    // The player numbers the hosting facet will keep: the host 1, the joiners 2 and 3.
-    std::map<PeerId, int> numbers{{ids[0], 1}, {ids[1], 2}, {ids[2], 3}};
-    worlds[&host]->st.vitals.player_number_of = [numbers](PeerId pid) -> std::optional<int> {
-      auto it = numbers.find(pid);
-      if (it == numbers.end()) return std::nullopt;
-      return it->second;
-    };
+    // The numbers the host gives in the join burst: the host 1, the joiners 2 and 3.
+    worlds[&host]->st.hosting.player_numbers = {{ids[0], 1}, {ids[1], 2}, {ids[2], 3}};
     h.frames(2);
   }
   Player* player(Instance& on, PeerId pid) { return game::player_by_peer(*worlds[&on], pid); }
@@ -200,8 +184,8 @@ TEST(DeathAcrossPeers, AClientsSavedStatisticsAreReportedOnceToTheHostsCopyOnly)
   EXPECT_DOUBLE_EQ(host_copy->saturation, 1.5);
   EXPECT_EQ(host_copy->oxygen, 5) << "oxygen and absorption are not reported";
   EXPECT_EQ(t.player(t.c2, c1)->health, 10);
-  ASSERT_EQ(t.worlds[&t.host]->st.vitals._desired_stats_by_peer.count(c1), 1u);
-  EXPECT_EQ(t.worlds[&t.host]->st.vitals._desired_stats_by_peer.size(), 1u) << "the host records nothing for itself";
+  ASSERT_EQ(t.worlds[&t.host]->st.hosting._desired_stats_by_peer.count(c1), 1u);
+  EXPECT_EQ(t.worlds[&t.host]->st.hosting._desired_stats_by_peer.size(), 1u) << "the host records nothing for itself";
 }
 
 }  // namespace

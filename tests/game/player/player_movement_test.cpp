@@ -203,7 +203,7 @@ TEST(PlayerJump, InfiniteJumpingJumpsInMidAirOnEveryPress) {
   }
 }
 
-TEST(PlayerJump, JumpsCostExhaustionByRunningAndSuspendTheFloorSnap) {
+TEST(PlayerJump, JumpsCostExhaustionAndSoundByRunningAndSuspendTheFloorSnap) {
   struct Row {
     bool run;
     double cost;
@@ -211,9 +211,12 @@ TEST(PlayerJump, JumpsCostExhaustionByRunningAndSuspendTheFloorSnap) {
   for (Row r : {Row{false, 0.05}, Row{true, 0.2}}) {
     SCOPED_TRACE(r.run ? "running" : "standing");
     Ground g;
+    std::vector<bool> sounds;
+    g.p->hooks.jump_sound = [&](Player&, bool running) { sounds.push_back(running); };
     if (r.run) g.press("ui_run");
     g.press("jump");
     g.step();
+    EXPECT_EQ(sounds, std::vector<bool>{r.run});
     EXPECT_EQ(g.p->velocity.y, -700.0);
     EXPECT_TRUE(g.p->_snap_suspended);
     EXPECT_EQ(g.p->floor_snap_length, 0.0);
@@ -461,6 +464,75 @@ TEST(PlayerSpaceFade, NoProfileNoProgress) {
   s.frames(5);
   EXPECT_TRUE(sky->got.empty());
   EXPECT_FALSE(p->_space_cfg_ok);
+}
+
+TEST(PlayerCourses, AnEatingPlayerStandsStillPlaysEatAndDoesNotJump) {
+  Ground g;
+  g.press("right");
+  for (int i = 0; i < 5; ++i) g.step();
+  g.p->_eating_active = true;
+  g.press("jump");
+  for (int i = 0; i < 5; ++i) g.step();
+  EXPECT_EQ(g.p->velocity.x, 0.0);
+  EXPECT_EQ(g.p->velocity.y, 0.0);
+  EXPECT_EQ(g.p->sprite->animation(), "eat");
+  EXPECT_TRUE(g.p->is_on_floor());
+  // Without the meal the held jump key does nothing more; a new press jumps.
+  g.p->_eating_active = false;
+  g.release("jump");
+  g.step();
+  EXPECT_EQ(g.p->velocity.y, 0.0);
+  g.press("jump");
+  g.step();
+  EXPECT_EQ(g.p->velocity.y, -700.0);
+}
+
+TEST(PlayerCourses, TheOrdinaryStepCallsItsHooksInOrder) {
+  Ground g;
+  std::vector<std::string> calls;
+  auto& h = g.p->hooks;
+  h.measure_water = [&](Player&, double) { calls.push_back("measure_water"); };
+  h.water_events = [&](Player&, bool) { calls.push_back("water_events"); };
+  h.tick_invulnerability = [&](Player&, double) { calls.push_back("tick_invulnerability"); };
+  h.try_eat = [&](Player&) { calls.push_back("try_eat"); };
+  h.jump_sound = [&](Player&, bool) { calls.push_back("jump_sound"); };
+  h.water_exit_pop = [&](Player&) { calls.push_back("water_exit_pop"); };
+  h.reset_uw_fall_anim = [&](Player&) { calls.push_back("reset_uw_fall_anim"); };
+  h.update_animation = [&](Player&, int, bool) { calls.push_back("update_animation"); };
+  h.swim_stroke_cadence = [&](Player&, double) { calls.push_back("swim_stroke_cadence"); };
+  h.footstep_cadence = [&](Player&, bool) { calls.push_back("footstep_cadence"); };
+  h.hunger_and_regen = [&](Player&, double, bool) { calls.push_back("hunger_and_regen"); };
+  h.hud_shake = [&](Player&, double) { calls.push_back("hud_shake"); };
+  h.save_stats = [&](Player&, double) { calls.push_back("save_stats"); };
+  g.press("eat");
+  g.press("jump");
+  g.step();
+  const std::vector<std::string> want{"save_stats",       "measure_water",      "water_events",
+                                      "tick_invulnerability", "try_eat",       "jump_sound",
+                                      "water_exit_pop",   "reset_uw_fall_anim", "update_animation",
+                                      "swim_stroke_cadence", "footstep_cadence", "hunger_and_regen",
+                                      "hud_shake"};
+  EXPECT_EQ(calls, want);
+}
+
+TEST(PlayerCourses, NoHealthLeftDiesAndTheDeadBodyNeverMoves) {
+  Ground g;
+  int deaths = 0;
+  g.p->hooks.die = [&](Player& pl) {
+    ++deaths;
+    pl._dead = true;
+  };
+  g.press("right");
+  for (int i = 0; i < 5; ++i) g.step();
+  g.p->health = 0;
+  g.step();
+  EXPECT_EQ(deaths, 1);
+  const Vec2 at = g.p->position;
+  g.press("jump");
+  for (int i = 0; i < 30; ++i) g.step();
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(g.p->position, at);
+  EXPECT_EQ(g.p->velocity, Vec2());
 }
 
 }  // namespace

@@ -12,7 +12,18 @@
 
 namespace vitals_test {
 
-struct HudScene : player_test::Scene {
+// Player objects made here get the statistics hooks, as the game's boot arranges.
+struct VitalsScene : player_test::Scene {
+  VitalsScene() { ctx.singleton<game::PlayerInstallers>().add(game::install_vitals); }
+  // Spawned and entered in the world's player table, as the spawn message does.
+  game::Player* spawn_listed(eng::Vec2 pos, int kind = 0, eng::PeerId pid = 1) {
+    game::Player* made = spawn(pos, kind, pid);
+    world->st.hosting.players.put(pid, made);
+    return made;
+  }
+};
+
+struct HudScene : VitalsScene {
   eng::ScreenLayer* hud = screen->make_child<eng::ScreenLayer>("HUD", 10, false);
   game::Player* p = nullptr;
 
@@ -22,7 +33,7 @@ struct HudScene : player_test::Scene {
     game::register_hud_art(ctx.assets().catalog());
     game::attach_vitals_hud(*world, *hud);
     // Far above any ground: the player's own step never lands, so only the rules under test move the numbers.
-    p = spawn({0, -50000}, 0, pid);
+    p = spawn_listed({0, -50000}, 0, pid);
   }
   game::Vitals& v() { return game::vitals_of(*p); }
 };

@@ -253,7 +253,7 @@ TEST(ApplyStats, PresentKeysReplaceClampedAndTruncatedOthersStay) {
 }
 
 TEST(StatsSaving, TheFileIsLoadedAtStartAndReportedAndSavedOnChangeOrEveryTwoSeconds) {
-  player_test::Scene s;
+  vitals_test::VitalsScene s;
   s.ctx.singleton<game::GameSession>().current_world_id = "w1";
   auto& save = s.ctx.singleton<game::PlayerSave>();
   save.set_stats("w1", 4, 7, 2.5, 1.25, 3, 2.0);
@@ -286,7 +286,7 @@ TEST(StatsSaving, TheFileIsLoadedAtStartAndReportedAndSavedOnChangeOrEveryTwoSec
 }
 
 TEST(StatsSaving, WithoutAWorldIdNothingIsLoadedOrSaved) {
-  player_test::Scene s;
+  vitals_test::VitalsScene s;
   Player* p = s.spawn({0, -50000});
   p->health = 3;
   s.frames(5);
@@ -295,7 +295,7 @@ TEST(StatsSaving, WithoutAWorldIdNothingIsLoadedOrSaved) {
 }
 
 TEST(StatsSaving, ClosingTheWindowWritesTheOwnPlayersFileOnly) {
-  player_test::Scene s;
+  vitals_test::VitalsScene s;
   s.ctx.singleton<game::GameSession>().current_world_id = "w2";
   Player* mine = s.spawn({10, -50000}, 0, 1);
   Player* theirs = s.spawn({20, -50000}, 0, 6);

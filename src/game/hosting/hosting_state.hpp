@@ -1,0 +1,68 @@
+// What the world object keeps about peers, players and the session's clock and sky on one machine.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/core/record.hpp"
+#include "engine/core/types.hpp"
+#include "engine/render/entity2d.hpp"
+#include "engine/scene/node_ref.hpp"
+#include "game/hosting/world_save.hpp"
+#include "game/world_model/tiles.hpp"
+
+namespace game::hosting {
+
+inline constexpr eng::PeerId SERVER_ID = 1;
+inline constexpr int DEFAULT_KIND = 0;
+inline constexpr double DAYNIGHT_CYCLE_SEC = 600.0;
+inline constexpr eng::Vec2 SKY_WIND_DEFAULT{8.0, 0.0};
+inline constexpr double AUTOSAVE_SEC = 30.0;
+inline constexpr double SAVING_FEEDBACK_SEC = 2.0;
+inline constexpr double JOIN_FALLBACK_SEC = 2.0;
+inline constexpr int PLAYER_Z_LAYER = 3;
+inline constexpr int PICKUPS_Z_LAYER = 4;
+inline constexpr double PLAYER_REPLICATION_INTERVAL = 1.0 / 30;
+
+// Peer id → player object, in the order of spawning (the host first).
+class PlayerTable {
+ public:
+  eng::Entity2D* get(eng::PeerId pid) const;
+  bool contains(eng::PeerId pid) const { return find(pid) != entries_.end(); }
+  void put(eng::PeerId pid, eng::Entity2D* player);
+  void erase(eng::PeerId pid);
+  const std::vector<std::pair<eng::PeerId, eng::NodeRef<eng::Entity2D>>>& entries() const { return entries_; }
+  size_t size() const { return entries_.size(); }
+
+ private:
+  using Entries = std::vector<std::pair<eng::PeerId, eng::NodeRef<eng::Entity2D>>>;
+  Entries::const_iterator find(eng::PeerId pid) const;
+  Entries entries_;
+};
+
+struct HostingState {
+  PlayerTable players;
+  std::map<eng::PeerId, int> kinds;
+  eng::NodeRef<eng::Entity2D> local_player;
+  std::map<eng::PeerId, int> player_numbers;  // host only
+  int next_player_number = 2;                 // host only; only grows
+  int my_player_number = 0;
+  std::map<eng::PeerId, eng::Vec2> _desired_spawn_by_peer;     // host only; never removed
+  std::map<eng::PeerId, eng::Record> _desired_stats_by_peer;   // host only; never removed
+  // Host only: the chunks each joiner reports holding.
+  std::map<eng::PeerId, std::unordered_set<world_model::ChunkCoord, eng::Vec2iHash>> _peer_loaded_chunks;
+
+  eng::NodeRef<eng::Entity2D> _target;
+
+  double _dn_epoch_server_sec = 0.0;
+  eng::Vec2 _sky_wind = SKY_WIND_DEFAULT;
+  double _sky_epoch_sec = 0.0;
+
+  // The host's tables that the world files hold besides the terrain's edit record (dropped items,
+  // bugs, cakes, boxes); their subsystems fill them.
+  WorldRecords records;
+};
+
+}  // namespace game::hosting

@@ -1,0 +1,521 @@
+// The world's start-up on every machine, the host's settling of seeds, identity, day clock and sky,
+// the autosave, leaving and closing, and the lobby's entry points.
+#include "game/hosting/world_hosting.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/context.hpp"
+#include "engine/core/hash.hpp"
+#include "engine/core/rng.hpp"
+#include "engine/net/net.hpp"
+#include "engine/scene/timer.hpp"
+#include "engine/tiles/tile_layer.hpp"
+#include "game/hosting/game_session.hpp"
+#include "game/hosting/lobby_transitions.hpp"
+#include "game/hosting/player_save.hpp"
+#include "game/hosting/world_screen.hpp"
+#include "game/world.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr int64_t SEED_MASK = 0x7FFFFFFF;
+constexpr std::array<const char*, 20> CHARACTER_NAMES = {
+    "DOVVIN", "KRUNDY", "SMOVEL", "TROSK",   "GLIMBERT", "WUNDLE", "ZAPPIK", "BROMP",  "QUIDLIN", "HEXO",
+    "FRULLO", "PLISSET", "GRUDDEN", "VENNA", "OSKIN",    "JOBBLE", "NUPPET", "SKELLO", "MUFTIK",  "CAVVIT"};
+
+std::string vec_text(eng::Vec2 v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%g, %g)", v.x, v.y);
+  return buf;
+}
+
+// The world files' view of the world object: the host's tile layer and its broadcasts.
+class WorldFilesLink final : public WorldSaveLink {
+ public:
+  explicit WorldFilesLink(World& w) : w_(w) {}
+  int tile_alternative_at(eng::Vec2i cell) const override { return w_.ground ? w_.ground->cell_alt(cell) : -1; }
+  int64_t chunk_index_from_world_x(double x) const override { return w_.terrain._chunk_index_from_world_x(x); }
+  void broadcast_world_seeds(int64_t ws, int64_t as) override {
+    w_.ctx().net().rpc(w_, "cli_set_world_seeds", ws, as);
+  }
+  void set_cell_tile(eng::Vec2i cell, eng::Vec2i ac, int alt) override {
+    if (w_.ground) w_.ground->set_cell(cell, world_model::SRC, ac, alt);
+  }
+  void erase_cell_tile(eng::Vec2i cell) override {
+    if (w_.ground) w_.ground->erase_cell(cell);
+  }
+
+ private:
+  World& w_;
+};
+
+}  // namespace
+
+// --- Entry points ---------------------------------------------------------------------------------
+
+void open_world_screen(eng::Context& ctx) { ctx.tree().change_screen_now(make_world_screen(ctx)); }
+
+eng::Err start_hosting(eng::Context& ctx, uint16_t port, int max_clients) {
+  eng::Err e = ctx.net().create_server(port, max_clients);
+  if (e != eng::Err::Ok) return e;
+  open_world_screen(ctx);
+  return e;
+}
+
+eng::Err join_world(eng::Context& ctx, std::string_view address, int port, std::function<void()> on_failed) {
+  eng::Net& net = ctx.net();
+  eng::Err e = net.create_client(address, port);
+  if (e != eng::Err::Ok) return e;
+  eng::Context* c = &ctx;
+  eng::Net* n = &net;
+  // For this attempt only: whichever event comes first removes both handlers.
+  auto forget = [n] {
+    n->connected_to_server.disconnect_key("join_world");
+    n->connection_failed.disconnect_key("join_world");
+  };
+  forget();
+  net.connected_to_server.connect(
+      [c, forget] {
+        forget();
+        open_world_screen(*c);
+      },
+      {}, "join_world");
+  net.connection_failed.connect(
+      [forget, on_failed] {
+        forget();
+        if (on_failed) on_failed();
+      },
+      {}, "join_world");
+  return e;
+}
+
+void leave_to_lobby(eng::Context& ctx) {
+  for (eng::Node* n : ctx.tree().nodes_in_role("world"))
+    if (auto* w = dynamic_cast<World*>(n); w && w->run_start_up && w->hosting.is_current()) {
+      w->hosting.save_for_leaving();
+      break;
+    }
+  ctx.net().close();
+  lobby_open(ctx);
+}
+
+namespace hosting {
+
+// --- The facet ------------------------------------------------------------------------------------
+
+Hosting::Hosting(World& w) : w_(w) {}
+
+HostingState& Hosting::st() { return w_.st.hosting; }
+const HostingState& Hosting::st() const { return w_.st.hosting; }
+eng::Context& Hosting::ctx() const { return w_.ctx(); }
+bool Hosting::is_host() const { return ctx().net().is_server(); }
+eng::PeerId Hosting::my_id() const { return ctx().net().unique_id(); }
+double Hosting::mono_now() const { return ctx().clock().monotonic_sec(); }
+
+eng::PeerId Hosting::actor() const {
+  const eng::PeerId s = ctx().net().rpc_sender();
+  return s == 0 ? SERVER_ID : s;
+}
+
+void Hosting::register_rpcs(eng::RpcTable<World>& t) {
+  using eng::RpcMode, eng::Transfer;
+  const eng::RpcSpec local_r{RpcMode::AnyPeer, true, Transfer::Reliable};
+  const eng::RpcSpec one_r{RpcMode::AnyPeer, false, Transfer::Reliable};
+  const eng::RpcSpec one_u{RpcMode::AnyPeer, false, Transfer::Unreliable};
+  auto h = [](World& w) -> Hosting& { return w.hosting; };
+  // Start-up, identity, clock and sky.
+  t.bind_call<int64_t, int64_t>("cli_set_world_seeds", local_r,
+                                [h](World& w, int64_t a, int64_t b) { h(w).cli_set_world_seeds(a, b); });
+  t.bind_call<std::string, std::string>(
+      "cli_set_world_identity", local_r,
+      [h](World& w, const std::string& id, const std::string& name) { h(w).cli_set_world_identity(id, name); });
+  t.bind_call<std::string>("cli_set_world_id", one_r,
+                           [h](World& w, const std::string& id) { h(w).cli_set_world_id(id); });
+  t.bind_call<double, double, double>(
+      "cli_set_daynight_cycle", local_r,
+      [h](World& w, double len, double e, double now) { h(w).cli_set_daynight_cycle(len, e, now); });
+  t.bind_call<eng::Vec2, double, double>(
+      "cli_set_sky_state", local_r,
+      [h](World& w, eng::Vec2 wind, double e, double now) { h(w).cli_set_sky_state(wind, e, now); });
+  t.bind_call<>("srv_world_ready", one_r, [h](World& w) { h(w).srv_world_ready(); });
+  // The joiner's chunk reports and requests; the loaded and unloaded reports and the diff request
+  // travel reliably, since a lost one leaves the peer wrong for good.
+  t.bind_call<eng::Vec2i>("srv_client_chunk_loaded", one_r,
+                          [h](World& w, eng::Vec2i cc) { h(w).srv_client_chunk_loaded(cc); });
+  t.bind_call<eng::Vec2i>("srv_client_chunk_unloaded", one_r,
+                          [h](World& w, eng::Vec2i cc) { h(w).srv_client_chunk_unloaded(cc); });
+  t.bind_call<eng::Vec2i>("srv_request_chunk_diff", one_r,
+                          [h](World& w, eng::Vec2i cc) { h(w).srv_request_chunk_diff(cc); });
+  t.bind_call<eng::Vec2i>("srv_request_bugs_for_chunk", one_u,
+                          [h](World& w, eng::Vec2i cc) { h(w).srv_request_bugs_for_chunk(cc); });
+  t.bind_call<eng::Vec2i>("srv_request_fishes_for_chunk", one_r,
+                          [h](World& w, eng::Vec2i cc) { h(w).srv_request_fishes_for_chunk(cc); });
+  // Peers and players.
+  t.bind_call<int64_t, int64_t, eng::Vec2>(
+      "rpc_spawn_player", local_r,
+      [h](World& w, int64_t pid, int64_t kind, eng::Vec2 pos) { h(w).rpc_spawn_player(pid, kind, pos); });
+  t.bind_call<int64_t>("rpc_despawn_player", local_r, [h](World& w, int64_t pid) { h(w).rpc_despawn_player(pid); });
+  t.bind_call<int64_t>("cli_set_local_player_number", local_r,
+                       [h](World& w, int64_t n) { h(w).cli_set_local_player_number(n); });
+  t.bind_call<int64_t, int64_t>("cli_set_peer_number", local_r,
+                                [h](World& w, int64_t pid, int64_t n) { h(w).cli_set_peer_number(pid, n); });
+  t.bind_call<int64_t, eng::Vec2>("cli_force_player_pos", local_r,
+                                  [h](World& w, int64_t pid, eng::Vec2 p) { h(w).cli_force_player_pos(pid, p); });
+  t.bind_call<int64_t>("srv_register_character_kind", one_r,
+                       [h](World& w, int64_t k) { h(w).srv_register_character_kind(k); });
+  t.bind_call<eng::Vec2>("srv_set_desired_spawn", one_u,
+                         [h](World& w, eng::Vec2 p) { h(w).srv_set_desired_spawn(p); });
+  t.bind_call<int64_t, int64_t, double, double>(
+      "srv_set_desired_stats", one_u,
+      [h](World& w, int64_t a, int64_t b, double c, double d) { h(w).srv_set_desired_stats(a, b, c, d); });
+  t.bind_call<bool>("srv_request_respawn", one_r, [h](World& w, bool keep) { h(w).srv_request_respawn(keep); },
+                    false);
+}
+
+// --- Start-up -------------------------------------------------------------------------------------
+
+int Hosting::set_character(std::string_view name) {
+  for (size_t i = 0; i < CHARACTER_NAMES.size(); ++i)
+    if (name == CHARACTER_NAMES[i]) return int(i);
+  return DEFAULT_KIND;
+}
+
+void Hosting::_try_bind_target() {
+  if (eng::Entity2D* lp = st().local_player.get(); lp && !lp->is_queued_for_free()) {
+    st()._target = lp->ref_as<eng::Entity2D>();
+    return;
+  }
+  for (eng::Node* n : ctx().tree().nodes_in_role("player"))
+    if (auto* e = dynamic_cast<eng::Entity2D*>(n); e && e->owner_peer() == my_id() && !e->is_queued_for_free()) {
+      st()._target = e->ref_as<eng::Entity2D>();
+      return;
+    }
+  st()._target = {};
+}
+
+bool Hosting::is_current() const {
+  eng::Node* screen = w_.is_inside_tree() ? ctx().tree().current_screen() : nullptr;
+  return screen && screen->is_ancestor_of(&w_) && !screen->is_queued_for_free();
+}
+
+void Hosting::connect_peer_events() {
+  eng::Net& net = ctx().net();
+  // A world screen being replaced lives until the end of its last frame: only the current one answers.
+  net.peer_connected.connect(
+      [this](eng::PeerId p) {
+        if (is_current()) _on_peer_connected(p);
+      },
+      w_.lifetime());
+  net.peer_disconnected.connect(
+      [this](eng::PeerId p) {
+        if (is_current()) _on_peer_disconnected(p);
+      },
+      w_.lifetime());
+}
+
+void Hosting::connect_lost_host() {
+  eng::Net& net = ctx().net();
+  constexpr std::string_view KEY = "_go_lobby_on_server_gone";
+  if (net.server_disconnected.is_connected(KEY)) return;
+  // Connected once for the run, reaching whichever world screen is shown when the host is lost.
+  eng::Context* c = &ctx();
+  net.server_disconnected.connect(
+      [c] {
+        for (eng::Node* n : c->tree().nodes_in_role("world"))
+          if (auto* w = dynamic_cast<World*>(n); w && w->run_start_up && w->hosting.is_current()) {
+            w->hosting._go_lobby_on_server_gone();
+            return;
+          }
+      },
+      {}, KEY);
+}
+
+void Hosting::host_branch() {
+  _server_init_world_from_session();
+  _server_load_dn_and_broadcast();
+  auto& session = ctx().singleton<GameSession>();
+  const int kind = set_character(session.character);
+  if (!session.current_world_id.empty())
+    if (auto last = ctx().singleton<PlayerSave>().get_last_pos(session.current_world_id))
+      st()._desired_spawn_by_peer[my_id()] = *last;
+  if (hooks.restore_summit_apex) hooks.restore_summit_apex();
+  const eng::Vec2 pos = _saved_or_default_spawn_for(my_id(), 0);
+  ctx().log().trace("Spawning host player: " + std::to_string(my_id()) + " kind=" + std::to_string(kind) + " at " +
+                    vec_text(pos));
+  _server_spawn_player(my_id(), kind, pos);
+  if (hooks.ensure_evil_mgr_timer) hooks.ensure_evil_mgr_timer();
+  st().player_numbers.clear();
+  st().next_player_number = 2;
+  _server_assign_number(my_id(), 1);
+}
+
+eng::Vec2 Hosting::sky_wind_for(int64_t appearance_seed) {
+  eng::Rng rng(eng::stable_hash("sky:" + std::to_string(appearance_seed)));
+  const double u = rng.randf();
+  const double a = rng.randf_range(6.0, 12.0);
+  const double b = rng.randf_range(-2.0, 2.0);
+  return {a * (u < 0.5 ? -1.0 : 1.0), b};
+}
+
+void Hosting::_server_init_world_from_session() {
+  auto& session = ctx().singleton<GameSession>();
+  const std::string name = session.current_world_name;
+  const eng::Record meta = WorldSave::read_meta(ctx(), name);
+  auto send_seeds = [&](int64_t ws, int64_t as) {
+    ctx().net().rpc(w_, "cli_set_world_seeds", ws, as);
+    w_.terrain._apply_world_seeds_and_init(ws, as);
+  };
+  auto as_new_world = [&](int64_t ws, int64_t as) {
+    send_seeds(ws, as);
+    const double wall = ctx().clock().unix_seconds();
+    st()._dn_epoch_server_sec = wall;
+    st()._sky_epoch_sec = wall;
+    st()._sky_wind = sky_wind_for(w_.st.terrain.appearance_seed);
+    _broadcast_time_and_sky();
+    save_world();
+    _start_autosave(name);
+  };
+  if (session.new_world) {
+    as_new_world(session.world_seed & SEED_MASK, session.appearance_seed & SEED_MASK);
+  } else if (!meta.empty()) {
+    const int64_t ws = eng::rec::get_int(meta, "world_seed", 0) & SEED_MASK;
+    const int64_t as = eng::rec::get_int(meta, "appearance_seed", 0) & SEED_MASK;
+    const double wall = ctx().clock().unix_seconds();
+    st()._dn_epoch_server_sec = eng::rec::get_real(meta, "dn_epoch_server_sec", wall);
+    st()._sky_epoch_sec = eng::rec::get_real(meta, "sky_epoch_sec", st()._dn_epoch_server_sec);
+    st()._sky_wind = SKY_WIND_DEFAULT;
+    if (auto it = meta.find("sky_wind"); it != meta.end() && it->is_array() && it->size() == 2 &&
+                                         (*it)[0].is_number() && (*it)[1].is_number())
+      st()._sky_wind = {(*it)[0].get<double>(), (*it)[1].get<double>()};
+    send_seeds(ws, as);
+    _broadcast_time_and_sky();
+    WorldRecords r = records_for_save();
+    WorldFilesLink link(w_);
+    if (WorldSave::load_world(ctx(), name, r, link)) take_loaded_records(r);
+    _start_autosave(name);
+  } else {
+    // Drawn from the world's own unseeded generator, the world seed first.
+    const int64_t ws = int64_t(w_.rng.next_u32()) & SEED_MASK;
+    const int64_t as = int64_t(w_.rng.next_u32()) & SEED_MASK;
+    as_new_world(ws, as);
+  }
+  const std::string id = WorldSave::ensure_world_id(ctx(), name);
+  session.accept_world_id(id);
+  _broadcast_world_identity(id, name);
+  if (hooks.reconcile_evil_dovvin) w_.defer([this] { hooks.reconcile_evil_dovvin(); });
+}
+
+void Hosting::_broadcast_world_identity(const std::string& world_id, const std::string& world_name) {
+  ctx().net().rpc(w_, "cli_set_world_identity", world_id, world_name);
+}
+
+void Hosting::_broadcast_time_and_sky() {
+  const double now = mono_now();
+  if (auto* sky = ctx().tree().first_in_role_as<DayNightClock>("daynight")) {
+    sky->set_cycle_length(DAYNIGHT_CYCLE_SEC);
+    sky->set_cycle_epoch_from_server(st()._dn_epoch_server_sec, now);
+  }
+  ctx().net().rpc(w_, "cli_set_daynight_cycle", DAYNIGHT_CYCLE_SEC, st()._dn_epoch_server_sec, now);
+  ctx().net().rpc(w_, "cli_set_sky_state", st()._sky_wind, st()._sky_epoch_sec, now);
+}
+
+void Hosting::_server_load_dn_and_broadcast() {
+  const double now = mono_now();
+  const double phase = eng::rec::get_real(_read_meta(), "dn_phase", 0.0);
+  st()._dn_epoch_server_sec = now - (std::isfinite(phase) ? phase : 0.0) * DAYNIGHT_CYCLE_SEC;
+  if (auto* sky = ctx().tree().first_in_role_as<DayNightClock>("daynight")) {
+    sky->set_cycle_length(DAYNIGHT_CYCLE_SEC);
+    sky->set_cycle_epoch_from_server(st()._dn_epoch_server_sec, now);
+  }
+  ctx().net().rpc(w_, "cli_set_daynight_cycle", DAYNIGHT_CYCLE_SEC, st()._dn_epoch_server_sec, now);
+}
+
+void Hosting::_server_save_dn_phase() {
+  double r = std::fmod(mono_now() - st()._dn_epoch_server_sec, DAYNIGHT_CYCLE_SEC);
+  if (!std::isfinite(r)) r = 0.0;
+  if (r < 0) r += DAYNIGHT_CYCLE_SEC;
+  if (r >= DAYNIGHT_CYCLE_SEC) r = 0.0;
+  eng::Record meta = _read_meta();
+  meta["dn_phase"] = r / DAYNIGHT_CYCLE_SEC;
+  meta["dn_cycle_sec"] = DAYNIGHT_CYCLE_SEC;
+  _write_meta(meta);
+}
+
+std::string Hosting::_meta_path() const {
+  return WorldSave::_world_dir(ctx().singleton<GameSession>().current_world_name) + "/world.json";
+}
+
+eng::Record Hosting::_read_meta() const {
+  auto r = eng::read_json_file(ctx().files(), _meta_path(), ctx().log());
+  return r && r->is_object() ? *r : eng::Record::object();
+}
+
+void Hosting::_write_meta(const eng::Record& meta) {
+  const std::string& name = ctx().singleton<GameSession>().current_world_name;
+  if (name.empty()) return;  // never the worlds folder itself
+  ctx().files().make_dirs(WorldSave::_world_dir(name));
+  ctx().files().write_text(_meta_path(), eng::rec::dump_tabs(meta));
+}
+
+void Hosting::show_saving_feedback() {
+  eng::Node* screen = ctx().tree().current_screen();
+  auto* ind = screen ? dynamic_cast<SavingIndicator*>(screen->find("HUD/SavingIndicator")) : nullptr;
+  if (!ind) return;
+  ind->visible = true;
+  auto timer = ctx().tree().create_timer(SAVING_FEEDBACK_SEC, false);
+  eng::NodeRef<SavingIndicator> ref = ind->ref_as<SavingIndicator>();
+  timer->timeout.connect([ref] {
+    if (SavingIndicator* i = ref.get()) i->visible = false;
+  });
+}
+
+void Hosting::_start_autosave(const std::string&) {
+  auto* t = w_.make_child<eng::Timer>("AutosaveTimer", AUTOSAVE_SEC, false, true);
+  t->timeout.connect(
+      [this] {
+        if (!is_host()) return;
+        save_world();
+        show_saving_feedback();
+      },
+      w_.lifetime());
+}
+
+WorldRecords Hosting::records_for_save() const {
+  WorldRecords r = st().records;
+  const auto& t = w_.st.terrain;
+  r.world_seed = t.world_seed;
+  r.appearance_seed = t.appearance_seed;
+  r.dn_epoch_server_sec = st()._dn_epoch_server_sec;
+  r.sky_epoch_sec = st()._sky_epoch_sec;
+  r.sky_wind = st()._sky_wind;
+  auto before = [](eng::Vec2i a, eng::Vec2i b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+  r.cell_overrides.clear();
+  for (const auto& [cell, ac] : t.cell_overrides) r.cell_overrides.push_back({cell, ac});
+  std::sort(r.cell_overrides.begin(), r.cell_overrides.end(),
+            [&](const CellOverride& a, const CellOverride& b) { return before(a.cell, b.cell); });
+  r.removed_cells.assign(t.removed_cells.begin(), t.removed_cells.end());
+  std::sort(r.removed_cells.begin(), r.removed_cells.end(), before);
+  return r;
+}
+
+void Hosting::take_loaded_records(const WorldRecords& r) {
+  auto& t = w_.st.terrain;
+  t.cell_overrides.clear();
+  t.removed_cells.clear();
+  for (const auto& o : r.cell_overrides) w_.terrain._record_override(o.cell, o.ac);
+  for (eng::Vec2i c : r.removed_cells) w_.terrain._record_removed(c);
+  st()._dn_epoch_server_sec = r.dn_epoch_server_sec;
+  st()._sky_epoch_sec = r.sky_epoch_sec;
+  st()._sky_wind = r.sky_wind;
+  st().records = r;
+  st().records.cell_overrides.clear();
+  st().records.removed_cells.clear();
+}
+
+void Hosting::save_world() {
+  const std::string& name = ctx().singleton<GameSession>().current_world_name;
+  WorldFilesLink link(w_);
+  WorldSave::save_world(ctx(), name, records_for_save(), link);
+}
+
+void Hosting::save_for_leaving() {
+  const std::string id = ctx().singleton<GameSession>().current_world_id;
+  if (is_host()) {
+    save_world();
+    ctx().singleton<PlayerSave>().save_now(id);
+    _server_save_dn_phase();
+  } else {
+    ctx().singleton<PlayerSave>().save_now(id);
+  }
+}
+
+void Hosting::on_window_close() {
+  if (!is_host()) return;
+  save_world();
+  ctx().singleton<PlayerSave>().save_now(ctx().singleton<GameSession>().current_world_id);
+  _server_save_dn_phase();
+}
+
+void Hosting::_go_lobby_on_server_gone() {
+  lobby_open(ctx());
+}
+
+void Hosting::_client_apply_player_save_now(const std::string& world_id) {
+  auto& save = ctx().singleton<PlayerSave>();
+  save.load_and_apply(world_id);
+  if (auto last = save.get_last_pos(world_id)) ctx().net().call_host(w_, "srv_set_desired_spawn", *last);
+}
+
+// --- Remote calls of start-up ---------------------------------------------------------------------
+
+void Hosting::cli_set_world_seeds(int64_t world_seed, int64_t appearance_seed) {
+  w_.terrain._apply_world_seeds_and_init(world_seed & SEED_MASK, appearance_seed & SEED_MASK);
+}
+
+void Hosting::cli_set_world_identity(const std::string& world_id, const std::string&) {
+  auto& session = ctx().singleton<GameSession>();
+  if (!session.accept_world_id(world_id)) return;
+  auto& save = ctx().singleton<PlayerSave>();
+  save.load_and_apply(world_id);
+  auto last = save.get_last_pos(world_id);
+  ctx().log().trace("[CLI] world_id=" + world_id + " last_pos=" + (last ? vec_text(*last) : std::string("<null>")));
+  if (!is_host() && last) {
+    ctx().log().trace("[CLI] sending srv_set_desired_spawn -> " + vec_text(*last));
+    ctx().net().call_host(w_, "srv_set_desired_spawn", *last);
+  }
+}
+
+void Hosting::cli_set_world_id(const std::string& world_id) {
+  if (!ctx().singleton<GameSession>().accept_world_id(world_id)) return;
+  w_.defer([this, world_id] { _client_apply_player_save_now(world_id); });
+}
+
+void Hosting::cli_set_daynight_cycle(double cycle_len_sec, double epoch_server_sec, double server_now_sec) {
+  if (auto* sky = ctx().tree().first_in_role_as<DayNightClock>("daynight")) {
+    sky->set_cycle_length(cycle_len_sec);
+    sky->set_cycle_epoch_from_server(epoch_server_sec, server_now_sec);
+  }
+}
+
+void Hosting::cli_set_sky_state(eng::Vec2 wind, double epoch_server_sec, double server_now_sec) {
+  st()._sky_wind = wind;
+  st()._sky_epoch_sec = epoch_server_sec + (mono_now() - server_now_sec);
+}
+
+void Hosting::srv_world_ready() {
+  if (!is_host()) return;
+  if (hooks.world_ready_answer) hooks.world_ready_answer(actor());
+}
+
+void Hosting::srv_client_chunk_loaded(eng::Vec2i cc) {
+  if (!is_host()) return;
+  st()._peer_loaded_chunks[actor()].insert(cc);
+  if (hooks.chunk_loaded) hooks.chunk_loaded(actor(), cc);
+}
+
+void Hosting::srv_client_chunk_unloaded(eng::Vec2i cc) {
+  if (!is_host()) return;
+  if (auto it = st()._peer_loaded_chunks.find(actor()); it != st()._peer_loaded_chunks.end()) it->second.erase(cc);
+  if (hooks.chunk_unloaded) hooks.chunk_unloaded(actor(), cc);
+}
+
+void Hosting::srv_request_chunk_diff(eng::Vec2i cc) {
+  if (is_host() && hooks.chunk_diff) hooks.chunk_diff(actor(), cc);
+}
+
+void Hosting::srv_request_bugs_for_chunk(eng::Vec2i cc) {
+  if (is_host() && hooks.chunk_bugs) hooks.chunk_bugs(actor(), cc);
+}
+
+void Hosting::srv_request_fishes_for_chunk(eng::Vec2i cc) {
+  if (!is_host() || ctx().net().rpc_sender() == 0 || actor() == my_id()) return;
+  if (hooks.chunk_fishes) hooks.chunk_fishes(actor(), cc);
+}
+
+}  // namespace hosting
+}  // namespace game

@@ -1,0 +1,180 @@
+// The world object's hosting facet: the start-up order on the host and on a joiner, the world's
+// seeds, identity, day clock and sky state, the autosave, leaving, and the peers' players
+// (numbers, spawning, the join burst, respawning, disconnects). Also the entry points the lobby
+// calls to host, join and leave a world.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/record.hpp"
+#include "engine/core/types.hpp"
+#include "engine/net/net_types.hpp"
+#include "engine/net/rpc_table.hpp"
+#include "game/hosting/hosting_state.hpp"
+
+namespace eng {
+class Context;
+class Entity2D;
+class Node;
+}  // namespace eng
+
+namespace game {
+
+class World;
+
+// --- Entry points for the lobby -------------------------------------------------------------------
+
+// Makes this machine the host on `port` (nothing else is tried) and shows the world screen at once,
+// which starts the world named by GameSession. Err::Ok or the network's error, with nothing changed.
+eng::Err start_hosting(eng::Context& ctx, uint16_t port, int max_clients = eng::DEFAULT_MAX_CLIENTS);
+// Joins a host; the world screen is shown in the frame the connection succeeds, before any of the
+// host's messages is handled. A failed attempt calls `on_failed` (the lobby's status text).
+eng::Err join_world(eng::Context& ctx, std::string_view address, int port, std::function<void()> on_failed = {});
+// Shows the world screen now (on the host after create_server, on a joiner once connected).
+void open_world_screen(eng::Context& ctx);
+// The world screen's leave control: saves as the machine's role asks, closes the network, shows the lobby.
+void leave_to_lobby(eng::Context& ctx);
+
+// --- The sky's side of the day clock --------------------------------------------------------------
+
+// What the world tells the object in role "daynight"; the sky implements it.
+class DayNightClock {
+ public:
+  virtual ~DayNightClock() = default;
+  virtual void set_cycle_length(double seconds) = 0;
+  virtual void set_cycle_epoch_from_server(double epoch, double server_now) = 0;
+};
+
+// --- The facet ------------------------------------------------------------------------------------
+
+namespace hosting {
+
+// Where other subsystems plug into start-up, the join burst and player objects. An empty hook does
+// nothing (or the stated default).
+struct HostingHooks {
+  // Makes the player object under the world. Empty: make_player.
+  std::function<eng::Entity2D*(World&, eng::PeerId pid, int kind, eng::Vec2 pos)> make_player;
+  // `cli_snap_teleport_to` on a player object. Empty: the Player's own.
+  std::function<void(eng::Entity2D&, eng::Vec2)> snap_teleport;
+  // Sends `cli_respawn_at` (pos, 10, 10, keep_inventory) on the player object to its owner (runs at
+  // once for the host's own player). Empty: the owner's copy is teleported there.
+  std::function<void(eng::Entity2D&, eng::Vec2 pos, bool keep_inventory)> respawn_at;
+  // `_health_hunger_sat_exh_apply` on the host's copy of a player.
+  std::function<void(eng::Entity2D&, const eng::Record& stats)> apply_stats;
+  // `srv_world_ready`: every dropped item and every bug to that peer.
+  std::function<void(eng::PeerId)> world_ready_answer;
+  // Join burst steps 7 and 8: the bug and fish resets.
+  std::function<void()> join_resets;
+  // Join burst step 9: the summit's apex to that peer when known.
+  std::function<void(eng::PeerId)> send_summit_apex;
+  // The host's start: restore the apex from the metadata and send it to all.
+  std::function<void()> restore_summit_apex;
+  // The host's start: the enemy manager's timer, and its one run at the end of the first frame.
+  std::function<void()> ensure_evil_mgr_timer;
+  std::function<void()> reconcile_evil_dovvin;
+  // Disconnect step 1.
+  std::function<void(eng::PeerId)> clear_bug_viewers_for_peer;
+  // The host's answers to a joiner's chunk messages (the diff, bugs and fish of a chunk).
+  std::function<void(eng::PeerId, world_model::ChunkCoord)> chunk_loaded, chunk_unloaded, chunk_diff, chunk_bugs,
+      chunk_fishes;
+};
+
+class Hosting {
+ public:
+  explicit Hosting(World& w);
+
+  HostingHooks hooks;
+  HostingState& st();
+  const HostingState& st() const;
+
+  static void register_rpcs(eng::RpcTable<World>& t);
+
+  // Called by the world object's start, in its order; see World::ready.
+  void connect_peer_events();
+  void host_branch();                // seeds and files, day phase, own player, numbers
+  void connect_lost_host();
+  void _register_local_character_choice();
+
+  bool is_host() const;
+  // True while this world object belongs to the screen being shown (not one being replaced).
+  bool is_current() const;
+  eng::PeerId my_id() const;
+
+  // --- Start-up, identity, clock and sky ---
+  static int set_character(std::string_view name);  // unknown: 0
+  void _try_bind_target();
+  void _server_init_world_from_session();
+  void _broadcast_world_identity(const std::string& world_id, const std::string& world_name);
+  void _broadcast_time_and_sky();
+  void _server_load_dn_and_broadcast();
+  void _server_save_dn_phase();
+  static eng::Vec2 sky_wind_for(int64_t appearance_seed);
+  void show_saving_feedback();
+  void _start_autosave(const std::string& world_name);
+  std::string _meta_path() const;
+  eng::Record _read_meta() const;
+  void _write_meta(const eng::Record& meta);
+  void _client_apply_player_save_now(const std::string& world_id);
+  double mono_now() const;
+
+  // Saves: the world's files, the player file and the phase, as the role asks.
+  void save_world();
+  void save_for_leaving();       // leaving step 1
+  void on_window_close();        // saves on the host only
+  void _go_lobby_on_server_gone();
+  // The world's tables as the world files hold them, and back.
+  WorldRecords records_for_save() const;
+  void take_loaded_records(const WorldRecords& r);
+
+  void cli_set_world_seeds(int64_t world_seed, int64_t appearance_seed);
+  void cli_set_world_identity(const std::string& world_id, const std::string& world_name);
+  void cli_set_world_id(const std::string& world_id);
+  void cli_set_daynight_cycle(double cycle_len_sec, double epoch_server_sec, double server_now_sec);
+  void cli_set_sky_state(eng::Vec2 wind, double epoch_server_sec, double server_now_sec);
+  void srv_world_ready();
+  void srv_client_chunk_loaded(eng::Vec2i cc);
+  void srv_client_chunk_unloaded(eng::Vec2i cc);
+  void srv_request_chunk_diff(eng::Vec2i cc);
+  void srv_request_bugs_for_chunk(eng::Vec2i cc);
+  void srv_request_fishes_for_chunk(eng::Vec2i cc);
+
+  // --- Peers and players ---
+  static eng::Vec2 _spawn_point_for_index(int64_t i);
+  eng::Vec2 _saved_or_default_spawn_for(eng::PeerId pid, int64_t default_index) const;
+  void _server_assign_number(eng::PeerId pid, int explicit_number = -1);
+  void _server_spawn_player(eng::PeerId pid, int kind, eng::Vec2 pos);
+  void _server_set_player_position_if_spawned(eng::PeerId pid, eng::Vec2 pos);
+  void _server_apply_stats_if_spawned(eng::PeerId pid);
+  void _server_respawn_player(eng::PeerId pid, bool keep_inventory);
+  void _on_peer_connected(eng::PeerId pid);
+  void _on_peer_disconnected(eng::PeerId pid);
+  eng::Entity2D* live_player(eng::PeerId pid) const;
+
+  void rpc_spawn_player(int64_t peer_id, int64_t kind, eng::Vec2 pos);
+  void rpc_despawn_player(int64_t peer_id);
+  void cli_set_local_player_number(int64_t n);
+  void cli_set_peer_number(int64_t peer_id, int64_t n);
+  void cli_force_player_pos(int64_t peer_id, eng::Vec2 pos);
+  void srv_register_character_kind(int64_t kind);
+  void srv_set_desired_spawn(eng::Vec2 pos);
+  void srv_set_desired_stats(int64_t h, int64_t hu, double sat, double exh);
+  void srv_request_respawn(bool keep_inventory);
+
+ private:
+  // The acting peer of an `srv_` call: the sender, or the host for a direct call.
+  eng::PeerId actor() const;
+  // To one peer; a message to this machine itself runs here at once.
+  template <class... A>
+  void send_to(eng::PeerId pid, std::string_view op, const A&... args);
+  eng::Context& ctx() const;
+  void add_replicator(eng::Entity2D& player);
+
+  World& w_;
+};
+
+}  // namespace hosting
+}  // namespace game
