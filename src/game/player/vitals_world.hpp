@@ -1,11 +1,6 @@
 // The world object's side of the vital statistics: the HUD layer the local player draws on, the death screen
 // and the modal lock, the white gas of a death, and the hosting facet's hooks for respawns and statistics.
 #pragma once
-#include <functional>
-#include <map>
-#include <optional>
-
-#include "engine/core/record.hpp"
 #include "engine/core/types.hpp"
 #include "engine/net/rpc_table.hpp"
 #include "engine/scene/node_ref.hpp"
