@@ -8,12 +8,17 @@
 #include "game/hosting/lobby_transitions.hpp"
 #include "game/input_defaults.hpp"
 #include "game/player/character_art.hpp"
+#include "game/player/player.hpp"
+#include "game/player/stats_hud.hpp"
+#include "game/player/vitals.hpp"
 
 namespace game {
 
 void boot(eng::Context& ctx) {
   install_default_input_map(ctx.input());
   register_character_art(ctx.assets().catalog());
+  register_hud_art(ctx.assets().catalog());
+  ctx.singleton<PlayerInstallers>().add(install_vitals);
   Lobby::register_assets(ctx);
   lobby_open(ctx);
 }

@@ -13,11 +13,15 @@ World::World() : eng::Entity2D("World") {
   layer->z_relative = false;
   ground = add(std::move(layer));
   terrain.attach(ground, this);
+  wire_vitals_hosting_hooks(*this);
 }
 
 World::~World() = default;
 
-void World::bind_rpcs(eng::RpcTable<World>& t) { hosting::Hosting::register_rpcs(t); }
+void World::bind_rpcs(eng::RpcTable<World>& t) {
+  hosting::Hosting::register_rpcs(t);
+  bind_vitals_world_rpcs(t);
+}
 
 void World::enter_tree() {
   join_role("world");

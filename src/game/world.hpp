@@ -12,6 +12,7 @@
 #include "game/hosting/hosting_state.hpp"
 #include "game/hosting/world_hosting.hpp"
 #include "game/player/peer_identity.hpp"
+#include "game/player/vitals_world.hpp"
 #include "game/world_model/terrain.hpp"
 
 namespace game {
@@ -19,6 +20,7 @@ namespace game {
 // Members that several subsystems read; each subsystem adds its own struct here.
 struct WorldState {
   world_model::TerrainState terrain;
+  VitalsWorldState vitals;
   hosting::HostingState hosting;
 };
 
@@ -42,6 +44,7 @@ class World final : public eng::Entity2D {
   // the object starts. A bare world object (tests of one subsystem) only sets up its layers.
   bool run_start_up = false;
 
+  // Every facet binds its remote calls here.
   static void bind_rpcs(eng::RpcTable<World>& t);
 
   void enter_tree() override;

@@ -93,7 +93,7 @@ void AnimatedSprite::draw(DrawList& dl) {
   const auto& tex = a->frames[size_t(std::clamp(frame, 0, int(a->frames.size()) - 1))];
   if (!tex) return;
   Rect2 dst = picture_rect({double(tex->width()), double(tex->height())}, centered, offset);
-  dl.texture(tex, dst, std::nullopt, Color{}, flip_h, flip_v);
+  dl.texture(tex, dst, std::nullopt, Color{}, flip_h, flip_v, rotation);
 }
 
 }  // namespace eng

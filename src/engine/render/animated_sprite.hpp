@@ -22,6 +22,7 @@ class AnimatedSprite : public Entity2D {
   Vec2 offset;
   bool flip_h = false, flip_v = false;
   bool autoplay = false;                 // plays `animation()` on ready
+  double rotation = 0;                   // radians, clockwise on screen, about the sprite's origin
 
   // An empty name keeps the current animation. Switching animation starts it from its first frame
   // (its last when backwards); the same one resumes, or restarts once a one-shot has finished.

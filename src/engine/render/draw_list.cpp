@@ -21,7 +21,7 @@ void DrawList::rect_outline(Rect2 r, Color c, float width) {
 }
 
 void DrawList::texture(std::shared_ptr<Texture> tex, Rect2 dst, std::optional<Rect2i> src, Color mod, bool flip_h,
-                       bool flip_v) {
+                       bool flip_v, double angle, Vec2 pivot) {
   if (!tex) return;
   DrawCommand d;
   d.kind = DrawCommand::Kind::Texture;
@@ -31,6 +31,8 @@ void DrawList::texture(std::shared_ptr<Texture> tex, Rect2 dst, std::optional<Re
   d.color = mod;
   d.flip_h = flip_h;
   d.flip_v = flip_v;
+  d.angle = angle;
+  d.pivot = pivot;
   cmds_.push_back(std::move(d));
 }
 

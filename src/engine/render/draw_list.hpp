@@ -23,6 +23,8 @@ struct DrawCommand {
   std::shared_ptr<Texture> texture;    // Texture
   std::optional<Rect2i> src;           // Texture region
   bool flip_h = false, flip_v = false; // Texture
+  double angle = 0;                    // Texture: radians, clockwise on screen, about `pivot`
+  Vec2 pivot;                          // Texture: local coordinates
   std::shared_ptr<Font> font;          // Text
   std::string text;                    // Text
   int size = 16;                       // Text
@@ -38,7 +40,7 @@ class DrawList {
   void rect(Rect2 r, Color c);
   void rect_outline(Rect2 r, Color c, float width = 1);
   void texture(std::shared_ptr<Texture> tex, Rect2 dst, std::optional<Rect2i> src = {}, Color mod = {},
-               bool flip_h = false, bool flip_v = false);
+               bool flip_h = false, bool flip_v = false, double angle = 0, Vec2 pivot = {});
   // `baseline` is the left end of the text's baseline; with a width ≥ 0 the alignment is inside [x, x + width].
   void text(std::shared_ptr<Font> font, Vec2 baseline, std::string utf8, int size, Color c, HAlign a = HAlign::Left,
             double width = -1);

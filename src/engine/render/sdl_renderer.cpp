@@ -227,7 +227,10 @@ void SdlRenderer::draw(const DrawCommand& cmd, const DrawTransform& xf, Color ti
       SDL_SetTextureColorMod(tex, c.r8(), c.g8(), c.b8());
       SDL_SetTextureAlphaMod(tex, c.a8());
       int flip = (cmd.flip_h ? SDL_FLIP_HORIZONTAL : 0) | (cmd.flip_v ? SDL_FLIP_VERTICAL : 0);
-      SDL_RenderCopyExF(renderer_, tex, cmd.src ? &src : nullptr, &dst, 0, nullptr, SDL_RendererFlip(flip));
+      const Vec2 pivot = xf.apply(cmd.pivot);
+      SDL_FPoint centre{float(pivot.x) - dst.x, float(pivot.y) - dst.y};
+      SDL_RenderCopyExF(renderer_, tex, cmd.src ? &src : nullptr, &dst, cmd.angle * 180.0 / std::numbers::pi, &centre,
+                        SDL_RendererFlip(flip));
       break;
     }
     case K::Text: draw_text(cmd, xf, tint); break;

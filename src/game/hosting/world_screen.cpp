@@ -52,7 +52,9 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   leave->set_rect({{view.x - 136, MARGIN}, {120, 40}});
   eng::Context* c = &ctx;
   leave->pressed.connect([c] { c->tree().defer([c] { leave_to_lobby(*c); }); }, leave->lifetime());
-  screen->make_child<World>()->run_start_up = true;
+  auto* world = screen->make_child<World>();
+  world->run_start_up = true;
+  attach_vitals_hud(*world, *hud);
   return screen;
 }
 

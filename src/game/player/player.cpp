@@ -12,8 +12,11 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/hosting/game_session.hpp"
 #include "game/hosting/player_save.hpp"
+#include "engine/net/net.hpp"
+#include "game/player/damage.hpp"
 #include "game/player/peer_identity.hpp"
 #include "game/player/space_fade.hpp"
+#include "game/player/vitals.hpp"
 #include "game/world.hpp"
 
 namespace game {
@@ -98,10 +101,13 @@ void Player::set_snap_suspended(bool on) {
 // ---------------------------------------------------------------------------------------------------------
 // Start
 
+void Player::bind_rpcs(eng::RpcTable<Player>& t) { bind_vitals_rpcs(t); }
+
 // The role is joined on entering so that look-ups made while the world's other objects start find it.
 void Player::enter_tree() {
   eng::KinematicBody::enter_tree();
   join_role("player");
+  ctx().net().register_rpcs<Player>();
 }
 
 void Player::ready() {

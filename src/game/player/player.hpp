@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/physics/area.hpp"
+#include "engine/net/rpc_table.hpp"
 #include "engine/physics/kinematic_body.hpp"
 #include "engine/render/animated_sprite.hpp"
 #include "engine/render/camera.hpp"
@@ -164,6 +165,9 @@ class Player : public eng::KinematicBody {
   void enter_tree() override;
   void ready() override;
   void fixed_update(double dt) override;
+
+  // Every subsystem of the player binds its remote calls here.
+  static void bind_rpcs(eng::RpcTable<Player>& t);
 
   // Movement, camera and developer setters.
   void set_input_locked(bool on);

@@ -106,6 +106,20 @@ TEST_F(AnimatedSpriteTest, SwitchingAnimationRestartsAndUnknownOrMissingSetDoesN
   EXPECT_TRUE(dl.empty());
 }
 
+TEST_F(AnimatedSpriteTest, ARotatedSpriteTurnsItsPictureAboutItsOrigin) {
+  spr->play("walk");
+  for (double angle : {0.0, 1.5707963267948966, -0.5}) {
+    SCOPED_TRACE(angle);
+    spr->rotation = angle;
+    DrawList dl;
+    spr->draw(dl);
+    ASSERT_EQ(dl.commands().size(), 1u);
+    EXPECT_EQ(dl.commands()[0].angle, angle);
+    EXPECT_EQ(dl.commands()[0].pivot, Vec2(0, 0));
+    EXPECT_EQ(dl.commands()[0].rect, Rect2(-4, -4, 8, 8)) << "the box is unrotated; the backend turns it";
+  }
+}
+
 TEST_F(AnimatedSpriteTest, DrawsTheCurrentFrameCentredAndMirrored) {
   spr->play("walk");
   run(0.1, 0.05);
