@@ -96,7 +96,7 @@ TEST(PlayerWalkSmoke, HeldKeysWalkThePlayerRightOverTheHillsWithTheCameraFollowi
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   const fs::path dir = fs::path(VORBLE_ARTIFACTS);
   fs::create_directories(dir);
-  const fs::path shot = dir / "player_walk.png", out = dir / "player_walk.log";
+  const fs::path shot = dir / "world_walk.png", out = dir / "world_walk.log";
   fs::remove(shot);
   testsupport::TempDir data("vorble-walk-smoke");
 
