@@ -43,6 +43,7 @@ inline constexpr int ACTIVE_RADIUS_CHUNKS = 1;
 inline constexpr int DEFAULT_MAX_RIGHT_CHUNKS = 1;
 inline constexpr int GATE_Z_INDEX = -10;
 inline constexpr int CLOUDS_Z_INDEX = -1;
+inline constexpr int KEEP_MID_LAYERS = 1;  // deepest soil cells the snowy surface leaves as grass
 
 using CellMap = std::unordered_map<Cell, AtlasCoords, eng::Vec2iHash>;
 using CellSet = std::unordered_set<Cell, eng::Vec2iHash>;
@@ -81,7 +82,11 @@ struct ColumnShape {
 
 class Terrain {
  public:
-  explicit Terrain(TerrainState& st) : st_(st) {}
+  // The hooks start with this terrain's own biome passes in place.
+  explicit Terrain(TerrainState& st) : st_(st) { use_default_biome_passes(); }
+  // The default hooks point at this object, so a copy would call into the original.
+  Terrain(const Terrain&) = delete;
+  Terrain& operator=(const Terrain&) = delete;
 
   // The tile layer generation writes into and the node the gate is added under (the world).
   void attach(eng::TileLayer* ground, eng::Node* world) {
@@ -139,6 +144,17 @@ class Terrain {
   bool _is_cave(int x, int y, int y0) const;
   AtlasCoords _pick_stone_variant(int x, int y);
   void _finish_chunk_biome_passes(ChunkCoord cc);
+  // Sets the surface overlay passes as the biome-pass hooks (the mountain's and the canal's stay
+  // as they are).
+  void use_default_biome_passes();
+
+  // --- Biome surface overlays ---
+  // Each re-tiles the chunk's surface cells with a seeded pick of the biome's looks and its soil
+  // with the biome's mid tile, leaving every recorded cell as it is.
+  void _apply_snowy_overlays_for_chunk(ChunkCoord cc);
+  void _apply_evil_overlays_for_chunk(ChunkCoord cc);
+  void _apply_desert_overlays_for_chunk(ChunkCoord cc);
+  void _apply_vorble_overlays_for_chunk(ChunkCoord cc);  // Vorbleland and Vorble City
   // The world's child "Clouds" (absolute z -1) that holds the cloud sprites, made on first use;
   // null while the terrain is not attached to a world.
   eng::Entity2D* _ensure_clouds_layer();
