@@ -65,6 +65,13 @@ TEST(ChunkGeneration, SameTerrainInAnyBuildOrderAndAfterUnloadAndRegeneration) {
   }
 }
 
+bool is_plant(wm::AtlasCoords ac) {
+  for (wm::AtlasCoords p : {wm::T_LOG, wm::T_LEAVES, wm::T_DARK_LOG, wm::T_DARK_LEAVES, wm::T_CACTUS, wm::T_BUSH_LOG,
+                            wm::T_BUSH_LEAVES, wm::T_BUSH_LEAVES_BERRIES, wm::T_VORBLE_LOG, wm::T_VORBLE_LEAVES})
+    if (ac == p) return true;
+  return false;
+}
+
 TEST(ChunkGeneration, SurfaceFollowsTheSurfaceMapWithinTheSlopeLimit) {
   for (const auto& s : SEEDS) {
     auto w = seeded_world(s.ws, s.as);
@@ -83,7 +90,12 @@ TEST(ChunkGeneration, SurfaceFollowsTheSurfaceMapWithinTheSlopeLimit) {
         if (!mountain) ASSERT_EQ(y0, map[size_t(i)]) << "column " << x;
         ASSERT_LE(std::abs(y0 - prev), wm::MAX_SLOPE_STEP) << "column " << x;
         ASSERT_LE(std::abs(map[size_t(i)] - (i ? map[size_t(i - 1)] : map[0])), wm::MAX_SLOPE_STEP);
-        ASSERT_EQ(w->ground->cell_source({x, y0 - 1}), -1) << "nothing above the surface";
+        // Above the surface only plants grow; the rectangle reaches up to the highest of them.
+        for (int y = y0 - 1; y > wm::BASE_SURFACE_Y - wm::VORBLE_MTN_AMP - 24; --y) {
+          if (w->ground->cell_source({x, y}) == -1) continue;
+          ASSERT_TRUE(is_plant(w->ground->cell_atlas({x, y}))) << "row " << y;
+          top = std::min(top, y);
+        }
         ASSERT_EQ(w->ground->cell_source({x, y0}), wm::SRC);
         prev = y0;
         top = std::min(top, y0);
