@@ -1,6 +1,9 @@
 // Trees, cacti and bushes grown on a chunk's surface from the chunk's seeded generators, by biome.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "engine/tiles/tile_layer.hpp"
 #include "game/world_model/plants.hpp"
