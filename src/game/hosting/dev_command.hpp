@@ -23,7 +23,17 @@ inline constexpr double ZOOM_MIN = 0.1, ZOOM_MAX = 5.0;
 inline constexpr const char* CMD_HINT_START = "Type /<password> <command> <arguments>";
 inline constexpr const char* CMD_MASK = "\xE2\x80\xA2";  // "•"
 
-enum class DevOp { Give, TeleportCoords, TeleportToPlayer, InfiniteJump, MaxFall, CameraZoom, BuildCoords, BuildAt, Cpos };
+enum class DevOp {
+  Give,
+  TeleportCoords,
+  TeleportToPlayer,
+  InfiniteJump,
+  MaxFall,
+  CameraZoom,
+  BuildCoords,
+  BuildAt,
+  Cpos,
+};
 
 // One parsed command; player and value tokens stay as typed, because the host resolves and reads them.
 struct DevCommand {

@@ -40,7 +40,9 @@ constexpr int32_t LMETA = k::scancode_key(227), RMETA = k::scancode_key(231);
 constexpr int32_t MODIFIER_KEYS[] = {k::LSHIFT, k::RSHIFT, k::LCTRL, k::RCTRL, LALT, RALT, LMETA, RMETA};
 
 bool is_enter(int32_t key) { return key == k::ENTER || key == k::KP_ENTER; }
-bool is_modifier(int32_t key) { return std::find(std::begin(MODIFIER_KEYS), std::end(MODIFIER_KEYS), key) != std::end(MODIFIER_KEYS); }
+bool is_modifier(int32_t key) {
+  return std::find(std::begin(MODIFIER_KEYS), std::end(MODIFIER_KEYS), key) != std::end(MODIFIER_KEYS);
+}
 
 std::string pos_text(eng::Vec2 v) {
   char buf[64];
@@ -367,12 +369,14 @@ std::optional<std::string> DevConsole::run_on_host(const DevCommand& c, eng::Pee
   auto unknown = [&] { return with_token("Unknown player: ", c.player); };
   eng::Net& net = ctx().net();
   switch (c.op) {
-    case DevOp::Give:
+    case DevOp::Give: {
       if (!target) return unknown();
-      if (eng::Entity2D* p = h.live_player(*target); p && world_model::item_def(c.item) && c.item != world_model::ITEM_NONE &&
-                                                      hooks.give_item)
+      // An id outside the item table would reach the hotbar's look-ups: only known items are given.
+      const bool known_item = world_model::item_def(c.item) && c.item != world_model::ITEM_NONE;
+      if (eng::Entity2D* p = h.live_player(*target); p && known_item && hooks.give_item)
         hooks.give_item(w_, *p, c.item, std::clamp(c.count, GIVE_COUNT_MIN, GIVE_COUNT_MAX));
       return std::nullopt;
+    }
     case DevOp::TeleportCoords:
       if (!target) return with_token("Unknown player (target): ", c.player);
       h._server_dev_tp_coords(*target, clamped_position(c.x, c.y));

@@ -218,6 +218,8 @@ TEST(DevConsoleHost, CommandsTypedOnTheHostActAtOnce) {
 
   con._handle_dev_command("/pw give me 4 0");
   con._handle_dev_command("/pw give 1 4 1000");
+  // Ids outside the item table never reach the hotbar.
+  for (const char* line : {"/pw give me 999 1", "/pw give me -5 1", "/pw give me 0 1"}) con._handle_dev_command(line);
   EXPECT_EQ(gives, (std::vector<std::tuple<eng::PeerId, int, int>>{{1, 4, 1}, {1, 4, 999}}));
 
   me->position = {333, 2000};
