@@ -20,6 +20,7 @@ World::~World() = default;
 
 void World::bind_rpcs(eng::RpcTable<World>& t) {
   hosting::Hosting::register_rpcs(t);
+  hosting::DevConsole::register_rpcs(t);
   bind_vitals_world_rpcs(t);
 }
 
@@ -80,6 +81,8 @@ void World::ready() {
     pickups->z_index = hosting::PICKUPS_Z_LAYER;
     pickups->z_relative = false;
   }
+  console._ensure_command_box();
+  console._connect_cmd_box_signals();
   hosting._register_local_character_choice();
 }
 
@@ -100,6 +103,12 @@ void World::update(double) {
 }
 
 void World::fixed_update(double) {}
+
+void World::on_input(eng::InputEvent& ev) {
+  if (!run_start_up) return;
+  // While the command box is shown, the world's other input handling waits.
+  if (console.world_input(ev)) return;
+}
 
 void World::on_notification(eng::Notification what) {
   if (run_start_up && what == eng::Notification::WindowCloseRequest) hosting.on_window_close();

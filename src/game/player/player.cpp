@@ -101,7 +101,14 @@ void Player::set_snap_suspended(bool on) {
 // ---------------------------------------------------------------------------------------------------------
 // Start
 
-void Player::bind_rpcs(eng::RpcTable<Player>& t) { bind_vitals_rpcs(t); }
+void Player::bind_rpcs(eng::RpcTable<Player>& t) {
+  bind_vitals_rpcs(t);
+  // The developer console's settings, sent by the host to the player's owner.
+  const eng::RpcSpec from_host{eng::RpcMode::AnyPeer, true, eng::Transfer::Reliable};
+  t.bind_call<bool>("cli_set_infinite_jumping", from_host, [](Player& p, bool on) { p.cli_set_infinite_jumping(on); });
+  t.bind_call<double>("cli_set_camera_zoom", from_host, [](Player& p, double z) { p.cli_set_camera_zoom(z); });
+  t.bind_call<int>("cli_set_max_fall", from_host, [](Player& p, int blocks) { p.cli_set_max_fall(blocks); });
+}
 
 // The role is joined on entering so that look-ups made while the world's other objects start find it.
 void Player::enter_tree() {
