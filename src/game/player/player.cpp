@@ -243,7 +243,8 @@ void Player::step_ordinary(double dt) {
 
   double dir = 0;
   bool running = false;
-  if (!_hurt_active || _submerged_frac >= WATER_ENTER_THRESHOLD) {
+  // A hurt carried out of the water steers while airborne, as it does in the water.
+  if (!_hurt_active || _submerged_frac >= WATER_ENTER_THRESHOLD || (_suspend_hurt_airborne && !on_floor)) {
     dir = in.axis("left", "right");
     running = in.is_action_pressed("ui_run") && hunger >= RUN_MIN_HUNGER;
   }
@@ -298,7 +299,7 @@ void Player::step_ordinary(double dt) {
   fall_landing_evaluation();
 
   if (_in_water && _submerged_frac >= SWIM_THRESHOLD)
-    call(hooks.drive_underwater_fall_anim, *this);
+    call(hooks.drive_underwater_fall_anim, *this, dt);
   else
     call(hooks.reset_uw_fall_anim, *this);
 

@@ -135,6 +135,14 @@ class Player : public eng::KinematicBody {
   bool _suspend_hurt_airborne = false;
   bool _awaiting_jump_finish = false;
 
+  // Water: the pop out of it, prepared at the exit and used later in the same step, and the underwater fall.
+  bool _just_exited_water = false;
+  bool _pending_exit_pop = false;
+  double _exit_pop_vy = -720.0;
+  bool _uw_fall_active = false;
+  double _uw_fall_frame_f = 0;
+  double _uw_fall_accum = 0;
+
   // Movement state.
   double _jump_buffer_t = 0, _coyote_t = 0, _step_cool_t = 0;
   double _g_up = 0, _g_down = 0, _jump_v0 = 0;

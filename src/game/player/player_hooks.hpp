@@ -20,7 +20,7 @@ struct PlayerHooks {
   // Just before the ordinary step's slide.
   std::function<void(Player&)> water_exit_pop;
   // After the landing evaluation: the first while in water and half under, else the second (also eating).
-  std::function<void(Player&)> drive_underwater_fall_anim;
+  std::function<void(Player&, double dt)> drive_underwater_fall_anim;
   std::function<void(Player&)> reset_uw_fall_anim;
 
   // Animation. Set, update_animation replaces the Player's own animation state machine for the step.
