@@ -191,7 +191,11 @@ void Player::step_dead(double dt) {
 void Player::step_eating(double dt) {
   call(hooks.reset_uw_fall_anim, *this);
   if (sprite->speed_scale == 0) sprite->speed_scale = 1;
-  if (!(sprite->animation() == "eat" && sprite->is_playing())) play_anim("eat");
+  if (!(sprite->animation() == "eat" && sprite->is_playing())) {
+    // A transition left running would take the meal's end for its own.
+    _cancel_transition_if_any();
+    play_anim("eat");
+  }
   call(hooks.stop_falling_sound, *this);
   _awaiting_jump_finish = false;
   velocity.x = 0;

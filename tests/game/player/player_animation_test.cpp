@@ -263,10 +263,18 @@ TEST(PlayerAnimation, TheEndOfEatCompletesAMealInProgressOnly) {
   g.frames(70);  // 8 frames at 8 fps
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(g.p->sprite->animation(), "default");
+  // A meal begun while a transition runs still ends through the meal, not the transition's loop.
+  g.press("right");
+  g.frames(2);
+  ASSERT_TRUE(g.p->_transitioning);
+  g.p->_eating_active = true;
+  g.frames(70);
+  EXPECT_EQ(finished, 2);
+  g.release("right");
   // An "eat" that ends with no meal running (as on a copy) hands nothing over.
   g.p->sprite->play("eat");
   g.p->_on_anim_finished();
-  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(finished, 2);
 }
 
 TEST(PlayerAnimation, TheJumpStretchRestartsOnEveryJumpAndEasesBackInAnEighthOfASecond) {
