@@ -106,6 +106,7 @@ void water_events(Player& p, bool was_in_water) {
   play_water_exit(p);
   set_underwater_ambience(p, false);
   update_prohibited_icon(p);
+  call(p.hooks.stop_swim_strokes, p);
   reset_uw_fall_anim(p);
   if (p.sprite) p.sprite->speed_scale = 1;
   p._cancel_transition_if_any();

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/assets/procedural_catalog.hpp"
+#include "engine/audio/audio_player.hpp"
 #include "game/player/player_water.hpp"
 #include "game/player/vitals.hpp"
 #include "player_fixture.hpp"
@@ -233,6 +235,50 @@ TEST(PlayerWater, DyingInWaterAndRespawningOnLandLeavesTheWaterInTheFirstStep) {
   for (int i = 0; i < 600 && !p->is_on_floor(); ++i) s.frames(1);
   ASSERT_TRUE(p->is_on_floor());
   EXPECT_EQ(p->health, Player::MAX_HEALTH);
+}
+
+TEST(PlayerWater, EntryAndExitPlayAClipOfTheirOwnAndSwitchTheAmbienceOnTheBoundaryOnly) {
+  Pool s;
+  for (auto* paths : {&game::PATH_ENTER_WATER, &game::PATH_EXIT_WATER})
+    for (const char* path : *paths)
+      s.ctx.assets().catalog().add_sound(path, [](std::string_view) {
+        eng::AudioStream a;
+        a.pcm.assign(22050, 0);
+        return a;
+      });
+  s.water(-10, 10, 0, 20);
+  Player* p = s.swimmer({0, -5 * CELL});
+  auto* water = p->make_child<eng::AudioPlayer>("water");
+  auto* ambience = p->make_child<eng::AudioPlayer>("underwater");
+  ambience->loop = true;
+  auto hum = std::make_shared<eng::AudioStream>();
+  hum->pcm.assign(22050, 0);
+  ambience->stream = hum;
+  int strokes_stopped = 0;
+  p->hooks.stop_swim_strokes = [&](Player&) { ++strokes_stopped; };
+  auto in = [](const std::array<const char*, 3>& paths, const std::string& path) {
+    for (const char* c : paths)
+      if (path == c) return true;
+    return false;
+  };
+  s.frames(1);
+  EXPECT_TRUE(water->stream_path.empty());
+  p->position = {0, y_with_rows_under(2)};  // in water, not swimming
+  s.frames(1);
+  ASSERT_TRUE(p->_in_water);
+  EXPECT_TRUE(in(game::PATH_ENTER_WATER, water->stream_path)) << water->stream_path;
+  EXPECT_TRUE(water->is_playing());
+  EXPECT_TRUE(ambience->is_playing());
+  water->stream_path.clear();
+  p->position = {0, y_with_rows_under(6)};  // crossing the swimming boundary is no event
+  s.frames(1);
+  EXPECT_TRUE(water->stream_path.empty());
+  p->position = {0, y_with_rows_under(1)};
+  s.frames(1);
+  EXPECT_FALSE(p->_in_water);
+  EXPECT_TRUE(in(game::PATH_EXIT_WATER, water->stream_path)) << water->stream_path;
+  EXPECT_FALSE(ambience->is_playing());
+  EXPECT_EQ(strokes_stopped, 1);
 }
 
 TEST(PlayerWater, TheOxygenRulesReadTheMeasurementInEitherInstallOrder) {
