@@ -141,8 +141,10 @@ int main() {
   // to VORBLE_SCREENSHOT and quit after VORBLE_QUIT_AFTER_FRAMES frames; click the widget VORBLE_CLICK_WIDGET at
   // frame VORBLE_CLICK_FRAME, saving a capture of that frame to VORBLE_CLICK_SCREENSHOT first; hold the keys of
   // VORBLE_KEYS ("right:60-300,space:90-92": a key name, its first and last frame); print the local player's
-  // position after each frame of VORBLE_REPORT_PLAYER_FRAMES ("60,330").
+  // position after each frame of VORBLE_REPORT_PLAYER_FRAMES ("60,330"); with VORBLE_FIXED_STEP_FRAMES set,
+  // every frame advances the game by 1/60 s whatever the real time, so a scripted run plays out alike everywhere.
   eng::RunOptions run;
+  if (!env_or("VORBLE_FIXED_STEP_FRAMES", "").empty()) run.fixed_dt_sec = 1.0 / 60;
   run.screenshot = env_or("VORBLE_SCREENSHOT", "");
   run.quit_after_frames = env_frames("VORBLE_QUIT_AFTER_FRAMES");
   const std::string widget = env_or("VORBLE_CLICK_WIDGET", "");

@@ -46,6 +46,7 @@ int run_game(const fs::path& data, const fs::path& shot, const fs::path& out) {
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     setenv("VORBLE_ENTROPY_SEED", "8", 1);  // the same new world every run, one whose hills a jump climbs
+    setenv("VORBLE_FIXED_STEP_FRAMES", "1", 1);  // frame-timed keys mean the same walk on a loaded machine
     setenv("VORBLE_CLICK_WIDGET", "CreateBtn", 1);
     setenv("VORBLE_CLICK_FRAME", std::to_string(CLICK_FRAME).c_str(), 1);
     setenv("VORBLE_KEYS", walk_keys().c_str(), 1);

@@ -52,7 +52,7 @@ int App::run(const RunOptions& run) {
   int frames = 0;
   while (!ctx_->quit_requested()) {
     uint64_t now = SDL_GetPerformanceCounter();
-    double dt = std::min(double(now - last) / double(freq), run.max_dt_sec);
+    double dt = run.fixed_dt_sec > 0 ? run.fixed_dt_sec : std::min(double(now - last) / double(freq), run.max_dt_sec);
     last = now;
     ctx_->frame(dt);
     ++frames;

@@ -20,6 +20,9 @@ struct RunOptions {
   int quit_after_frames = 0;
   std::filesystem::path screenshot;
   double max_dt_sec = 0.1;  // a stall (a dragged window, a breakpoint) is not replayed as a burst of steps
+  // Test-only: when > 0, every frame advances the game by exactly this much, whatever the real time, so a
+  // scripted run plays out the same on a loaded machine.
+  double fixed_dt_sec = 0;
   // Test-only: runs after each frame (counted from 1) has been drawn and before it is shown, so it can capture it.
   std::function<void(int frame)> after_frame;
 };
