@@ -13,6 +13,7 @@ World::World() : eng::Entity2D("World") {
   layer->z_relative = false;
   ground = add(std::move(layer));
   terrain.attach(ground, this);
+  terrain.install_mountain_passes();
   wire_vitals_hosting_hooks(*this);
 }
 

@@ -25,7 +25,7 @@ const SeedPair SEEDS[] = {{12345, 67890}, {0, 0}, {2147483647, 1}, {777, 424242}
 std::vector<int> interesting_chunks(game::World& w) {
   const int m = w.terrain._vorblemountain_left_threshold();
   const int c = w.terrain._vorblecity_left_threshold();
-  return {-3, -2, -1, 0, c + 1, c, m + 8, m + 7, m, m - 1, m - 8, m - 9, m - 30};
+  return {-3, -2, -1, 0, c + 1, c, m + 8, m + 7, m + 3, m + 4, m + 1, m + 6, m + 2, m + 5, m, m - 1, m - 8, m - 9, m - 30};
 }
 
 std::map<int, uint64_t> build(game::World& w, const std::vector<int>& order) {
@@ -85,7 +85,8 @@ TEST(ChunkGeneration, SurfaceFollowsTheSurfaceMapWithinTheSlopeLimit) {
         top = std::min(top, y0);
         bottom = std::max(bottom, y0 + wm::FILL_DEPTH);
       }
-      EXPECT_EQ(w->st.terrain.chunk_rects.at({cx, 0}), eng::Rect2i(x0, top, 64, bottom - top + 1));
+      // The mountain's rectangle is generation's, raised to its profile (mountain_test).
+      if (!mountain) EXPECT_EQ(w->st.terrain.chunk_rects.at({cx, 0}), eng::Rect2i(x0, top, 64, bottom - top + 1));
     }
     // A column never generated reads the base row: the gate's column with the default edge.
     EXPECT_EQ(w->terrain._get_surface_y_at(64), 40);
@@ -125,6 +126,7 @@ TEST(ChunkGeneration, DepthRulesForSoilCavesStoneAndOres) {
     w->terrain._generate_chunk({cx, 0});
     const bool vorble = wm::_is_vorble_biome(w->terrain._biome_for_chunk({cx, 0}));
     const bool mountain = w->terrain._biome_for_chunk({cx, 0}) == wm::BIOME_VORBLEMOUNTAIN;
+    if (mountain) continue;  // the mountain reshapes its columns after these rules (mountain_test)
     for (int x = cx * 64; x < cx * 64 + 64; ++x) {
       const int y0 = w->terrain._get_surface_y_at(x);
       const bool rugged = mountain || w->terrain.column_shape(x).rugged();
