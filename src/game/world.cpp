@@ -22,6 +22,7 @@ World::~World() = default;
 void World::bind_rpcs(eng::RpcTable<World>& t) {
   hosting::Hosting::register_rpcs(t);
   bind_vitals_world_rpcs(t);
+  world_model::Summit::register_rpcs(t);
 }
 
 void World::enter_tree() {
@@ -67,6 +68,7 @@ void World::ready() {
   z_relative = false;
   if (!run_start_up) return;
   wire_terrain_hooks();
+  summit.install();
   terrain._ensure_clouds_layer();
   hosting._try_bind_target();
   local_player_ready.connect([this](eng::Entity2D* p) { st.hosting._target = p->ref_as<eng::Entity2D>(); },
