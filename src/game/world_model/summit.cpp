@@ -63,13 +63,17 @@ bool Summit::_pole_exists_near(Cell c, int height) const {
 }
 
 void Summit::_apply_vorblemountain_summit_for_chunk(ChunkCoord cc) {
-  if (!w_.ctx().net().is_server() || !w_.terrain._is_vorblemountain_chunk(cc)) return;
+  if (!w_.terrain._is_vorblemountain_chunk(cc)) return;
+  if (!w_.ctx().net().is_server()) {
+    // Only the shell is recorded; every other peer fills the interior from the apex it was told.
+    if (_summit_apex_y != 0) _ensure_sphere_volume_for_chunk(cc, sphere_centre(), SPHERE_RADIUS);
+    return;
+  }
   const SummitRecord rec = _load_summit_from_meta();
   if (rec.placed) {
     take_apex(rec.x.value_or(_summit_apex_x), rec.y.value_or(_summit_apex_y));
     _broadcast_summit_apex();
-    _ensure_sphere_volume_for_chunk(cc, {int(_summit_apex_x), int(_summit_apex_y) - SUMMIT_POLE_HEIGHT},
-                                    SPHERE_RADIUS);
+    _ensure_sphere_volume_for_chunk(cc, sphere_centre(), SPHERE_RADIUS);
     return;
   }
   const int ideal = _ideal_apex_world_x();
@@ -197,9 +201,15 @@ void Summit::take_apex(int64_t x, int64_t y) {
   _summit_apex_y = y;
 }
 
+Cell Summit::sphere_centre() const { return {int(_summit_apex_x), int(_summit_apex_y) - SUMMIT_POLE_HEIGHT}; }
+
 void Summit::cli_set_summit_apex(int64_t ax, int64_t ay) {
   take_apex(ax, ay);
   w_.ctx().log().trace("Summit apex set: x=" + std::to_string(ax) + " y=" + std::to_string(ay));
+  if (w_.ctx().net().is_server() || ay == 0) return;
+  const Cell c = sphere_centre();
+  for (int cx : {chunk_index_for_cell_x(c.x - SPHERE_RADIUS), chunk_index_for_cell_x(c.x + SPHERE_RADIUS)})
+    if (w_.st.terrain.chunks.contains({cx, 0})) _ensure_sphere_volume_for_chunk({cx, 0}, c, SPHERE_RADIUS);
 }
 
 void Summit::_broadcast_summit_apex() { w_.ctx().net().rpc(w_, "cli_set_summit_apex", _summit_apex_x, _summit_apex_y); }
@@ -214,7 +224,8 @@ void Summit::_maybe_init_summit_apex_and_broadcast() {
 }
 
 eng::Record Summit::get_vorble_space_fade_profile() {
-  if (_summit_apex_y == 0) {
+  // Only the host reads the record: a joiner's session may name an unrelated world of its own.
+  if (_summit_apex_y == 0 && w_.ctx().net().is_server()) {
     const SummitRecord rec = _load_summit_from_meta();
     if (rec.placed) take_apex(rec.x.value_or(_summit_apex_x), rec.y.value_or(_summit_apex_y));
   }

@@ -72,6 +72,7 @@ class Summit {
 
  private:
   void take_apex(int64_t x, int64_t y);
+  Cell sphere_centre() const;
   template <class F>
   static void for_disc(Cell centre, int r, F&& f);
 

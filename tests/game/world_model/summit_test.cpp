@@ -149,10 +149,25 @@ TEST(Summit, StartUpAndJoinersGetTheApexOnlyOnceItIsKnown) {
     Instance& early = join(h, "early");
     ASSERT_TRUE(h.run_until([&] { return has_players(early, 2); }));
     EXPECT_EQ(apex_traces(early), 0) << "an apex row of 0 is not sent";
+    game::World* ew = world(early);
+    // The joiner holds the middle chunk before the build; it builds nothing there itself.
+    const int em = ew->terrain._vorblemountain_left_threshold();
+    ew->terrain._generate_chunk({em + 3, 0});
+    EXPECT_EQ(ew->ground->cell_source({em * 64 + 244, -170}), -1);
+    EXPECT_EQ(ew->summit.get_vorble_space_fade_profile(), (eng::Record{{"base_y", 0}, {"full_y", -11840}}));
     const auto [w, m, ax, ay] = build_summit(host);
     ASSERT_TRUE(h.run_until([&] { return apex_traces(early) == 1; }));
-    EXPECT_EQ(world(early)->summit._summit_apex_x, ax);
-    EXPECT_EQ(world(early)->summit._summit_apex_y, ay);
+    EXPECT_EQ(ew->summit._summit_apex_x, ax);
+    EXPECT_EQ(ew->summit._summit_apex_y, ay);
+    // The apex fills the sphere's interior on the joiner too, without recording it.
+    EXPECT_EQ(ew->ground->cell_atlas({ax, ay - 160}), wm::T_STRIPE);
+    EXPECT_EQ(ew->ground->cell_atlas({ax + 1, ay - 161}), wm::T_SPHERE);
+    EXPECT_FALSE(ew->terrain._is_painted_locked({ax + 1, ay - 161}));
+    ew->terrain._despawn_chunk_and_cleanup({m + 3, 0});
+    for (int y = ay - 167; y <= ay - 153; ++y) ew->ground->erase_cell({ax + 1, y});
+    ew->terrain._generate_chunk({m + 3, 0});
+    EXPECT_EQ(ew->ground->cell_atlas({ax + 1, ay - 161}), wm::T_SPHERE) << "and again at each generation";
+    EXPECT_EQ(ew->summit.get_vorble_space_fade_profile(), (eng::Record{{"base_y", -740}, {"full_y", -12580}}));
     Instance& late = join(h, "late");
     ASSERT_TRUE(h.run_until([&] { return apex_traces(late) == 1; })) << log_of(late);
     EXPECT_EQ(world(late)->summit._summit_apex_y, ay);
