@@ -13,6 +13,7 @@ World::World() : eng::Entity2D("World") {
   layer->z_relative = false;
   ground = add(std::move(layer));
   terrain.attach(ground, this);
+  terrain.install_mountain_passes();
   wire_vitals_hosting_hooks(*this);
 }
 
@@ -22,6 +23,7 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   hosting::Hosting::register_rpcs(t);
   hosting::DevConsole::register_rpcs(t);
   bind_vitals_world_rpcs(t);
+  world_model::Summit::register_rpcs(t);
 }
 
 void World::enter_tree() {
@@ -67,6 +69,7 @@ void World::ready() {
   z_relative = false;
   if (!run_start_up) return;
   wire_terrain_hooks();
+  summit.install();
   terrain._ensure_clouds_layer();
   hosting._try_bind_target();
   local_player_ready.connect([this](eng::Entity2D* p) { st.hosting._target = p->ref_as<eng::Entity2D>(); },

@@ -14,6 +14,7 @@
 #include "game/hosting/world_hosting.hpp"
 #include "game/player/peer_identity.hpp"
 #include "game/player/vitals_world.hpp"
+#include "game/world_model/summit.hpp"
 #include "game/world_model/terrain.hpp"
 
 namespace game {
@@ -34,6 +35,7 @@ class World final : public eng::Entity2D {
   world_model::Terrain terrain{st.terrain};
   hosting::Hosting hosting{*this};
   hosting::DevConsole console{*this};
+  world_model::Summit summit{*this};
 
   // The tile layer holding every block of the world (a child named "Ground").
   eng::TileLayer* ground = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/noise/fractal_noise.hpp"
 #include "game/world_model/biome_layout.hpp"
 #include "game/world_model/chunk_set.hpp"
+#include "game/world_model/mountain.hpp"
 #include "game/world_model/seeds_noise.hpp"
 #include "game/world_model/terrain_hooks.hpp"
 #include "game/world_model/tiles.hpp"
@@ -138,6 +139,19 @@ class Terrain {
   static double _tri(double u);
   int _vorblemountain_surface_y_triangle(int x, int prev);
 
+  // --- The mountain's passes (every peer, every generation of a band chunk) ---
+  // Puts the four passes below into the biome-pass table.
+  void install_mountain_passes();
+  bool _is_vorblemountain_chunk(ChunkCoord cc);
+  void _apply_vorblemountain_make_real_surface_for_chunk(ChunkCoord cc);
+  void _apply_vorblemountain_fix_gap_for_chunk(ChunkCoord cc);
+  void _apply_vorblemountain_overlays_for_chunk(ChunkCoord cc);
+  void _vorblemountain_enforce_surface_for_chunk(ChunkCoord cc);
+  void _pull_up_column_for_mountain(int x, int old_y, int new_y);
+  void _seal_below_surface_column(int x, int s, int depth = SEAL_DEPTH);
+  void _vorblemountain_erase_above_dome_column(int x, int s, const eng::Rect2i& rect);
+  void _vorblemountain_rebuild_sleeve_column(int x, int s, const eng::Rect2i& rect);
+
   // --- Chunk generation ---
   void _generate_chunk(ChunkCoord cc);
   ColumnShape column_shape(int x);  // steps 1-3 of the column profile (no mountain override)
@@ -233,6 +247,7 @@ class Terrain {
   int band_biome(int64_t band);
   int band_draw(int64_t band) const;
   int threshold(int& cache, std::string_view word, int base, int lo, int hi);
+  const eng::Rect2i* mountain_rect(ChunkCoord cc) const;  // null when missing or of zero size
 
   // Set while a chunk's plants grow: writes outside its columns are refused.
   std::optional<int> plant_chunk_;

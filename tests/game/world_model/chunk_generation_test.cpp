@@ -25,11 +25,12 @@ const SeedPair SEEDS[] = {{12345, 67890}, {0, 0}, {2147483647, 1}, {777, 424242}
 std::vector<int> interesting_chunks(game::World& w) {
   const int m = w.terrain._vorblemountain_left_threshold();
   const int c = w.terrain._vorblecity_left_threshold();
-  // The first chunk of each overlaid biome and its right neighbour, so the overlays are covered too.
+  // The first chunk of each overlaid biome and its right neighbour, so the overlays are covered too, and all
+  // eight mountain chunks.
   const int sn = w.terrain._snowy_left_threshold(), ev = w.terrain._evil_left_threshold();
   const int de = w.terrain._desert_left_threshold(), vo = w.terrain._vorble_left_threshold();
-  return {-3, -2, -1, 0, c + 1, c, m + 8, m + 7, m, m - 1, m - 8, m - 9, m - 30,
-          sn, sn + 1, ev, ev + 1, de, de + 1, vo, vo + 1};
+  return {-3, -2, -1, 0, c + 1, c, m + 8, m + 7, m + 3, m + 4, m + 1, m + 6, m + 2, m + 5, m, m - 1, m - 8, m - 9,
+          m - 30, sn, sn + 1, ev, ev + 1, de, de + 1, vo, vo + 1};
 }
 
 std::map<int, uint64_t> build(game::World& w, const std::vector<int>& order) {
@@ -101,7 +102,8 @@ TEST(ChunkGeneration, SurfaceFollowsTheSurfaceMapWithinTheSlopeLimit) {
         top = std::min(top, y0);
         bottom = std::max(bottom, y0 + wm::FILL_DEPTH);
       }
-      EXPECT_EQ(w->st.terrain.chunk_rects.at({cx, 0}), eng::Rect2i(x0, top, 64, bottom - top + 1));
+      // The mountain's rectangle is generation's, raised to its profile (mountain_test).
+      if (!mountain) EXPECT_EQ(w->st.terrain.chunk_rects.at({cx, 0}), eng::Rect2i(x0, top, 64, bottom - top + 1));
     }
     // A column never generated reads the base row: the gate's column with the default edge.
     EXPECT_EQ(w->terrain._get_surface_y_at(64), 40);
@@ -152,6 +154,7 @@ TEST(ChunkGeneration, DepthRulesForSoilCavesStoneAndOres) {
     w->terrain._generate_chunk({cx, 0});
     const bool vorble = wm::_is_vorble_biome(w->terrain._biome_for_chunk({cx, 0}));
     const bool mountain = w->terrain._biome_for_chunk({cx, 0}) == wm::BIOME_VORBLEMOUNTAIN;
+    if (mountain) continue;  // the mountain reshapes its columns after these rules (mountain_test)
     const wm::AtlasCoords biome_mid = soil_of_biome(w->terrain._biome_for_chunk({cx, 0}));
     for (int x = cx * 64; x < cx * 64 + 64; ++x) {
       const int y0 = w->terrain._get_surface_y_at(x);
