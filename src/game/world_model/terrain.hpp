@@ -151,6 +151,23 @@ class Terrain {
   bool _is_empty_cell(Cell c) const { return _is_air(c); }
   bool _is_solid(Cell c) const { return !_is_air(c); }
   bool _can_stand_here(Cell c) const;
+  bool _is_player_edited(Cell c) const { return _is_painted_locked(c); }
+  // Not edited, and empty or holding water.
+  bool _is_replaceable(Cell c) const;
+
+  // --- Quarrow Canal (canal.cpp) ---
+  // The canal's biome pass: floods the chunk down to a sandy bed and decorates the bed; on the
+  // host it then asks for the chunk's fish.
+  void _apply_quarrow_canal_for_chunk(ChunkCoord cc);
+  // The bed map holds the bed row of each of the chunk's 64 columns.
+  void _spawn_quarrow_canal_lines_and_cactus_for_chunk_bedmap(ChunkCoord cc, std::span<const int> bed,
+                                                              eng::Rng& rng);
+  void _scatter_bed_stones_for_chunk_bedmap(ChunkCoord cc, std::span<const int> bed, eng::Rng& rng);
+  void _spawn_quarrow_canal_lines_and_cactus_for_chunk(ChunkCoord cc, int bed_y, eng::Rng& rng);
+  void _scatter_bed_stones_for_chunk(ChunkCoord cc, int bed_y, eng::Rng& rng);
+  // The plants step's share for a canal chunk: both fixed-row decorations from a fresh "quarrow"
+  // generator; returns the smallest row to report (none when the chunk has no rectangle).
+  std::optional<int> _spawn_quarrow_canal_fixed_row_decoration(ChunkCoord cc);
 
   // --- Addressing ---
   static int _chunk_index_for_cell_x(int x) { return chunk_index_for_cell_x(x); }

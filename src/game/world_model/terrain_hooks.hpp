@@ -60,6 +60,8 @@ struct TerrainHooks {
   std::function<bool()> is_night_now;  // empty means day
   ChunkFn ensure_surface_bugs_for_chunk;
   ChunkFn server_try_spawn_evil_dovvin_if_ready;
+  // Creatures, host only: stocks a canal chunk with fish once (the canal pass calls it).
+  ChunkFn server_try_seed_fish_for_chunk;
   // Host unloading: the chunk's bugs (with their seeding marks) and fish objects.
   ChunkFn server_despawn_bugs_in_chunk;
   ChunkFn free_fish_objects_in_chunk;

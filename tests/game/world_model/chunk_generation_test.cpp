@@ -25,7 +25,8 @@ const SeedPair SEEDS[] = {{12345, 67890}, {0, 0}, {2147483647, 1}, {777, 424242}
 std::vector<int> interesting_chunks(game::World& w) {
   const int m = w.terrain._vorblemountain_left_threshold();
   const int c = w.terrain._vorblecity_left_threshold();
-  return {-3, -2, -1, 0, c + 1, c, m + 8, m + 7, m, m - 1, m - 8, m - 9, m - 30};
+  const int g = w.terrain._quarrow_left_threshold();
+  return {-3, -2, -1, 0, c + 1, c, m + 8, m + 7, m, m - 1, m - 8, m - 9, m - 30, g, g + 1, g + 2};
 }
 
 std::map<int, uint64_t> build(game::World& w, const std::vector<int>& order) {
@@ -64,6 +65,7 @@ TEST(ChunkGeneration, SameTerrainInAnyBuildOrderAndAfterUnloadAndRegeneration) {
 TEST(ChunkGeneration, SurfaceFollowsTheSurfaceMapWithinTheSlopeLimit) {
   for (const auto& s : SEEDS) {
     auto w = seeded_world(s.ws, s.as);
+    w->terrain.hooks.biome_pass = {};  // the column fill alone; the biome passes reshape it
     const int m = w->terrain._vorblemountain_left_threshold();
     for (int cx = 0; cx >= m - 24; --cx) {
       SCOPED_TRACE(testing::Message() << s.ws << " chunk " << cx);
@@ -119,6 +121,7 @@ bool is_stone_or_ore(wm::AtlasCoords ac) {
 
 TEST(ChunkGeneration, DepthRulesForSoilCavesStoneAndOres) {
   auto w = seeded_world(12345, 67890);
+  w->terrain.hooks.biome_pass = {};  // the column fill alone; the biome passes reshape it
   const int m = w->terrain._vorblemountain_left_threshold();
   std::map<std::string, int> seen;
   for (int cx = 0; cx >= m - 16; --cx) {
