@@ -17,6 +17,9 @@ World::World() : eng::Entity2D("World") {
   terrain.hooks.biome_pass[size_t(world_model::BiomePass::QuarrowCanal)] = [this](world_model::ChunkCoord cc) {
     terrain._apply_quarrow_canal_for_chunk(cc);
   };
+  terrain.hooks.spawn_trees_for_chunk = [this](world_model::ChunkCoord cc) {
+    return terrain._spawn_canal_or_city_plants_for_chunk(cc);
+  };
   wire_vitals_hosting_hooks(*this);
 }
 

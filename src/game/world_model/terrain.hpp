@@ -169,6 +169,17 @@ class Terrain {
   // generator; returns the smallest row to report (none when the chunk has no rectangle).
   std::optional<int> _spawn_quarrow_canal_fixed_row_decoration(ChunkCoord cc);
 
+  // --- Vorble City (city.cpp) ---
+  // Buildings and bushes along the chunk's flat stretches; the smallest row written, or
+  // VORBLECITY_NOTHING_WRITTEN.
+  int _spawn_vorblecity_for_chunk(ChunkCoord cc);
+  // A w × h building standing on surface row y0 from column x rightward; the smallest row
+  // written, or y0. Recorded cells keep their edit.
+  int _place_vorblecity_building_at(int x, int y0, int w, int h, eng::Rng& rng);
+  // The plants step's entries for the canal and the city (none for other biomes): the smallest
+  // row written, for generation to raise the chunk's rectangle to.
+  std::optional<int> _spawn_canal_or_city_plants_for_chunk(ChunkCoord cc);
+
   // --- Addressing ---
   static int _chunk_index_for_cell_x(int x) { return chunk_index_for_cell_x(x); }
   // Through the tile layer's transform; a value that is not finite reads as chunk 0 and a huge

@@ -13,6 +13,7 @@
 
 namespace eng {
 class Node;
+class Rng;
 }
 
 namespace world_model {
@@ -53,6 +54,11 @@ struct TerrainHooks {
   std::array<ChunkFn, size_t(BiomePass::Count)> biome_pass;
   // Plants: returns the smallest (topmost) row written, if any.
   std::function<std::optional<int>(ChunkCoord)> spawn_trees_for_chunk;
+  // Plants: the bush placers Vorble City shares with Vorbleland, each (column, surface row,
+  // generator) -> the smallest row written, or the surface row when nothing was written.
+  using PlacerFn = std::function<int(int x, int y0, eng::Rng& rng)>;
+  PlacerFn place_plain_bush_with_berries_at;
+  PlacerFn place_vorble_bush_at;
 
   // Host tail of generation.
   ChunkFn ensure_cakes_for_chunk;

@@ -196,6 +196,7 @@ TEST(QuarrowCanal, CactiOfEachDecorationStandNineColumnsApart) {
   int bed_cacti = 0, row_cacti = 0;
   for (const auto& s : SEEDS) {
     auto w = seeded_world(s.ws, s.as);
+    w->terrain.hooks.spawn_trees_for_chunk = {};  // the fixed row is decorated below, by hand
     for (int cx : canal_chunks(*w)) {
       SCOPED_TRACE(testing::Message() << s.ws << " chunk " << cx);
       w->terrain._generate_chunk({cx, 0});
@@ -253,6 +254,7 @@ TEST(QuarrowCanal, FixedRowDecorationRepeatsThePassDrawsAndSkipsEditedCells) {
   // A canal chunk whose drawn lines cross empty cells at the fixed row (under shallow columns).
   for (const auto& s : SEEDS) {
     auto w = seeded_world(s.ws, s.as);
+    w->terrain.hooks.spawn_trees_for_chunk = {};
     for (int cx : canal_chunks(*w)) {
       w->terrain._generate_chunk({cx, 0});
       const eng::Rect2i r = w->st.terrain.chunk_rects.at({cx, 0});

@@ -65,7 +65,9 @@ TEST(ChunkGeneration, SameTerrainInAnyBuildOrderAndAfterUnloadAndRegeneration) {
 TEST(ChunkGeneration, SurfaceFollowsTheSurfaceMapWithinTheSlopeLimit) {
   for (const auto& s : SEEDS) {
     auto w = seeded_world(s.ws, s.as);
-    w->terrain.hooks.biome_pass = {};  // the column fill alone; the biome passes reshape it
+    // The column fill alone; the biome passes and the plants reshape it.
+  w->terrain.hooks.biome_pass = {};
+  w->terrain.hooks.spawn_trees_for_chunk = {};
     const int m = w->terrain._vorblemountain_left_threshold();
     for (int cx = 0; cx >= m - 24; --cx) {
       SCOPED_TRACE(testing::Message() << s.ws << " chunk " << cx);
@@ -121,7 +123,9 @@ bool is_stone_or_ore(wm::AtlasCoords ac) {
 
 TEST(ChunkGeneration, DepthRulesForSoilCavesStoneAndOres) {
   auto w = seeded_world(12345, 67890);
-  w->terrain.hooks.biome_pass = {};  // the column fill alone; the biome passes reshape it
+  // The column fill alone; the biome passes and the plants reshape it.
+  w->terrain.hooks.biome_pass = {};
+  w->terrain.hooks.spawn_trees_for_chunk = {};
   const int m = w->terrain._vorblemountain_left_threshold();
   std::map<std::string, int> seen;
   for (int cx = 0; cx >= m - 16; --cx) {
