@@ -13,7 +13,11 @@ World::World() : eng::Entity2D("World") {
   layer->z_relative = false;
   ground = add(std::move(layer));
   terrain.attach(ground, this);
+  // Passes of generation itself run on every world, bare ones in tests and tools included.
   terrain.install_mountain_passes();
+  terrain.hooks.biome_pass[size_t(world_model::BiomePass::QuarrowCanal)] = [this](world_model::ChunkCoord cc) {
+    terrain._apply_quarrow_canal_for_chunk(cc);
+  };
   wire_vitals_hosting_hooks(*this);
 }
 

@@ -234,12 +234,12 @@ int Terrain::_spawn_vorble_plants_for_chunk(ChunkCoord cc) {
 
 int Terrain::_spawn_trees_for_chunk(ChunkCoord cc) {
   using Spawner = int (Terrain::*)(ChunkCoord);
-  // The canal bed and the city grow by rules of their own; until they exist those chunks grow nothing.
+  // The canal bed and the city grow by rules of their own (their decoration, the city's buildings and bushes).
   constexpr std::array<Spawner, BIOME_COUNT> BY_BIOME{
       &Terrain::_spawn_normal_trees_for_chunk,  &Terrain::_spawn_snowy_trees_for_chunk,
       &Terrain::_spawn_evil_trees_for_chunk,    &Terrain::_spawn_desert_plants_for_chunk,
-      nullptr,                                  &Terrain::_spawn_vorble_plants_for_chunk,
-      nullptr,                                  &Terrain::_spawn_vorble_plants_for_chunk,
+      &Terrain::_spawn_canal_or_city_plants_row, &Terrain::_spawn_vorble_plants_for_chunk,
+      &Terrain::_spawn_canal_or_city_plants_row, &Terrain::_spawn_vorble_plants_for_chunk,
   };
   const Spawner s = BY_BIOME[size_t(std::clamp(_biome_for_chunk(cc), 0, BIOME_COUNT - 1))];
   if (!s) return NO_PLANT_ROW;
@@ -250,6 +250,10 @@ int Terrain::_spawn_trees_for_chunk(ChunkCoord cc) {
 }
 
 void Terrain::use_default_plants() {
+  hooks.place_plain_bush_with_berries_at = [this](int x, int y0, eng::Rng& rng) {
+    return _place_plain_bush_with_berries_at(x, y0, rng);
+  };
+  hooks.place_vorble_bush_at = [this](int x, int y0, eng::Rng& rng) { return _place_vorble_bush_at(x, y0, rng); };
   hooks.spawn_trees_for_chunk = [this](ChunkCoord cc) -> std::optional<int> {
     const int top = _spawn_trees_for_chunk(cc);
     if (top == NO_PLANT_ROW) return std::nullopt;

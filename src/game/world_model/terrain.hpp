@@ -213,6 +213,36 @@ class Terrain {
   bool _is_empty_cell(Cell c) const { return _is_air(c); }
   bool _is_solid(Cell c) const { return !_is_air(c); }
   bool _can_stand_here(Cell c) const;
+  bool _is_player_edited(Cell c) const { return _is_painted_locked(c); }
+  // Not edited, and empty or holding water.
+  bool _is_replaceable(Cell c) const;
+
+  // --- Quarrow Canal (canal.cpp) ---
+  // The canal's biome pass: floods the chunk down to a sandy bed and decorates the bed; on the
+  // host it then asks for the chunk's fish.
+  void _apply_quarrow_canal_for_chunk(ChunkCoord cc);
+  // The bed map holds the bed row of each of the chunk's 64 columns.
+  void _spawn_quarrow_canal_lines_and_cactus_for_chunk_bedmap(ChunkCoord cc, std::span<const int> bed,
+                                                              eng::Rng& rng);
+  void _scatter_bed_stones_for_chunk_bedmap(ChunkCoord cc, std::span<const int> bed, eng::Rng& rng);
+  void _spawn_quarrow_canal_lines_and_cactus_for_chunk(ChunkCoord cc, int bed_y, eng::Rng& rng);
+  void _scatter_bed_stones_for_chunk(ChunkCoord cc, int bed_y, eng::Rng& rng);
+  // The plants step's share for a canal chunk: both fixed-row decorations from a fresh "quarrow"
+  // generator; returns the smallest row to report (none when the chunk has no rectangle).
+  std::optional<int> _spawn_quarrow_canal_fixed_row_decoration(ChunkCoord cc);
+
+  // --- Vorble City (city.cpp) ---
+  // Buildings and bushes along the chunk's flat stretches; the smallest row written, or
+  // VORBLECITY_NOTHING_WRITTEN.
+  int _spawn_vorblecity_for_chunk(ChunkCoord cc);
+  // A w × h building standing on surface row y0 from column x rightward; the smallest row
+  // written, or y0. Recorded cells keep their edit.
+  int _place_vorblecity_building_at(int x, int y0, int w, int h, eng::Rng& rng);
+  // The plants step's entries for the canal and the city (none for other biomes): the smallest
+  // row written, for generation to raise the chunk's rectangle to.
+  std::optional<int> _spawn_canal_or_city_plants_for_chunk(ChunkCoord cc);
+  // The same as a plants-step row (NO_PLANT_ROW when nothing was written), for the plants step's biome table.
+  int _spawn_canal_or_city_plants_row(ChunkCoord cc);
 
   // --- Addressing ---
   static int _chunk_index_for_cell_x(int x) { return chunk_index_for_cell_x(x); }

@@ -13,6 +13,7 @@
 
 namespace eng {
 class Node;
+class Rng;
 }
 
 namespace world_model {
@@ -53,6 +54,11 @@ struct TerrainHooks {
   std::array<ChunkFn, size_t(BiomePass::Count)> biome_pass;
   // Plants: returns the smallest (topmost) row written, if any.
   std::function<std::optional<int>(ChunkCoord)> spawn_trees_for_chunk;
+  // Plants: the bush placers Vorble City shares with Vorbleland, each (column, surface row,
+  // generator) -> the smallest row written, or the surface row when nothing was written.
+  using PlacerFn = std::function<int(int x, int y0, eng::Rng& rng)>;
+  PlacerFn place_plain_bush_with_berries_at;
+  PlacerFn place_vorble_bush_at;
 
   // Host tail of generation.
   ChunkFn ensure_cakes_for_chunk;
@@ -60,6 +66,8 @@ struct TerrainHooks {
   std::function<bool()> is_night_now;  // empty means day
   ChunkFn ensure_surface_bugs_for_chunk;
   ChunkFn server_try_spawn_evil_dovvin_if_ready;
+  // Creatures, host only: stocks a canal chunk with fish once (the canal pass calls it).
+  ChunkFn server_try_seed_fish_for_chunk;
   // Host unloading: the chunk's bugs (with their seeding marks) and fish objects.
   ChunkFn server_despawn_bugs_in_chunk;
   ChunkFn free_fish_objects_in_chunk;

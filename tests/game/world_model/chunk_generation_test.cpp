@@ -25,12 +25,13 @@ const SeedPair SEEDS[] = {{12345, 67890}, {0, 0}, {2147483647, 1}, {777, 424242}
 std::vector<int> interesting_chunks(game::World& w) {
   const int m = w.terrain._vorblemountain_left_threshold();
   const int c = w.terrain._vorblecity_left_threshold();
-  // The first chunk of each overlaid biome and its right neighbour, so the overlays are covered too, and all
-  // eight mountain chunks.
+  // The first chunk of each overlaid biome and its right neighbour, so the overlays are covered too, all
+  // eight mountain chunks and the canal's first three.
   const int sn = w.terrain._snowy_left_threshold(), ev = w.terrain._evil_left_threshold();
   const int de = w.terrain._desert_left_threshold(), vo = w.terrain._vorble_left_threshold();
+  const int g = w.terrain._quarrow_left_threshold();
   return {-3, -2, -1, 0, c + 1, c, m + 8, m + 7, m + 3, m + 4, m + 1, m + 6, m + 2, m + 5, m, m - 1, m - 8, m - 9,
-          m - 30, sn, sn + 1, ev, ev + 1, de, de + 1, vo, vo + 1};
+          m - 30, sn, sn + 1, ev, ev + 1, de, de + 1, vo, vo + 1, g, g + 1, g + 2};
 }
 
 std::map<int, uint64_t> build(game::World& w, const std::vector<int>& order) {
@@ -76,6 +77,9 @@ bool is_plant(wm::AtlasCoords ac) {
 TEST(ChunkGeneration, SurfaceFollowsTheSurfaceMapWithinTheSlopeLimit) {
   for (const auto& s : SEEDS) {
     auto w = seeded_world(s.ws, s.as);
+    // The column fill alone; the biome passes and the plants reshape it.
+  w->terrain.hooks.biome_pass = {};
+  w->terrain.hooks.spawn_trees_for_chunk = {};
     const int m = w->terrain._vorblemountain_left_threshold();
     for (int cx = 0; cx >= m - 24; --cx) {
       SCOPED_TRACE(testing::Message() << s.ws << " chunk " << cx);
@@ -148,6 +152,9 @@ wm::AtlasCoords soil_of_biome(int biome) {
 
 TEST(ChunkGeneration, DepthRulesForSoilCavesStoneAndOres) {
   auto w = seeded_world(12345, 67890);
+  // The column fill alone; the biome passes and the plants reshape it.
+  w->terrain.hooks.biome_pass = {};
+  w->terrain.hooks.spawn_trees_for_chunk = {};
   const int m = w->terrain._vorblemountain_left_threshold();
   std::map<std::string, int> seen;
   for (int cx = 0; cx >= m - 16; --cx) {

@@ -305,27 +305,22 @@ TEST(Plants, PlantsStayInTheirChunkSoNeighboursGrowAlikeInAnyOrder) {
   EXPECT_EQ(chunk_digest(*a, s + 1), chunk_digest(*b, s + 1));
 }
 
-TEST(Plants, AChunkWithoutPlantsKeepsItsRectangle) {
+TEST(Plants, AChunksRectangleReachesItsHighestPlant) {
   auto w = seeded_world(12345, 67890);
   wm::Terrain& t = w->terrain;
-  const int g = t._quarrow_left_threshold(), cx = t._vorblecity_left_threshold();
-  for (int c : {g, cx}) {
+  // Snowy trees, and the city's buildings, which grow in the plants step too.
+  for (int c : {t._snowy_left_threshold(), t._vorblecity_left_threshold()}) {
     SCOPED_TRACE(c);
-    EXPECT_EQ(t._spawn_trees_for_chunk({c, 0}), wm::NO_PLANT_ROW);
     t._generate_chunk({c, 0});
-    int top = 1 << 30;
-    for (int x = c * 64; x < c * 64 + 64; ++x) top = std::min(top, t._get_surface_y_at(x));
-    EXPECT_EQ(w->st.terrain.chunk_rects.at({c, 0}).position.y, top);
+    int top_surface = 1 << 30, highest = 1 << 30;
+    for (int x = c * 64; x < c * 64 + 64; ++x) {
+      top_surface = std::min(top_surface, t._get_surface_y_at(x));
+      for (int y = t._get_surface_y_at(x) - 1; y > t._get_surface_y_at(x) - 40; --y)
+        if (w->ground->cell_source({x, y}) != -1) highest = std::min(highest, y);
+    }
+    EXPECT_LT(highest, top_surface) << "something grew above the highest surface";
+    EXPECT_EQ(w->st.terrain.chunk_rects.at({c, 0}).position.y, std::min(top_surface, highest));
   }
-  // A planted chunk's rectangle reaches the top of its highest plant.
-  const int s = t._snowy_left_threshold();
-  t._generate_chunk({s, 0});
-  int highest = 1 << 30;
-  for (int x = s * 64; x < s * 64 + 64; ++x)
-    for (int y = t._get_surface_y_at(x); y > t._get_surface_y_at(x) - 30; --y)
-      if (w->ground->cell_source({x, y}) != -1) highest = std::min(highest, y);
-  EXPECT_LT(highest, t._get_surface_y_at(s * 64 + 1));
-  EXPECT_EQ(w->st.terrain.chunk_rects.at({s, 0}).position.y, highest);
 }
 
 }  // namespace

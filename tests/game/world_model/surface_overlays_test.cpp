@@ -196,6 +196,7 @@ TEST(SurfaceOverlays, ARecordedSurfaceKeepsItsEditTakesNoDrawAndShiftsTheLaterLo
     SCOPED_TRACE(bc.name);
     auto w = seeded_world(12345, 67890);
     wm::Terrain& t = w->terrain;
+    t.hooks.spawn_trees_for_chunk = {};  // the city's buildings stand on its surface; only the looks matter here
     const int cx = (t.*bc.first_chunk)(), x0 = cx * wm::CHUNK_SIZE;
     t._generate_chunk({cx, 0});
     const std::vector<wm::AtlasCoords> fresh = looks_of(*w, cx);
