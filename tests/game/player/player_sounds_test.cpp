@@ -143,6 +143,37 @@ TEST(PlayerSounds, WalkingStepsAtOnceThenAfterAShortFirstIntervalThenSteadily) {
   }
 }
 
+TEST(PlayerSounds, LandingWhileMovingStepsInTheLandingStepAndAgainInTheNext) {
+  SoundScene s;
+  s.ground(-20, 200, 0, 1);
+  s.press("right");
+  s.spawn({0, player_test::Scene::standing_y(0) - 40});
+  std::vector<int> at;
+  size_t seen = 0;
+  for (int f = 1; f <= 60; ++f) {
+    s.frames(1);
+    for (const auto steps = s.plays("sounds/stone/Stone_hit"); seen < steps.size(); ++seen) at.push_back(f);
+  }
+  ASSERT_GE(at.size(), 3u);
+  EXPECT_EQ(at[1] - at[0], 1) << "the landing step and the one after it";
+  EXPECT_NEAR((at[2] - at[1]) * DT, 0.65 * 0.38, DT) << "then the cadence from 0.35 of the interval";
+}
+
+TEST(PlayerSounds, TheStartTakesTheSurfaceUnderTheFeet) {
+  struct Case {
+    AtlasCoords tile;
+    const char* expect;
+  };
+  for (const Case c : {Case{world_model::T_LOG, "wood"}, Case{{4, 4}, "sand"},
+                       Case{world_model::T_VORBLITESTONE, "grass"}}) {
+    SCOPED_TRACE(c.expect);
+    SoundScene s;
+    s.row(-5, 5, 0, c.tile);
+    Player* p = s.spawn({0, player_test::Scene::standing_y(0)});
+    EXPECT_EQ(world_model::material_name(game::sounds_of(*p)._last_surface_kind), c.expect);
+  }
+}
+
 TEST(PlayerSounds, NoStepsSoundStandingStillOrInTheAir) {
   SoundScene s;
   s.ground(-20, 20, 0, 1);
