@@ -65,11 +65,14 @@ void stop_if_playing(Player& p, std::string_view name) {
   if (eng::AudioPlayer2D* ap = sound_player(p, name); ap && ap->is_playing()) ap->stop();
 }
 
-void relay(Player& p, int64_t kind, const std::string& path, double vol_db) {
+// No world object: nothing is sent.
+void relay(Player& p, int64_t kind, const std::string& path, eng::Vec2 pos, double vol_db) {
   if (path.empty() || !p.is_inside_tree()) return;
-  auto* w = dynamic_cast<World*>(p.tree().first_in_role("world"));
-  if (!w) return;
-  send_player_sfx(*w, kind, path, p.position, vol_db);
+  if (auto* w = dynamic_cast<World*>(p.tree().first_in_role("world"))) send_player_sfx(*w, kind, path, pos, vol_db);
+}
+
+const std::string& draw(Player& p, const std::vector<std::string>& bank) {
+  return bank[size_t(p.ctx().rng().randi_range(0, int64_t(bank.size()) - 1))];
 }
 
 // The owner's own sound players follow the player; the relay's copies are made by the receivers.
@@ -83,7 +86,6 @@ void add_sound_players(Player& p) {
 }
 
 // Installing runs before the player is in the tree, so the streams come from its asset cache at the start.
-
 void give_template_streams(Player& p) {
   auto give = [&p](const char* name, const char* path) {
     eng::AudioPlayer2D* ap = sound_player(p, name);
@@ -227,7 +229,7 @@ void sample_start_surface(Player& p) {
 std::shared_ptr<eng::AudioStream> _pick_random_stream(Player& p, const std::vector<std::string>& paths,
                                                       std::string* chosen) {
   if (paths.empty()) return nullptr;
-  const std::string& path = paths[size_t(p.ctx().rng().randi_range(0, int64_t(paths.size()) - 1))];
+  const std::string& path = draw(p, paths);
   if (chosen) *chosen = path;
   return p._audio(path);
 }
@@ -361,7 +363,7 @@ void play_eat_sound(Player& p) {
   eng::AudioPlayer2D* ap = sound_player(p, "eat");
   if (!ap || !ap->stream) return;
   ap->play();
-  relay(p, SFX_KIND_EAT, ap->stream_path, EAT_RELAY_DB);
+  relay(p, SFX_KIND_EAT, ap->stream_path, p.position, EAT_RELAY_DB);
 }
 
 void play_save_sound(Player& p) {
@@ -369,7 +371,7 @@ void play_save_sound(Player& p) {
   if (!ap || !ap->stream) return;
   ap->stop();
   ap->play();
-  relay(p, SFX_KIND_ZOU, ap->stream_path, ZOU_RELAY_DB);
+  relay(p, SFX_KIND_ZOU, ap->stream_path, p.position, ZOU_RELAY_DB);
 }
 
 std::string pickup_sound_path(Player* taker) {
@@ -382,25 +384,19 @@ std::string pickup_sound_path(Player* taker) {
 // ---------------------------------------------------------------------------------------------------------
 // Relay, owner side
 
+// Each relayed copy is drawn again from the bank of the kind given, independently of the owner's own.
 void _broadcast_step_sfx(Player& p, SurfaceKind kind, eng::Vec2 pos) {
-  const auto& bank = *surface_banks(kind).hits;
-  if (bank.empty()) return;
-  const std::string& path = bank[size_t(p.ctx().rng().randi_range(0, int64_t(bank.size()) - 1))];
-  if (auto* w = dynamic_cast<World*>(p.tree().first_in_role("world")))
-    send_player_sfx(*w, SFX_KIND_STEP, path, pos, STEP_RELAY_DB);
+  if (const auto& bank = *surface_banks(kind).hits; !bank.empty())
+    relay(p, SFX_KIND_STEP, draw(p, bank), pos, STEP_RELAY_DB);
 }
 
 void _broadcast_jump_sfx(Player& p, SurfaceKind kind, eng::Vec2 pos) {
-  const auto& bank = *surface_banks(kind).jumps;
-  if (bank.empty()) return;
-  const std::string& path = bank[size_t(p.ctx().rng().randi_range(0, int64_t(bank.size()) - 1))];
-  if (auto* w = dynamic_cast<World*>(p.tree().first_in_role("world")))
-    send_player_sfx(*w, SFX_KIND_JUMP, path, pos, JUMP_RELAY_DB);
+  if (const auto& bank = *surface_banks(kind).jumps; !bank.empty())
+    relay(p, SFX_KIND_JUMP, draw(p, bank), pos, JUMP_RELAY_DB);
 }
 
 void _broadcast_hit_sfx(Player& p, const std::string& path, eng::Vec2 pos) {
-  if (auto* w = dynamic_cast<World*>(p.tree().first_in_role("world")))
-    send_player_sfx(*w, SFX_KIND_HIT, path, pos, HIT_RELAY_DB);
+  relay(p, SFX_KIND_HIT, path, pos, HIT_RELAY_DB);
 }
 
 // ---------------------------------------------------------------------------------------------------------
