@@ -10,6 +10,7 @@
 #include "game/player/character_art.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_sounds.hpp"
+#include "game/player/player_water.hpp"
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
 
@@ -20,6 +21,7 @@ void boot(eng::Context& ctx) {
   register_character_art(ctx.assets().catalog());
   register_hud_art(ctx.assets().catalog());
   register_player_sound_assets(ctx.assets().catalog());
+  ctx.singleton<PlayerInstallers>().add(install_water);
   ctx.singleton<PlayerInstallers>().add(install_vitals);
   ctx.singleton<PlayerInstallers>().add(install_player_sounds);
   Lobby::register_assets(ctx);

@@ -22,6 +22,7 @@ World::~World() = default;
 
 void World::bind_rpcs(eng::RpcTable<World>& t) {
   hosting::Hosting::register_rpcs(t);
+  hosting::DevConsole::register_rpcs(t);
   bind_vitals_world_rpcs(t);
   bind_sound_relay_rpcs(t);
   bind_player_sound_world_rpcs(t);
@@ -84,6 +85,8 @@ void World::ready() {
     pickups->z_index = hosting::PICKUPS_Z_LAYER;
     pickups->z_relative = false;
   }
+  console._ensure_command_box();
+  console._connect_cmd_box_signals();
   hosting._register_local_character_choice();
 }
 
@@ -104,6 +107,12 @@ void World::update(double) {
 }
 
 void World::fixed_update(double) {}
+
+void World::on_input(eng::InputEvent& ev) {
+  if (!run_start_up) return;
+  // While the command box is shown, the world's other input handling waits.
+  if (console.world_input(ev)) return;
+}
 
 void World::on_notification(eng::Notification what) {
   if (run_start_up && what == eng::Notification::WindowCloseRequest) hosting.on_window_close();

@@ -9,6 +9,7 @@
 #include "engine/net/rpc_table.hpp"
 #include "engine/render/entity2d.hpp"
 #include "engine/tiles/tile_layer.hpp"
+#include "game/hosting/dev_console.hpp"
 #include "game/hosting/hosting_state.hpp"
 #include "game/hosting/world_hosting.hpp"
 #include "game/player/peer_identity.hpp"
@@ -32,6 +33,7 @@ class World final : public eng::Entity2D {
   WorldState st;
   world_model::Terrain terrain{st.terrain};
   hosting::Hosting hosting{*this};
+  hosting::DevConsole console{*this};
 
   // The tile layer holding every block of the world (a child named "Ground").
   eng::TileLayer* ground = nullptr;
@@ -52,6 +54,7 @@ class World final : public eng::Entity2D {
   void ready() override;
   void update(double dt) override;
   void fixed_update(double dt) override;
+  void on_input(eng::InputEvent& ev) override;
   void on_notification(eng::Notification what) override;
 
  private:

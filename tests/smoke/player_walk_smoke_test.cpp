@@ -45,7 +45,7 @@ int run_game(const fs::path& data, const fs::path& shot, const fs::path& out) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
-    setenv("VORBLE_ENTROPY_SEED", "7", 1);  // the same new world every run
+    setenv("VORBLE_ENTROPY_SEED", "8", 1);  // the same new world every run, one whose hills a jump climbs
     setenv("VORBLE_CLICK_WIDGET", "CreateBtn", 1);
     setenv("VORBLE_CLICK_FRAME", std::to_string(CLICK_FRAME).c_str(), 1);
     setenv("VORBLE_KEYS", walk_keys().c_str(), 1);

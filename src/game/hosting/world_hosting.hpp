@@ -164,6 +164,14 @@ class Hosting {
   void srv_set_desired_stats(int64_t h, int64_t hu, double sat, double exh);
   void srv_request_respawn(bool keep_inventory);
 
+  // --- Teleports of the developer console ---
+  // Host: moves the peer's live player here and sends `rpc_force_position` to the other peers.
+  void _server_dev_tp_coords(eng::PeerId target, eng::Vec2 pos);
+  // Host: to the destination's current position when both are listed and the destination is live.
+  void _server_dev_tp_to_player(eng::PeerId target, eng::PeerId destination);
+  // Velocity and fall tracking are kept, so a fall after the teleport counts from where it starts.
+  void rpc_force_position(int64_t peer_id, eng::Vec2 pos);
+
  private:
   // The acting peer of an `srv_` call: the sender, or the host for a direct call.
   eng::PeerId actor() const;

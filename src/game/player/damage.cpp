@@ -54,7 +54,8 @@ void mark_dead_look(Player& p) {
   p._dead = true;
   set_dead_collisions_frozen(p, true);
   p._hurt_active = false;
-  call(p.hooks.cancel_transition, p);
+  p._state = AnimState::DEAD;
+  p._cancel_transition_if_any();
   if (p.sprite) p.sprite->stop();
   p.play_anim("dead");
 }
@@ -122,7 +123,8 @@ void enter_hurt(Player& p) {
     p._eating_active = false;
   p._hurt_active = true;
   p._hurt_time_left = (p._in_water || under_water(p)) ? HURT_WATER_DURATION : 0.0;
-  call(p.hooks.cancel_transition, p);
+  p._state = AnimState::HURT;
+  p._cancel_transition_if_any();
   p.play_anim("hurt");
   call(p.hooks.stop_falling_sound, p);
   call(v.hooks.hurt_sound, p);
@@ -299,7 +301,8 @@ void cli_respawn_at(Player& p, eng::Vec2 spawn_pos, int reset_health, int reset_
   update_absorb_ui(p);
   p._ignore_next_landing_damage = false;
   p._awaiting_jump_finish = false;
-  call(p.hooks.cancel_transition, p);
+  p._cancel_transition_if_any();
+  p._state = AnimState::IDLE;
   // KRUNDY has no oxygen, even straight after a respawn.
   p.oxygen = p._character == CharacterKind::KRUNDY ? 0 : OXYGEN_MAX;
   v._oxy_decay_accum = v._oxy_refill_accum = v._drown_accum = 0;

@@ -101,7 +101,14 @@ void Player::set_snap_suspended(bool on) {
 // ---------------------------------------------------------------------------------------------------------
 // Start
 
-void Player::bind_rpcs(eng::RpcTable<Player>& t) { bind_vitals_rpcs(t); }
+void Player::bind_rpcs(eng::RpcTable<Player>& t) {
+  bind_vitals_rpcs(t);
+  // The developer console's settings, sent by the host to the player's owner.
+  const eng::RpcSpec from_host{eng::RpcMode::AnyPeer, true, eng::Transfer::Reliable};
+  t.bind_call<bool>("cli_set_infinite_jumping", from_host, [](Player& p, bool on) { p.cli_set_infinite_jumping(on); });
+  t.bind_call<double>("cli_set_camera_zoom", from_host, [](Player& p, double z) { p.cli_set_camera_zoom(z); });
+  t.bind_call<int>("cli_set_max_fall", from_host, [](Player& p, int blocks) { p.cli_set_max_fall(blocks); });
+}
 
 // The role is joined on entering so that look-ups made while the world's other objects start find it.
 void Player::enter_tree() {
@@ -120,7 +127,7 @@ void Player::ready() {
   call(hooks.sample_surface, *this);
   safe_margin = SAFE_MARGIN_PX;
   floor_snap_length = FLOOR_SNAP;
-  sprite->animation_finished.connect([this] { call(hooks.on_anim_finished, *this); }, lifetime());
+  sprite->animation_finished.connect([this] { _on_anim_finished(); }, lifetime());
   _sync_hurtbox_to_active_collider();
   play_anim("default");
   _sprite_base_scale = sprite->scale;
@@ -191,7 +198,11 @@ void Player::step_dead(double dt) {
 void Player::step_eating(double dt) {
   call(hooks.reset_uw_fall_anim, *this);
   if (sprite->speed_scale == 0) sprite->speed_scale = 1;
-  if (!(sprite->animation() == "eat" && sprite->is_playing())) play_anim("eat");
+  if (!(sprite->animation() == "eat" && sprite->is_playing())) {
+    // A transition left running would take the meal's end for its own.
+    _cancel_transition_if_any();
+    play_anim("eat");
+  }
   call(hooks.stop_falling_sound, *this);
   _awaiting_jump_finish = false;
   velocity.x = 0;
@@ -243,7 +254,8 @@ void Player::step_ordinary(double dt) {
 
   double dir = 0;
   bool running = false;
-  if (!_hurt_active || _submerged_frac >= WATER_ENTER_THRESHOLD) {
+  // A hurt carried out of the water steers while airborne, as it does in the water.
+  if (!_hurt_active || _submerged_frac >= WATER_ENTER_THRESHOLD || (_suspend_hurt_airborne && !on_floor)) {
     dir = in.axis("left", "right");
     running = in.is_action_pressed("ui_run") && hunger >= RUN_MIN_HUNGER;
   }
@@ -261,9 +273,9 @@ void Player::step_ordinary(double dt) {
     velocity.y = -_jump_v0;
     _add_exhaustion(running ? EXH_PER_SPRINT_JUMP : EXH_PER_JUMP);
     call(hooks.jump_sound, *this, running);
-    call(hooks.jump_stretch, *this);
+    _do_jump_stretch();
     call(hooks.stop_falling_sound, *this);
-    call(hooks.cancel_transition, *this);
+    _cancel_transition_if_any();
     play_anim("jump");
     _awaiting_jump_finish = true;
     set_snap_suspended(true);
@@ -298,14 +310,14 @@ void Player::step_ordinary(double dt) {
   fall_landing_evaluation();
 
   if (_in_water && _submerged_frac >= SWIM_THRESHOLD)
-    call(hooks.drive_underwater_fall_anim, *this);
+    call(hooks.drive_underwater_fall_anim, *this, dt);
   else
     call(hooks.reset_uw_fall_anim, *this);
 
   if (hooks.update_animation)
     hooks.update_animation(*this, int(dir < 0 ? -1 : dir > 0 ? 1 : 0), running);
   else
-    basic_animation(int(dir < 0 ? -1 : dir > 0 ? 1 : 0), running);
+    _update_animation_state(running);
 
   _was_on_floor = is_on_floor();
 
@@ -389,7 +401,11 @@ void Player::set_input_locked(bool on) {
   _input_locked = on;
   if (!on || _dead) return;
   velocity.x = 0;
-  if (is_on_floor() && sprite && sprite->animation() != "default") play_anim("default");
+  if (!is_on_floor()) return;
+  // A transition cut off here would never finish ("default" loops) and would hold the state machine for good.
+  _cancel_transition_if_any();
+  _state = AnimState::IDLE;
+  if (sprite && sprite->animation() != "default") play_anim("default");
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -470,35 +486,9 @@ void Player::_die() {
   _dead = true;
   _hurt_active = false;
   velocity = {};
+  _state = AnimState::DEAD;
+  _cancel_transition_if_any();
   play_anim("dead");
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Animation basics
-
-void Player::play_anim(std::string_view anim) {
-  if (!sprite) return;
-  sprite->play(anim);
-  _apply_anim_offset();
-}
-
-void Player::_apply_anim_offset() {
-  if (!sprite) return;
-  sprite->position.x = _offsets->of(sprite->animation()) * (sprite->flip_h ? -1.0 : 1.0);
-}
-
-// A stand-in until the animation subsystem installs update_animation: idle, walk or run on the floor,
-// jump rising and fall descending in the air; one-shots (jump, eat, hurt, dead) are left to finish.
-void Player::basic_animation(int dir, bool running) {
-  if (!sprite || _dead || _hurt_active) return;
-  std::string_view want;
-  if (is_on_floor())
-    want = dir == 0 ? "default" : running ? "run" : "walk";
-  else if (velocity.y > 0 && !(_awaiting_jump_finish && sprite->is_playing()))
-    want = "fall";
-  else
-    return;
-  if (sprite->animation() != want) play_anim(want);
 }
 
 // ---------------------------------------------------------------------------------------------------------

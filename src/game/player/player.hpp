@@ -34,6 +34,9 @@ namespace game {
 
 class World;
 
+// What the animation state machine believes the sprite is showing.
+enum class AnimState { IDLE, WALK, RUN, JUMP, FALL, HURT, DEAD, TRANSITION };
+
 class Player : public eng::KinematicBody {
  public:
   // Movement (px, s; y grows downward).
@@ -132,6 +135,14 @@ class Player : public eng::KinematicBody {
   bool _suspend_hurt_airborne = false;
   bool _awaiting_jump_finish = false;
 
+  // Water: the pop out of it, prepared at the exit and used later in the same step, and the underwater fall.
+  bool _just_exited_water = false;
+  bool _pending_exit_pop = false;
+  double _exit_pop_vy = -720.0;
+  bool _uw_fall_active = false;
+  double _uw_fall_frame_f = 0;
+  double _uw_fall_accum = 0;
+
   // Movement state.
   double _jump_buffer_t = 0, _coyote_t = 0, _step_cool_t = 0;
   double _g_up = 0, _g_down = 0, _jump_v0 = 0;
@@ -194,9 +205,25 @@ class Player : public eng::KinematicBody {
   void _apply_damage(int half_hearts);
   void _die();
 
-  // Animation basics: plays `anim` with its horizontal offset (mirrored when facing left).
+  // Animation: plays `anim` with its horizontal offset (mirrored when facing left).
+  static constexpr double ANIM_MOVE_MIN_SPEED = 5.0;  // slower than this on the floor is standing
+  static constexpr eng::Vec2 JUMP_STRETCH{0.85, 1.15};
+  static constexpr double JUMP_STRETCH_SEC = 0.12;
+  AnimState _state = AnimState::IDLE;
+  bool _transitioning = false;
+  std::string _queued_loop;  // the loop a running transition leads to; empty when none
+  std::shared_ptr<eng::Tween> _jump_squash_tween;
   void play_anim(std::string_view anim);
   void _apply_anim_offset();
+  void _apply_anim_offset(std::string_view anim_name);
+  // Plays `name` only when it is not already the sprite's animation, so loops run on.
+  void _ensure_anim(std::string_view name);
+  void _play_if_alive(std::string_view name);
+  void _update_animation_state(bool running);
+  void _play_transition(std::string_view name, bool backwards, std::string_view next_loop);
+  void _on_anim_finished();
+  void _cancel_transition_if_any();
+  void _do_jump_stretch();
   bool facing_left() const { return sprite && sprite->flip_h; }
 
   // Asset cache: path -> loaded resource, in insertion order.
@@ -261,7 +288,6 @@ class Player : public eng::KinematicBody {
   double horizontal_velocity(double dt, double dir, double target, bool on_floor) const;
   void face(int dir);
   void space_fade(double dt);
-  void basic_animation(int dir, bool running);
 
   // Fall tracking points of the ordinary step.
   void fall_take_off_check();

@@ -48,7 +48,7 @@ void Player::fall_landing_evaluation() {
   const bool excused_by_this_hurt = dealt && _ignore_next_landing_damage;
   if (_hurt_active && !dealt) {
     _hurt_active = false;
-    if (!_dead) play_anim("default");
+    _play_if_alive("default");
   }
   if (hooks.landing_step_sound) hooks.landing_step_sound(*this, blocks);
 

@@ -20,21 +20,20 @@ struct PlayerHooks {
   // Just before the ordinary step's slide.
   std::function<void(Player&)> water_exit_pop;
   // After the landing evaluation: the first while in water and half under, else the second (also eating).
-  std::function<void(Player&)> drive_underwater_fall_anim;
+  std::function<void(Player&, double dt)> drive_underwater_fall_anim;
   std::function<void(Player&)> reset_uw_fall_anim;
 
-  // Animation. Without update_animation the Player runs a small stand-in (idle, walk, run, fall).
-  std::function<void(Player&)> on_anim_finished;                         // the sprite's event, on every copy
+  // Animation. Set, update_animation replaces the Player's own animation state machine for the step.
   std::function<void(Player&, int dir, bool running)> update_animation;  // after the landing evaluation
-  std::function<void(Player&)> jump_stretch;                             // at take-off
-  std::function<void(Player&)> cancel_transition;                        // at take-off
 
   // Sounds.
   std::function<void(Player&)> sample_surface;                  // at start: the surface under the feet
   std::function<void(Player&, double dt, bool running)> footstep_cadence;  // end of every course, the dead one's too
   std::function<void(Player&, double dt)> swim_stroke_cadence;  // end of the ordinary step
+  std::function<void(Player&)> stop_swim_strokes;               // leaving the water: stroke off, cadence idle
   std::function<void(Player&, bool running)> jump_sound;        // at take-off
   std::function<void(Player&)> stop_falling_sound;              // on the floor, at take-off, while eating
+  std::function<void(Player&)> start_falling_sound;             // airborne "fall" after a jump or a ledge
   std::function<void(Player&, int blocks, bool water_protected)> fall_land_sound;  // every landing
   std::function<void(Player&, int blocks)> landing_step_sound;  // every landing, after the damage
 
@@ -53,6 +52,7 @@ struct PlayerHooks {
 
   // Eating and the life-saving item.
   std::function<void(Player&)> try_eat;                         // a just-pressed "eat" in the ordinary step
+  std::function<void(Player&)> finish_eat;                      // the "eat" animation ended during a meal
   std::function<void(Player&, double dt)> tick_invulnerability; // early in the ordinary step
 
   // Damage and death. Empty: a plain health loss, and a death that only marks the player dead.

@@ -11,6 +11,7 @@
 #include "engine/net/net.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/player/player.hpp"
+#include "game/player/player_water.hpp"
 #include "game/player/sound_relay.hpp"
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
@@ -61,8 +62,11 @@ std::string_view dig_sound_for(SurfaceKind k) {
 
 World* world_of(Player& p) { return p.world(); }
 
+// The ambience players are plain ones; the rest follow the player.
 void stop_if_playing(Player& p, std::string_view name) {
-  if (eng::AudioPlayer2D* ap = sound_player(p, name); ap && ap->is_playing()) ap->stop();
+  eng::Node* n = p.find(name);
+  if (auto* ap = dynamic_cast<eng::AudioPlayer2D*>(n); ap && ap->is_playing()) ap->stop();
+  if (auto* ap = dynamic_cast<eng::AudioPlayer*>(n); ap && ap->is_playing()) ap->stop();
 }
 
 // No world object: nothing is sent.
@@ -83,6 +87,13 @@ void add_sound_players(Player& p) {
     ap->bus = eng::SFX_BUS;
     p.add(std::move(ap));
   }
+  // The underwater ambience surrounds the listener instead of sounding from one point.
+  if (!p.find("underwater")) {
+    auto amb = std::make_unique<eng::AudioPlayer>("underwater");
+    amb->bus = eng::SFX_BUS;
+    amb->loop = true;
+    p.add(std::move(amb));
+  }
 }
 
 // Installing runs before the player is in the tree, so the streams come from its asset cache at the start.
@@ -98,6 +109,10 @@ void give_template_streams(Player& p) {
   give("save", SAVE_SOUND_PATH);
   give("pop", PICKUP_FALLBACK_SOUND);
   if (eng::AudioPlayer2D* f = sound_player(p, "falling")) f->loop = true;  // started once, stopped explicitly
+  if (auto* amb = dynamic_cast<eng::AudioPlayer*>(p.find("underwater")); amb && !amb->stream) {
+    amb->stream = p._audio(UNDERWATER_SOUND_PATH);
+    amb->stream_path = amb->stream ? UNDERWATER_SOUND_PATH : "";
+  }
 }
 
 }  // namespace
@@ -153,6 +168,9 @@ void register_player_sound_assets(eng::ProceduralCatalog& catalog) {
   add(EAT_SOUND_PATH, "eat");
   add(SAVE_SOUND_PATH, "pop");
   add(FALLING_SOUND_PATH, "wind");
+  add(UNDERWATER_SOUND_PATH, "wind");
+  for (const char* path : PATH_ENTER_WATER) add(path, "splash");
+  for (const char* path : PATH_EXIT_WATER) add(path, "splash");
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -179,6 +197,8 @@ void install_player_sounds(Player& p) {
   h.swim_stroke_cadence = [](Player& pl, double dt) { _update_swim_cadence(pl, dt); };
   h.jump_sound = [](Player& pl, bool running) { _play_jump_one_shot(pl, running); };
   h.stop_falling_sound = [](Player& pl) { _set_falling_audio(pl, false); };
+  h.start_falling_sound = [](Player& pl) { _set_falling_audio(pl, true); };
+  h.stop_swim_strokes = [](Player& pl) { _stop_swim_strokes(pl); };
   h.fall_land_sound = [](Player& pl, int blocks, bool water) { _play_fall_land_sound(pl, blocks, water); };
   VitalsHooks& v = vitals_of(p).hooks;
   v.hurt_sound = [](Player& pl) { hitsound(pl); };
@@ -346,6 +366,13 @@ void _update_swim_cadence(Player& p, double delta) {
     s._swim_timer -= interval;
     _play_swim_one_shot(p, speed);
   }
+}
+
+void _stop_swim_strokes(Player& p) {
+  PlayerSounds& s = sounds_of(p);
+  s._swim_timer = 0;
+  s._swim_active = false;
+  stop_if_playing(p, "swim");
 }
 
 void _set_falling_audio(Player& p, bool active) {

@@ -55,12 +55,14 @@ const std::vector<std::string>& swim_bank();        // PATH_SWIMMING
 std::optional<SurfaceKind> surface_kind_of_tile(world_model::AtlasCoords ac);
 
 // The template's sound players, children of the player under these names.
-inline constexpr std::array<const char*, 11> PLAYER_SOUND_PLAYERS = {
-    "footsteps", "falling", "hit", "hitfall", "swim", "water", "underwater", "burst", "save", "eat", "pop"};
+inline constexpr std::array<const char*, 10> PLAYER_SOUND_PLAYERS = {
+    "footsteps", "falling", "hit", "hitfall", "swim", "water", "burst", "save", "eat", "pop"};
+// Plus "underwater", a plain looping player (an ambience has no position).
 // The template's streams for the players that start with one.
 inline constexpr const char* EAT_SOUND_PATH = "sounds/Eat.ogg";
 inline constexpr const char* SAVE_SOUND_PATH = "sounds/Zou_save.ogg";
 inline constexpr const char* FALLING_SOUND_PATH = "sounds/Falling_wind.ogg";
+inline constexpr const char* UNDERWATER_SOUND_PATH = "sounds/water/Underwater_ambience.ogg";
 
 // The cadence state of one player object.
 class PlayerSounds final : public eng::Node {
@@ -100,6 +102,8 @@ void hitsound(Player& p);
 void _play_fall_land_sound(Player& p, int blocks, bool water_protected);
 void _update_step_cadence(Player& p, double delta, bool running);
 void _update_swim_cadence(Player& p, double delta);
+// Leaving the water: the stroke that plays stops and the cadence waits for the next swim.
+void _stop_swim_strokes(Player& p);
 void _set_falling_audio(Player& p, bool active);
 void _stop_looping_sfx(Player& p);
 // Eating's and the life-saving item's sounds: played here and relayed (the item's only with a path).

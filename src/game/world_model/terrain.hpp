@@ -43,6 +43,7 @@ inline constexpr int ACTIVE_RADIUS_CHUNKS = 1;
 inline constexpr int DEFAULT_MAX_RIGHT_CHUNKS = 1;
 inline constexpr int GATE_Z_INDEX = -10;
 inline constexpr int CLOUDS_Z_INDEX = -1;
+inline constexpr int KEEP_MID_LAYERS = 1;  // deepest soil cells the snowy surface leaves as grass
 
 using CellMap = std::unordered_map<Cell, AtlasCoords, eng::Vec2iHash>;
 using CellSet = std::unordered_set<Cell, eng::Vec2iHash>;
@@ -81,7 +82,14 @@ struct ColumnShape {
 
 class Terrain {
  public:
-  explicit Terrain(TerrainState& st) : st_(st) {}
+  // The hooks start with this terrain's own biome passes and plants step in place.
+  explicit Terrain(TerrainState& st) : st_(st) {
+    use_default_biome_passes();
+    use_default_plants();
+  }
+  // The default hooks point at this object, so a copy would call into the original.
+  Terrain(const Terrain&) = delete;
+  Terrain& operator=(const Terrain&) = delete;
 
   // The tile layer generation writes into and the node the gate is added under (the world).
   void attach(eng::TileLayer* ground, eng::Node* world) {
@@ -139,6 +147,46 @@ class Terrain {
   bool _is_cave(int x, int y, int y0) const;
   AtlasCoords _pick_stone_variant(int x, int y);
   void _finish_chunk_biome_passes(ChunkCoord cc);
+  // Sets the surface overlay passes as the biome-pass hooks (the mountain's and the canal's stay
+  // as they are).
+  void use_default_biome_passes();
+  // Sets this terrain's plants step as the plants hook.
+  void use_default_plants();
+
+  // --- Biome surface overlays ---
+  // Each re-tiles the chunk's surface cells with a seeded pick of the biome's looks and its soil
+  // with the biome's mid tile, leaving every recorded cell as it is.
+  void _apply_snowy_overlays_for_chunk(ChunkCoord cc);
+  void _apply_evil_overlays_for_chunk(ChunkCoord cc);
+  void _apply_desert_overlays_for_chunk(ChunkCoord cc);
+  void _apply_vorble_overlays_for_chunk(ChunkCoord cc);  // Vorbleland and Vorble City
+
+  // --- Trees and plants ---
+  // The plants step of one chunk, by its biome: the smallest row written, NO_PLANT_ROW for none.
+  // Plants write only into air cells that the edit record does not name, never record anything,
+  // and stay within the chunk's own columns so that a chunk holds the same cells whatever its
+  // neighbours hold (a canopy at the chunk's edge is cut there).
+  int _spawn_trees_for_chunk(ChunkCoord cc);
+  int _spawn_normal_trees_for_chunk(ChunkCoord cc);
+  int _spawn_snowy_trees_for_chunk(ChunkCoord cc);
+  int _spawn_evil_trees_for_chunk(ChunkCoord cc);
+  int _spawn_desert_plants_for_chunk(ChunkCoord cc);
+  int _spawn_vorble_plants_for_chunk(ChunkCoord cc);
+  // Placers at column x standing on row y0: the smaller of y0 and the smallest row written.
+  int _place_tree_at(int x, int y0, eng::Rng& rng);
+  int _place_dark_tree_at(int x, int y0, eng::Rng& rng);
+  int _place_evil_tree_at(int x, int y0, eng::Rng& rng);
+  int _place_cactus_at(int x, int y0, eng::Rng& rng);
+  int _place_desert_bush_at(int x, int y0, eng::Rng& rng);
+  int _place_plain_bush_with_berries_at(int x, int y0, eng::Rng& rng);
+  int _place_vorble_bush_at(int x, int y0, eng::Rng& rng);
+  // A diamond of leaves one row above the top trunk cell, its border thinned; 4 r draws.
+  static std::vector<eng::Vec2i> _canopy_offsets_for_height(int h, eng::Rng& rng);
+  // Writes the tile (alternative 0 when `alt` is negative) only into an air cell that is not
+  // recorded; tells whether it wrote.
+  bool _set_if_air_and_unedited(Cell c, int source, AtlasCoords ac, int alt = -1);
+  bool _set_if_air_alt(Cell c, AtlasCoords ac, int alt) { return _set_if_air_and_unedited(c, SRC, ac, alt); }
+  bool _set_if_air(Cell c, AtlasCoords ac) { return _set_if_air_and_unedited(c, SRC, ac, 0); }
   // The world's child "Clouds" (absolute z -1) that holds the cloud sprites, made on first use;
   // null while the terrain is not attached to a world.
   eng::Entity2D* _ensure_clouds_layer();
@@ -186,6 +234,8 @@ class Terrain {
   int band_draw(int64_t band) const;
   int threshold(int& cache, std::string_view word, int base, int lo, int hi);
 
+  // Set while a chunk's plants grow: writes outside its columns are refused.
+  std::optional<int> plant_chunk_;
   TerrainState& st_;
   eng::TileLayer* ground_ = nullptr;
   eng::Node* world_ = nullptr;

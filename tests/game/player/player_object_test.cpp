@@ -116,9 +116,9 @@ TEST(PlayerCharacters, TurningMirrorsTheBodyShapesButNotTheHurtbox) {
   EXPECT_EQ(p->_active_collider()->position.x, -shape_x);
   EXPECT_EQ(p->collider(CharacterKind::DOVVIN)->position.x, -std::fabs(p->collider(CharacterKind::DOVVIN)->position.x));
   EXPECT_EQ(hurt_shape_of(), hurt_shape);
-  // The walk's offset is mirrored too (MUFTIK walks at 0, runs at 2).
+  // The walk's offset is mirrored too (MUFTIK walks at 0, runs at 2); the run shows after both transitions.
   s.press("ui_run");
-  s.frames(3);
+  s.frames(40);
   EXPECT_EQ(p->sprite->animation(), "run");
   EXPECT_EQ(p->sprite->position.x, -2.0);
 }
@@ -175,7 +175,7 @@ TEST(PlayerReplication, FieldsCarryPositionAnimationFacingAndOffsetToACopy) {
   Player* mine = s.spawn({0, Scene::standing_y(1)}, 0, 1);
   Player* copy = s.spawn({500, -500}, 0, 2);
   s.press("left");
-  s.frames(10);
+  s.frames(30);  // past the "towalk" transition
   auto from = game::replicated_fields(*mine);
   auto to = game::replicated_fields(*copy);
   ASSERT_EQ(from.size(), to.size());

@@ -317,6 +317,17 @@ TEST(PlayerSounds, StrokesStartAtOnceFollowTheSpeedAndStopWhenSlowing) {
   p->velocity = {0, 150};
   game::_update_swim_cadence(*p, step);
   EXPECT_FALSE(game::sound_player(*p, "swim")->is_playing()) << "slowing cuts the stroke";
+
+  // Leaving the water stops the stroke and the next swim starts a fresh cadence with a stroke at once.
+  p->velocity = {0, 200};
+  game::_update_swim_cadence(*p, step);
+  ASSERT_TRUE(game::sound_player(*p, "swim")->is_playing());
+  p->hooks.stop_swim_strokes(*p);
+  EXPECT_FALSE(game::sound_player(*p, "swim")->is_playing());
+  EXPECT_FALSE(game::sounds_of(*p)._swim_active);
+  const size_t before = s.plays("sounds/water/Swim").size();
+  game::_update_swim_cadence(*p, step);
+  EXPECT_EQ(s.plays("sounds/water/Swim").size(), before + 1);
 }
 
 TEST(PlayerSounds, TheFallingWindLoopsUntilStoppedAndDeathStopsTheLoops) {
@@ -330,8 +341,13 @@ TEST(PlayerSounds, TheFallingWindLoopsUntilStoppedAndDeathStopsTheLoops) {
   const auto first = wind->voice();
   game::_set_falling_audio(*p, true);
   EXPECT_EQ(wind->voice(), first) << "started once, not restarted";
+  auto* ambience = dynamic_cast<eng::AudioPlayer*>(p->find("underwater"));
+  ASSERT_TRUE(ambience);
+  ambience->play();
+  ASSERT_TRUE(ambience->is_playing()) << "the ambience has a packaged stream";
   game::_stop_looping_sfx(*p);
   EXPECT_FALSE(wind->is_playing());
+  EXPECT_FALSE(ambience->is_playing());
 }
 
 TEST(PlayerSounds, EatingPlaysTheEatSound) {

@@ -25,7 +25,11 @@ const SeedPair SEEDS[] = {{12345, 67890}, {0, 0}, {2147483647, 1}, {777, 424242}
 std::vector<int> interesting_chunks(game::World& w) {
   const int m = w.terrain._vorblemountain_left_threshold();
   const int c = w.terrain._vorblecity_left_threshold();
-  return {-3, -2, -1, 0, c + 1, c, m + 8, m + 7, m, m - 1, m - 8, m - 9, m - 30};
+  // The first chunk of each overlaid biome and its right neighbour, so the overlays are covered too.
+  const int sn = w.terrain._snowy_left_threshold(), ev = w.terrain._evil_left_threshold();
+  const int de = w.terrain._desert_left_threshold(), vo = w.terrain._vorble_left_threshold();
+  return {-3, -2, -1, 0, c + 1, c, m + 8, m + 7, m, m - 1, m - 8, m - 9, m - 30,
+          sn, sn + 1, ev, ev + 1, de, de + 1, vo, vo + 1};
 }
 
 std::map<int, uint64_t> build(game::World& w, const std::vector<int>& order) {
@@ -61,6 +65,13 @@ TEST(ChunkGeneration, SameTerrainInAnyBuildOrderAndAfterUnloadAndRegeneration) {
   }
 }
 
+bool is_plant(wm::AtlasCoords ac) {
+  for (wm::AtlasCoords p : {wm::T_LOG, wm::T_LEAVES, wm::T_DARK_LOG, wm::T_DARK_LEAVES, wm::T_CACTUS, wm::T_BUSH_LOG,
+                            wm::T_BUSH_LEAVES, wm::T_BUSH_LEAVES_BERRIES, wm::T_VORBLE_LOG, wm::T_VORBLE_LEAVES})
+    if (ac == p) return true;
+  return false;
+}
+
 TEST(ChunkGeneration, SurfaceFollowsTheSurfaceMapWithinTheSlopeLimit) {
   for (const auto& s : SEEDS) {
     auto w = seeded_world(s.ws, s.as);
@@ -79,7 +90,12 @@ TEST(ChunkGeneration, SurfaceFollowsTheSurfaceMapWithinTheSlopeLimit) {
         if (!mountain) ASSERT_EQ(y0, map[size_t(i)]) << "column " << x;
         ASSERT_LE(std::abs(y0 - prev), wm::MAX_SLOPE_STEP) << "column " << x;
         ASSERT_LE(std::abs(map[size_t(i)] - (i ? map[size_t(i - 1)] : map[0])), wm::MAX_SLOPE_STEP);
-        ASSERT_EQ(w->ground->cell_source({x, y0 - 1}), -1) << "nothing above the surface";
+        // Above the surface only plants grow; the rectangle reaches up to the highest of them.
+        for (int y = y0 - 1; y > wm::BASE_SURFACE_Y - wm::VORBLE_MTN_AMP - 24; --y) {
+          if (w->ground->cell_source({x, y}) == -1) continue;
+          ASSERT_TRUE(is_plant(w->ground->cell_atlas({x, y}))) << "row " << y;
+          top = std::min(top, y);
+        }
         ASSERT_EQ(w->ground->cell_source({x, y0}), wm::SRC);
         prev = y0;
         top = std::min(top, y0);
@@ -117,6 +133,17 @@ bool is_stone_or_ore(wm::AtlasCoords ac) {
          ac == wm::T_VORBLITESTONE;
 }
 
+wm::AtlasCoords soil_of_biome(int biome) {
+  switch (biome) {
+    case wm::BIOME_SNOWY_FOREST: return wm::T_MID_SNOW;
+    case wm::BIOME_EVIL_FOREST: return wm::T_MID_DARK;
+    case wm::BIOME_DESERT: return wm::T_MID_SAND;
+    case wm::BIOME_VORBLELAND:
+    case wm::BIOME_VORBLECITY: return wm::T_MID_VORBLE;
+    default: return wm::T_MID;
+  }
+}
+
 TEST(ChunkGeneration, DepthRulesForSoilCavesStoneAndOres) {
   auto w = seeded_world(12345, 67890);
   const int m = w->terrain._vorblemountain_left_threshold();
@@ -125,6 +152,7 @@ TEST(ChunkGeneration, DepthRulesForSoilCavesStoneAndOres) {
     w->terrain._generate_chunk({cx, 0});
     const bool vorble = wm::_is_vorble_biome(w->terrain._biome_for_chunk({cx, 0}));
     const bool mountain = w->terrain._biome_for_chunk({cx, 0}) == wm::BIOME_VORBLEMOUNTAIN;
+    const wm::AtlasCoords biome_mid = soil_of_biome(w->terrain._biome_for_chunk({cx, 0}));
     for (int x = cx * 64; x < cx * 64 + 64; ++x) {
       const int y0 = w->terrain._get_surface_y_at(x);
       const bool rugged = mountain || w->terrain.column_shape(x).rugged();
@@ -135,7 +163,8 @@ TEST(ChunkGeneration, DepthRulesForSoilCavesStoneAndOres) {
         SCOPED_TRACE(testing::Message() << "cell " << x << "," << y << " surface " << y0);
         if (y <= y0 + 3) ASSERT_NE(ac, wm::T_CAVESTONE);
         if (y < stone_from) ASSERT_FALSE(is_stone_or_ore(ac));
-        if (y <= y0 + soil && ac != wm::T_CAVESTONE) ASSERT_EQ(ac, wm::T_MID);
+        // The soil is grass, or the biome's own soil where its overlay repainted it.
+        if (y <= y0 + soil && ac != wm::T_CAVESTONE) ASSERT_TRUE(ac == wm::T_MID || ac == biome_mid) << ac.x << "," << ac.y;
         if (ac == wm::T_VORBLITESTONE) ASSERT_TRUE(vorble);
         ASSERT_EQ(ac == wm::T_CAVESTONE, w->terrain._is_cave(x, y, y0));
         ++seen[std::string(wm::tile_def(ac)->name)];
