@@ -108,6 +108,7 @@ void give_template_streams(Player& p) {
   give("eat", EAT_SOUND_PATH);
   give("save", SAVE_SOUND_PATH);
   give("pop", PICKUP_FALLBACK_SOUND);
+  give("burst", BURST_SOUND_PATH);
   if (eng::AudioPlayer2D* f = sound_player(p, "falling")) f->loop = true;  // started once, stopped explicitly
   if (auto* amb = dynamic_cast<eng::AudioPlayer*>(p.find("underwater")); amb && !amb->stream) {
     amb->stream = p._audio(UNDERWATER_SOUND_PATH);
@@ -168,6 +169,7 @@ void register_player_sound_assets(eng::ProceduralCatalog& catalog) {
   add(EAT_SOUND_PATH, "eat");
   add(SAVE_SOUND_PATH, "pop");
   add(FALLING_SOUND_PATH, "wind");
+  add(BURST_SOUND_PATH, "pop");
   add(UNDERWATER_SOUND_PATH, "wind");
   for (const char* path : PATH_ENTER_WATER) add(path, "splash");
   for (const char* path : PATH_EXIT_WATER) add(path, "splash");
@@ -204,6 +206,7 @@ void install_player_sounds(Player& p) {
   v.hurt_sound = [](Player& pl) { hitsound(pl); };
   v.stop_looping_sfx = [](Player& pl) { _stop_looping_sfx(pl); };
   v.stop_loopers_everywhere = [](Player& pl) { stop_player_loopers_everywhere(pl); };
+  v.burst_sound = [](Player& pl) { play_burst_sound(pl); };
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -391,6 +394,10 @@ void play_eat_sound(Player& p) {
   if (!ap || !ap->stream) return;
   ap->play();
   relay(p, SFX_KIND_EAT, ap->stream_path, p.position, EAT_RELAY_DB);
+}
+
+void play_burst_sound(Player& p) {
+  if (eng::AudioPlayer2D* ap = sound_player(p, "burst"); ap && ap->stream) ap->play();
 }
 
 void play_save_sound(Player& p) {

@@ -62,6 +62,7 @@ inline constexpr std::array<const char*, 10> PLAYER_SOUND_PLAYERS = {
 inline constexpr const char* EAT_SOUND_PATH = "sounds/Eat.ogg";
 inline constexpr const char* SAVE_SOUND_PATH = "sounds/Zou_save.ogg";
 inline constexpr const char* FALLING_SOUND_PATH = "sounds/Falling_wind.ogg";
+inline constexpr const char* BURST_SOUND_PATH = "sounds/Bubble_burst.ogg";
 inline constexpr const char* UNDERWATER_SOUND_PATH = "sounds/water/Underwater_ambience.ogg";
 
 // The cadence state of one player object.
@@ -109,6 +110,8 @@ void _stop_looping_sfx(Player& p);
 // Eating's and the life-saving item's sounds: played here and relayed (the item's only with a path).
 void play_eat_sound(Player& p);
 void play_save_sound(Player& p);
+// The oxygen count's bubble burst: on this machine only.
+void play_burst_sound(Player& p);
 // The pickup sound the host relays for `taker`: its `pop` player's path, else the packaged fallback.
 std::string pickup_sound_path(Player* taker);
 

@@ -350,12 +350,14 @@ TEST(PlayerSounds, TheFallingWindLoopsUntilStoppedAndDeathStopsTheLoops) {
   EXPECT_FALSE(ambience->is_playing());
 }
 
-TEST(PlayerSounds, EatingPlaysTheEatSound) {
+TEST(PlayerSounds, EatingPlaysTheEatSoundAndAnOxygenChangeTheBurst) {
   SoundScene s;
   s.ground(-20, 20, 0, 1);
   Player* p = s.standing(0);
   game::play_eat_sound(*p);
   EXPECT_EQ(s.plays(game::EAT_SOUND_PATH).size(), 1u);
+  game::set_oxygen(*p, 3);
+  EXPECT_EQ(s.plays(game::BURST_SOUND_PATH).size(), 1u);
 }
 
 }  // namespace
