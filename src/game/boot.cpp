@@ -9,6 +9,7 @@
 #include "game/input_defaults.hpp"
 #include "game/player/character_art.hpp"
 #include "game/player/player.hpp"
+#include "game/player/player_sounds.hpp"
 #include "game/player/player_water.hpp"
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
@@ -19,8 +20,10 @@ void boot(eng::Context& ctx) {
   install_default_input_map(ctx.input());
   register_character_art(ctx.assets().catalog());
   register_hud_art(ctx.assets().catalog());
+  register_player_sound_assets(ctx.assets().catalog());
   ctx.singleton<PlayerInstallers>().add(install_water);
   ctx.singleton<PlayerInstallers>().add(install_vitals);
+  ctx.singleton<PlayerInstallers>().add(install_player_sounds);
   Lobby::register_assets(ctx);
   lobby_open(ctx);
 }

@@ -3,6 +3,8 @@
 
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
+#include "game/player/player_sounds.hpp"
+#include "game/player/sound_relay.hpp"
 #include "game/world_model/ground_tile_set.hpp"
 
 namespace game {
@@ -28,6 +30,8 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   hosting::DevConsole::register_rpcs(t);
   bind_vitals_world_rpcs(t);
   world_model::Summit::register_rpcs(t);
+  bind_sound_relay_rpcs(t);
+  bind_player_sound_world_rpcs(t);
 }
 
 void World::enter_tree() {

@@ -191,7 +191,7 @@ void Player::save_position(double dt) {
 
 void Player::step_dead(double dt) {
   velocity = {};
-  call(hooks.footstep_cadence, *this, false);
+  call(hooks.footstep_cadence, *this, dt, false);
   call(hooks.hud_shake, *this, dt);
 }
 
@@ -213,7 +213,7 @@ void Player::step_eating(double dt) {
       _apply_jump_gravity(dt);
   }
   move_and_slide();
-  call(hooks.footstep_cadence, *this, false);
+  call(hooks.footstep_cadence, *this, dt, false);
   call(hooks.hunger_and_regen, *this, dt, false);
   call(hooks.hud_shake, *this, dt);
 }
@@ -222,7 +222,7 @@ void Player::step_locked(double dt) {
   velocity.x = 0;
   if (!is_on_floor()) _apply_jump_gravity(dt);
   move_and_slide();
-  call(hooks.footstep_cadence, *this, false);
+  call(hooks.footstep_cadence, *this, dt, false);
   call(hooks.hunger_and_regen, *this, dt, false);
   call(hooks.hud_shake, *this, dt);
 }
@@ -322,7 +322,7 @@ void Player::step_ordinary(double dt) {
   _was_on_floor = is_on_floor();
 
   call(hooks.swim_stroke_cadence, *this, dt);
-  call(hooks.footstep_cadence, *this, running);
+  call(hooks.footstep_cadence, *this, dt, running);
   call(hooks.hunger_and_regen, *this, dt, running);
   call(hooks.hud_shake, *this, dt);
   _update_abyss_damage(dt);

@@ -28,7 +28,7 @@ struct PlayerHooks {
 
   // Sounds.
   std::function<void(Player&)> sample_surface;                  // at start: the surface under the feet
-  std::function<void(Player&, bool running)> footstep_cadence;  // end of every course, the dead one's too
+  std::function<void(Player&, double dt, bool running)> footstep_cadence;  // end of every course, the dead one's too
   std::function<void(Player&, double dt)> swim_stroke_cadence;  // end of the ordinary step
   std::function<void(Player&)> stop_swim_strokes;               // leaving the water: stroke off, cadence idle
   std::function<void(Player&, bool running)> jump_sound;        // at take-off

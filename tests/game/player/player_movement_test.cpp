@@ -500,7 +500,7 @@ TEST(PlayerCourses, TheOrdinaryStepCallsItsHooksInOrder) {
   h.reset_uw_fall_anim = [&](Player&) { calls.push_back("reset_uw_fall_anim"); };
   h.update_animation = [&](Player&, int, bool) { calls.push_back("update_animation"); };
   h.swim_stroke_cadence = [&](Player&, double) { calls.push_back("swim_stroke_cadence"); };
-  h.footstep_cadence = [&](Player&, bool) { calls.push_back("footstep_cadence"); };
+  h.footstep_cadence = [&](Player&, double, bool) { calls.push_back("footstep_cadence"); };
   h.hunger_and_regen = [&](Player&, double, bool) { calls.push_back("hunger_and_regen"); };
   h.hud_shake = [&](Player&, double) { calls.push_back("hud_shake"); };
   h.save_stats = [&](Player&, double) { calls.push_back("save_stats"); };

@@ -1,0 +1,473 @@
+// The player's sounds: surface look-up, banks, cadences, one-shots, the relay's owner side and the
+// stop-loopers relay of a death.
+#include "game/player/player_sounds.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/assets.hpp"
+#include "engine/audio/synth.hpp"
+#include "engine/core/context.hpp"
+#include "engine/net/net.hpp"
+#include "engine/tiles/tile_layer.hpp"
+#include "game/player/player.hpp"
+#include "game/player/player_water.hpp"
+#include "game/player/sound_relay.hpp"
+#include "game/player/vitals.hpp"
+#include "game/player/vitals_world.hpp"
+#include "game/world.hpp"
+
+namespace game {
+
+namespace {
+
+using world_model::AtlasCoords;
+
+std::vector<std::string> numbered(std::string_view stem, int first, int last, std::string_view ext) {
+  std::vector<std::string> out;
+  for (int i = first; i <= last; ++i) out.push_back(std::string(stem) + std::to_string(i) + std::string(ext));
+  return out;
+}
+
+struct BankDef {
+  SurfaceKind kind;
+  std::vector<std::string> hits, jumps;
+};
+
+// Constant path tables, built on first use.
+const std::array<BankDef, 6>& bank_defs() {
+  static const std::array<BankDef, 6> defs{{
+      {SurfaceKind::Grass, numbered("sounds/grass/Grass_hit", 1, 6, ".ogg"),
+       numbered("sounds/grass/Grass_jump", 1, 4, ".wav")},
+      {SurfaceKind::Stone, numbered("sounds/stone/Stone_hit", 1, 6, ".ogg"),
+       numbered("sounds/stone/Stone_jump", 1, 4, ".wav")},
+      {SurfaceKind::Wood, numbered("sounds/wood/Wood_hit", 1, 6, ".ogg"),
+       numbered("sounds/wood/Wood_jump", 1, 4, ".wav")},
+      {SurfaceKind::Snow, numbered("sounds/snow/Snow_dig", 1, 4, ".ogg"),
+       numbered("sounds/snow/Snow_jump", 1, 4, ".wav.mp3")},
+      {SurfaceKind::Sand, numbered("sounds/sand/Sand_hit", 1, 5, ".ogg.mp3"),
+       numbered("sounds/sand/Sand_jump", 1, 4, ".wav.mp3")},
+      {SurfaceKind::Gravel, numbered("sounds/gravel/Gravel_hit", 1, 4, ".ogg"),
+       numbered("sounds/gravel/Gravel_jump", 1, 4, ".wav.mp3")},
+  }};
+  return defs;
+}
+
+// The synthesised stand-in of each family of packaged sounds.
+std::string_view dig_sound_for(SurfaceKind k) {
+  static constexpr std::array<std::string_view, 6> NAMES = {"dig_grass", "dig_stone", "dig_wood",
+                                                            "dig_snow",  "dig_sand",  "dig_gravel"};
+  return NAMES[size_t(k)];
+}
+
+World* world_of(Player& p) { return p.world(); }
+
+// The ambience players are plain ones; the rest follow the player.
+void stop_if_playing(Player& p, std::string_view name) {
+  eng::Node* n = p.find(name);
+  if (auto* ap = dynamic_cast<eng::AudioPlayer2D*>(n); ap && ap->is_playing()) ap->stop();
+  if (auto* ap = dynamic_cast<eng::AudioPlayer*>(n); ap && ap->is_playing()) ap->stop();
+}
+
+// No world object: nothing is sent.
+void relay(Player& p, int64_t kind, const std::string& path, eng::Vec2 pos, double vol_db) {
+  if (path.empty() || !p.is_inside_tree()) return;
+  if (auto* w = dynamic_cast<World*>(p.tree().first_in_role("world"))) send_player_sfx(*w, kind, path, pos, vol_db);
+}
+
+const std::string& draw(Player& p, const std::vector<std::string>& bank) {
+  return bank[size_t(p.ctx().rng().randi_range(0, int64_t(bank.size()) - 1))];
+}
+
+// The owner's own sound players follow the player; the relay's copies are made by the receivers.
+void add_sound_players(Player& p) {
+  for (const char* name : PLAYER_SOUND_PLAYERS) {
+    if (p.find(name)) continue;
+    auto ap = std::make_unique<eng::AudioPlayer2D>(name);
+    ap->bus = eng::SFX_BUS;
+    p.add(std::move(ap));
+  }
+  // The underwater ambience surrounds the listener instead of sounding from one point.
+  if (!p.find("underwater")) {
+    auto amb = std::make_unique<eng::AudioPlayer>("underwater");
+    amb->bus = eng::SFX_BUS;
+    amb->loop = true;
+    p.add(std::move(amb));
+  }
+}
+
+// Installing runs before the player is in the tree, so the streams come from its asset cache at the start.
+void give_template_streams(Player& p) {
+  auto give = [&p](const char* name, const char* path) {
+    eng::AudioPlayer2D* ap = sound_player(p, name);
+    if (!ap || ap->stream) return;
+    ap->stream = p._audio(path);
+    ap->stream_path = ap->stream ? path : "";
+  };
+  give("falling", FALLING_SOUND_PATH);
+  give("eat", EAT_SOUND_PATH);
+  give("save", SAVE_SOUND_PATH);
+  give("pop", PICKUP_FALLBACK_SOUND);
+  give("burst", BURST_SOUND_PATH);
+  if (eng::AudioPlayer2D* f = sound_player(p, "falling")) f->loop = true;  // started once, stopped explicitly
+  if (auto* amb = dynamic_cast<eng::AudioPlayer*>(p.find("underwater")); amb && !amb->stream) {
+    amb->stream = p._audio(UNDERWATER_SOUND_PATH);
+    amb->stream_path = amb->stream ? UNDERWATER_SOUND_PATH : "";
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Tables
+
+SoundBanks surface_banks(SurfaceKind kind) {
+  for (const BankDef& d : bank_defs())
+    if (d.kind == kind) return {&d.hits, &d.jumps};
+  return {&bank_defs()[0].hits, &bank_defs()[0].jumps};
+}
+
+const std::vector<std::string>& hurt_bank() {
+  static const std::vector<std::string> bank{"sounds/Player_hurt1.ogg.mp3", "sounds/Player_hurt2.ogg.mp3",
+                                             "sounds/Player_hurt3.ogg"};
+  return bank;
+}
+const std::vector<std::string>& water_hurt_bank() {
+  static const std::vector<std::string> bank = numbered("sounds/Player_hurt_drowning", 1, 4, ".ogg");
+  return bank;
+}
+const std::vector<std::string>& swim_bank() {
+  static const std::vector<std::string> bank = numbered("sounds/water/Swim", 5, 18, ".ogg.mp3");
+  return bank;
+}
+
+std::optional<SurfaceKind> surface_kind_of_tile(AtlasCoords ac) {
+  // Cave wall and vorblite ore have a mining material but no footstep class; water is no floor.
+  if (ac == world_model::T_CAVESTONE || ac == world_model::T_VORBLITESTONE || ac == world_model::T_WATER)
+    return std::nullopt;
+  const world_model::TileDef* d = world_model::tile_def(ac);
+  if (!d || d->name.empty()) return std::nullopt;
+  return d->material;
+}
+
+void register_player_sound_assets(eng::ProceduralCatalog& catalog) {
+  auto add = [&catalog](const std::string& path, std::string_view synth_name) {
+    catalog.add_sound(path, [name = std::string(synth_name)](std::string_view) {
+      return eng::synth::make_sound(name).value_or(eng::AudioStream{});
+    });
+  };
+  for (const BankDef& d : bank_defs()) {
+    for (const std::string& path : d.hits) add(path, dig_sound_for(d.kind));
+    for (const std::string& path : d.jumps) add(path, "jump");
+  }
+  for (const std::string& path : hurt_bank()) add(path, "hurt");
+  for (const std::string& path : water_hurt_bank()) add(path, "hurt");
+  for (const std::string& path : swim_bank()) add(path, "splash");
+  add(PATH_FALL_DAMAGE_SMALL_OGG, "dig_gravel");
+  add(PATH_FALL_DAMAGE_BIG_OGG, "dig_stone");
+  add(PICKUP_FALLBACK_SOUND, "pop");
+  add(EAT_SOUND_PATH, "eat");
+  add(SAVE_SOUND_PATH, "pop");
+  add(FALLING_SOUND_PATH, "wind");
+  add(BURST_SOUND_PATH, "pop");
+  add(UNDERWATER_SOUND_PATH, "wind");
+  for (const char* path : PATH_ENTER_WATER) add(path, "splash");
+  for (const char* path : PATH_EXIT_WATER) add(path, "splash");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Installation
+
+PlayerSounds& sounds_of(Player& p) {
+  if (auto* s = dynamic_cast<PlayerSounds*>(p.find("Sounds"))) return *s;
+  return *p.add(std::make_unique<PlayerSounds>());
+}
+
+eng::AudioPlayer2D* sound_player(Player& p, std::string_view name) {
+  return dynamic_cast<eng::AudioPlayer2D*>(p.find(name));
+}
+
+void install_player_sounds(Player& p) {
+  sounds_of(p);
+  add_sound_players(p);
+  PlayerHooks& h = p.hooks;
+  h.sample_surface = [](Player& pl) {
+    give_template_streams(pl);
+    sample_start_surface(pl);
+  };
+  h.footstep_cadence = [](Player& pl, double dt, bool running) { _update_step_cadence(pl, dt, running); };
+  h.swim_stroke_cadence = [](Player& pl, double dt) { _update_swim_cadence(pl, dt); };
+  h.jump_sound = [](Player& pl, bool running) { _play_jump_one_shot(pl, running); };
+  h.stop_falling_sound = [](Player& pl) { _set_falling_audio(pl, false); };
+  h.start_falling_sound = [](Player& pl) { _set_falling_audio(pl, true); };
+  h.stop_swim_strokes = [](Player& pl) { _stop_swim_strokes(pl); };
+  h.fall_land_sound = [](Player& pl, int blocks, bool water) { _play_fall_land_sound(pl, blocks, water); };
+  VitalsHooks& v = vitals_of(p).hooks;
+  v.hurt_sound = [](Player& pl) { hitsound(pl); };
+  v.stop_looping_sfx = [](Player& pl) { _stop_looping_sfx(pl); };
+  v.stop_loopers_everywhere = [](Player& pl) { stop_player_loopers_everywhere(pl); };
+  v.burst_sound = [](Player& pl) { play_burst_sound(pl); };
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Surface
+
+bool _is_cell_collidable(Player& p, world_model::Cell c) {
+  World* w = world_of(p);
+  if (!w || !w->ground || !w->ground->tile_set()) return false;
+  const int source = w->ground->cell_source(c);
+  if (source < 0) return false;
+  return w->ground->tile_set()->collides(source, w->ground->cell_atlas(c), w->ground->cell_alt(c));
+}
+
+std::optional<world_model::Cell> _surface_cell_below_feet(Player& p, int max_down) {
+  World* w = world_of(p);
+  if (!w || !w->ground) return std::nullopt;
+  const eng::Vec2 feet = p.global_position() + eng::Vec2{0, FEET_SAMPLE_OFFSET} - w->ground->global_position();
+  const world_model::Cell top = world_model::world_to_cell(feet);
+  for (int i = 0; i <= max_down; ++i)
+    if (const world_model::Cell c{top.x, top.y + i}; _is_cell_collidable(p, c)) return c;
+  return std::nullopt;
+}
+
+std::optional<SurfaceKind> _surface_kind_at_feet(Player& p) {
+  const std::optional<world_model::Cell> cell = _surface_cell_below_feet(p);
+  if (!cell) return std::nullopt;
+  return surface_kind_of_tile(world_of(p)->ground->cell_atlas(*cell));
+}
+
+SoundBanks _surface_banks(Player& p) {
+  PlayerSounds& s = sounds_of(p);
+  if (std::optional<SurfaceKind> k = _surface_kind_at_feet(p)) s._last_surface_kind = *k;
+  return surface_banks(s._last_surface_kind);
+}
+
+void sample_start_surface(Player& p) {
+  if (std::optional<SurfaceKind> k = _surface_kind_at_feet(p)) sounds_of(p)._last_surface_kind = *k;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Playing
+
+std::shared_ptr<eng::AudioStream> _pick_random_stream(Player& p, const std::vector<std::string>& paths,
+                                                      std::string* chosen) {
+  if (paths.empty()) return nullptr;
+  const std::string& path = draw(p, paths);
+  if (chosen) *chosen = path;
+  return p._audio(path);
+}
+
+namespace {
+
+bool play_on(Player& p, std::string_view player, const std::vector<std::string>& bank, double pitch,
+             std::string* chosen = nullptr) {
+  eng::AudioPlayer2D* ap = sound_player(p, player);
+  std::string path;
+  std::shared_ptr<eng::AudioStream> stream = _pick_random_stream(p, bank, &path);
+  if (!stream || !ap) return false;
+  ap->stream = std::move(stream);
+  ap->stream_path = path;
+  ap->pitch = pitch;
+  ap->play();
+  if (chosen) *chosen = path;
+  return true;
+}
+
+void play_footstep(Player& p, bool running) {
+  _play_step_hit(p, running);
+  _broadcast_step_sfx(p, sounds_of(p)._last_surface_kind, p.position);
+}
+
+}  // namespace
+
+void _play_step_hit(Player& p, bool running) {
+  play_on(p, "footsteps", *_surface_banks(p).hits, running ? RUN_STEP_PITCH : 1.0);
+}
+
+void _play_jump_one_shot(Player& p, bool running) {
+  if (!play_on(p, "footsteps", *_surface_banks(p).jumps, running ? RUN_STEP_PITCH : 1.0)) return;
+  _broadcast_jump_sfx(p, sounds_of(p)._last_surface_kind, p.position);
+}
+
+void _play_swim_one_shot(Player& p, double speed) {
+  play_on(p, "swim", swim_bank(), std::clamp(0.95 + speed / 900.0, 0.95, 1.15));
+}
+
+void hitsound(Player& p) {
+  const auto& bank = p._submerged_frac >= HURT_WATER_FRACTION ? water_hurt_bank() : hurt_bank();
+  eng::AudioPlayer2D* ap = sound_player(p, "hit");
+  std::string path;
+  std::shared_ptr<eng::AudioStream> stream = _pick_random_stream(p, bank, &path);
+  if (!stream || !ap) return;
+  ap->pitch = 1.0;
+  ap->stop();
+  ap->stream = std::move(stream);
+  ap->stream_path = path;
+  ap->play();
+  _broadcast_hit_sfx(p, path, p.position);
+}
+
+void _play_fall_land_sound(Player& p, int blocks, bool water_protected) {
+  if (water_protected || blocks < FALL_SMALL_BLOCKS) return;
+  eng::AudioPlayer2D* ap = sound_player(p, "hitfall");
+  if (!ap) return;
+  const char* path = blocks >= FALL_BIG_BLOCKS ? PATH_FALL_DAMAGE_BIG_OGG : PATH_FALL_DAMAGE_SMALL_OGG;
+  ap->stop();
+  ap->stream = p._audio(path);
+  ap->stream_path = path;
+  ap->play();
+}
+
+void _update_step_cadence(Player& p, double delta, bool running) {
+  PlayerSounds& s = sounds_of(p);
+  const double interval = running ? RUN_STEP_INTERVAL : WALK_STEP_INTERVAL;
+  const bool on_floor = p.is_on_floor();
+  const bool moving = on_floor && !p._hurt_active && !p._dead && !p._eating_active &&
+                      std::abs(p.velocity.x) >= MIN_STEP_SPEED;
+  if (on_floor != s._prev_on_floor) {
+    s._prev_on_floor = on_floor;
+    s._step_timer = 0;
+    if (on_floor && moving) {
+      play_footstep(p, running);
+      s._step_timer = STEP_FIRST_FRACTION * interval;
+    }
+    return;  // the moving flag is left as it was, so the next step may start a cadence again
+  }
+  if (moving && !s._was_moving) {
+    play_footstep(p, running);
+    s._step_timer = STEP_FIRST_FRACTION * interval;
+  } else if (!moving && s._was_moving) {
+    s._step_timer = 0;
+  }
+  s._was_moving = moving;
+  if (!moving) return;
+  s._step_timer += delta;
+  if (s._step_timer >= interval) {
+    s._step_timer -= interval;
+    play_footstep(p, running);
+  }
+}
+
+void _update_swim_cadence(Player& p, double delta) {
+  PlayerSounds& s = sounds_of(p);
+  const bool under = p._submerged_frac >= SWIM_UNDER_FRACTION;
+  const double speed = std::max(std::abs(p.velocity.x), std::abs(p.velocity.y));
+  const bool moving = under && speed >= SWIM_MIN_SPEED && !p._dead && !p._eating_active;
+  if (!s._swim_active && moving) {
+    _play_swim_one_shot(p, speed);
+    s._swim_timer = STEP_FIRST_FRACTION * SWIM_STROKE_INTERVAL;
+    s._swim_active = true;
+  } else if (s._swim_active && !moving) {
+    s._swim_timer = 0;
+    s._swim_active = false;
+    stop_if_playing(p, "swim");
+  }
+  if (!s._swim_active) return;
+  const double interval = std::max(0.2, SWIM_STROKE_INTERVAL * (1.0 - std::min(speed, 600.0) / 1600.0));
+  s._swim_timer += delta;
+  if (s._swim_timer >= interval) {
+    s._swim_timer -= interval;
+    _play_swim_one_shot(p, speed);
+  }
+}
+
+void _stop_swim_strokes(Player& p) {
+  PlayerSounds& s = sounds_of(p);
+  s._swim_timer = 0;
+  s._swim_active = false;
+  stop_if_playing(p, "swim");
+}
+
+void _set_falling_audio(Player& p, bool active) {
+  eng::AudioPlayer2D* ap = sound_player(p, "falling");
+  if (!ap) return;
+  if (active && !ap->is_playing()) ap->play();
+  if (!active && ap->is_playing()) ap->stop();
+}
+
+void _stop_looping_sfx(Player& p) {
+  for (const char* name : {"falling", "footsteps", "water", "underwater", "swim"}) stop_if_playing(p, name);
+}
+
+void play_eat_sound(Player& p) {
+  eng::AudioPlayer2D* ap = sound_player(p, "eat");
+  if (!ap || !ap->stream) return;
+  ap->play();
+  relay(p, SFX_KIND_EAT, ap->stream_path, p.position, EAT_RELAY_DB);
+}
+
+void play_burst_sound(Player& p) {
+  if (eng::AudioPlayer2D* ap = sound_player(p, "burst"); ap && ap->stream) ap->play();
+}
+
+void play_save_sound(Player& p) {
+  eng::AudioPlayer2D* ap = sound_player(p, "save");
+  if (!ap || !ap->stream) return;
+  ap->stop();
+  ap->play();
+  relay(p, SFX_KIND_ZOU, ap->stream_path, p.position, ZOU_RELAY_DB);
+}
+
+std::string pickup_sound_path(Player* taker) {
+  if (taker)
+    if (eng::AudioPlayer2D* ap = sound_player(*taker, "pop"); ap && ap->stream && !ap->stream_path.empty())
+      return ap->stream_path;
+  return PICKUP_FALLBACK_SOUND;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Relay, owner side
+
+// Each relayed copy is drawn again from the bank of the kind given, independently of the owner's own.
+void _broadcast_step_sfx(Player& p, SurfaceKind kind, eng::Vec2 pos) {
+  if (const auto& bank = *surface_banks(kind).hits; !bank.empty())
+    relay(p, SFX_KIND_STEP, draw(p, bank), pos, STEP_RELAY_DB);
+}
+
+void _broadcast_jump_sfx(Player& p, SurfaceKind kind, eng::Vec2 pos) {
+  if (const auto& bank = *surface_banks(kind).jumps; !bank.empty())
+    relay(p, SFX_KIND_JUMP, draw(p, bank), pos, JUMP_RELAY_DB);
+}
+
+void _broadcast_hit_sfx(Player& p, const std::string& path, eng::Vec2 pos) {
+  relay(p, SFX_KIND_HIT, path, pos, HIT_RELAY_DB);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Stopping a dead player's loops everywhere
+
+void stop_player_loopers_everywhere(Player& p) {
+  auto* w = dynamic_cast<World*>(p.tree().first_in_role("world"));
+  if (!w) return;
+  eng::Net& net = p.ctx().net();
+  const int64_t pid = net.unique_id();
+  if (net.is_server())
+    net.rpc(*w, "cli_stop_player_loopers", pid);
+  else
+    net.call_host(*w, "srv_relay_stop_player_loopers", pid);
+}
+
+void cli_stop_player_loopers(World& w, int64_t pid) {
+  Player* p = player_by_peer(w, eng::PeerId(pid));
+  if (!p || p->is_queued_for_free()) return;
+  _stop_looping_sfx(*p);
+  _set_falling_audio(*p, false);
+}
+
+void srv_relay_stop_player_loopers(World& w, int64_t pid) {
+  eng::Net& net = w.ctx().net();
+  if (!net.is_server()) return;
+  const eng::PeerId sender = net.rpc_sender() == 0 ? net.unique_id() : net.rpc_sender();
+  if (pid != int64_t(sender)) return;  // a peer may stop only its own player's loops
+  net.rpc(w, "cli_stop_player_loopers", pid);
+}
+
+void bind_player_sound_world_rpcs(eng::RpcTable<World>& t) {
+  using eng::RpcMode, eng::Transfer;
+  t.bind_call<int64_t>("cli_stop_player_loopers", {RpcMode::AnyPeer, true, Transfer::Unreliable},
+                       [](World& w, int64_t pid) { cli_stop_player_loopers(w, pid); });
+  t.bind_call<int64_t>("srv_relay_stop_player_loopers", {RpcMode::AnyPeer, false, Transfer::Reliable},
+                       [](World& w, int64_t pid) { srv_relay_stop_player_loopers(w, pid); });
+}
+
+}  // namespace game
