@@ -5,6 +5,7 @@
 #include "engine/net/net.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/sound_relay.hpp"
+#include "game/sky/chunk_clouds.hpp"
 #include "game/world_model/ground_tile_set.hpp"
 
 namespace game {
@@ -70,6 +71,7 @@ void World::wire_terrain_hooks() {
     ctx().net().call_host(*this, OPS[size_t(r)], cc);
   };
   h.srv_world_ready = [this] { ctx().net().call_host(*this, "srv_world_ready"); };
+  h.spawn_clouds_for_chunk = [this](world_model::ChunkCoord cc) { sky::spawn_clouds_for_chunk(*this, cc); };
 }
 
 void World::ready() {

@@ -7,8 +7,10 @@
 #include "engine/core/context.hpp"
 #include "engine/render/screen_layer.hpp"
 #include "engine/render/viewport.hpp"
+#include "engine/render/view_tint.hpp"
 #include "engine/ui/button.hpp"
 #include "game/hosting/world_hosting.hpp"
+#include "game/sky/sky.hpp"
 #include "game/world.hpp"
 
 namespace game {
@@ -41,8 +43,9 @@ void SavingIndicator::draw(eng::DrawList& d) {
 
 std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto screen = std::make_unique<eng::Node>("WorldScreen");
-  // A plain day sky behind the terrain; the day cycle and the backdrops paint over it when they exist.
-  ctx.viewport().clear_color = eng::Color::rgb8(120, 178, 236);
+  // The sky covers the whole view; the clear colour only shows for a frame before it starts.
+  ctx.viewport().clear_color = eng::Color::rgb8(6, 8, 28);
+  register_sky_art(ctx.assets().catalog());
   auto* hud = screen->make_child<eng::ScreenLayer>("HUD", HUD_LAYER, false);
   hud->make_child<PlayerNumberLabel>();
   auto* saving = hud->make_child<SavingIndicator>();
@@ -52,6 +55,11 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   leave->set_rect({{view.x - 136, MARGIN}, {120, 40}});
   eng::Context* c = &ctx;
   leave->pressed.connect([c] { c->tree().defer([c] { leave_to_lobby(*c); }); }, leave->lifetime());
+  // The sky starts before the world, whose start-up hands the day clock to it.
+  auto* sky_layer = screen->make_child<eng::ScreenLayer>("SkyLayer", SKY_LAYER, false);
+  auto* sky = sky_layer->make_child<Sky>();
+  sky->blacker = hud->make_child<eng::Sprite>("Blacker")->ref_as<eng::Sprite>();
+  sky->tint = screen->make_child<eng::ViewTint>("WorldTint")->ref_as<eng::ViewTint>();
   auto* world = screen->make_child<World>();
   world->run_start_up = true;
   attach_vitals_hud(*world, *hud);

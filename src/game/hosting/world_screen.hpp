@@ -13,6 +13,7 @@ class Node;
 namespace game {
 
 inline constexpr int HUD_LAYER = 10;
+inline constexpr int SKY_LAYER = -10;  // behind the world, which draws on layer 0
 
 // "Player %d" with this machine's player number; empty while the number is 0.
 class PlayerNumberLabel final : public eng::Entity2D {

@@ -33,6 +33,7 @@ class FakeSky final : public eng::Node, public game::DayNightClock {
 
 std::unique_ptr<eng::Node> screen_with_sky(eng::Context& ctx) {
   auto s = game::make_world_screen(ctx);
+  s->remove_child(s->find("SkyLayer"));  // the stand-in takes the real sky's place
   s->make_child<FakeSky>();
   return s;
 }
