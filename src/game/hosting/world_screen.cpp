@@ -10,6 +10,7 @@
 #include "engine/render/view_tint.hpp"
 #include "engine/ui/button.hpp"
 #include "game/hosting/world_hosting.hpp"
+#include "game/sky/cloud_field.hpp"
 #include "game/sky/sky.hpp"
 #include "game/world.hpp"
 
@@ -60,6 +61,9 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto* sky = sky_layer->make_child<Sky>();
   sky->blacker = hud->make_child<eng::Sprite>("Blacker")->ref_as<eng::Sprite>();
   sky->tint = screen->make_child<eng::ViewTint>("WorldTint")->ref_as<eng::ViewTint>();
+  auto* drifting = screen->make_child<CloudField>();
+  drifting->z_index = world_model::CLOUDS_Z_INDEX;
+  drifting->z_relative = false;
   auto* world = screen->make_child<World>();
   world->run_start_up = true;
   attach_vitals_hud(*world, *hud);

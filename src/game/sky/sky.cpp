@@ -36,23 +36,10 @@ eng::Color mix(eng::Color a, eng::Color b, double k) {
           float(a.a + (b.a - a.a) * k)};
 }
 
-// A vertical gradient from the zenith colour to the horizon colour.
+// A vertical gradient from the zenith colour to the horizon colour; the sky is scaled up a lot, so no fine detail.
 eng::Image gradient(eng::Color top, eng::Color bottom) {
   eng::Image img(SKY_ART_PX, SKY_ART_PX);
   for (int y = 0; y < SKY_ART_PX; ++y) img.fill_rect(0, y, SKY_ART_PX, 1, mix(top, bottom, double(y) / (SKY_ART_PX - 1)));
-  return img;
-}
-
-eng::Image starry(eng::Color top, eng::Color bottom, uint32_t seed, int stars) {
-  eng::Image img = gradient(top, bottom);
-  uint32_t s = seed;
-  for (int i = 0; i < stars; ++i) {
-    s = s * 1664525u + 1013904223u;
-    const int x = int((s >> 8) % SKY_ART_PX);
-    s = s * 1664525u + 1013904223u;
-    const int y = int((s >> 8) % (SKY_ART_PX * 3 / 4));
-    img.set(x, y, eng::Color::rgb8(235, 235, 255));
-  }
   return img;
 }
 
@@ -76,11 +63,11 @@ eng::Image cloud_puff(int w, int h, int lobes) {
 
 void register_sky_art(eng::ProceduralCatalog& c) {
   auto add = [&](const char* path, eng::Image img) { c.add_image(path, [img](std::string_view) { return img; }); };
-  add(NIGHT_SKY_TEX, starry(eng::Color::rgb8(6, 8, 28), eng::Color::rgb8(30, 34, 78), 7u, 40));
+  add(NIGHT_SKY_TEX, gradient(eng::Color::rgb8(6, 8, 28), eng::Color::rgb8(30, 34, 78)));
   add(DAY_SKY_TEX, gradient(eng::Color::rgb8(86, 150, 230), eng::Color::rgb8(178, 216, 246)));
   add(EVIL_SKY_TEX, gradient(eng::Color::rgb8(84, 70, 96), eng::Color::rgb8(150, 120, 130)));
   add(VORBLE_SKY_TEX, gradient(eng::Color::rgb8(150, 110, 220), eng::Color::rgb8(240, 190, 235)));
-  add(SPACE_SKY_TEX, starry(eng::Color::rgb8(0, 0, 6), eng::Color::rgb8(4, 4, 20), 99u, 70));
+  add(SPACE_SKY_TEX, gradient(eng::Color::rgb8(0, 0, 6), eng::Color::rgb8(4, 4, 20)));
   add(BLACKER_TEX, eng::Image(8, 8, eng::Color{0.02f, 0.0f, 0.04f, 0.45f}));
   add("cloud1.png", cloud_puff(192, 80, 3));
   add("cloud2.png", cloud_puff(256, 96, 4));
