@@ -6,6 +6,7 @@
 #include "game/player/player_sounds.hpp"
 #include "game/player/sound_relay.hpp"
 #include "game/sky/chunk_clouds.hpp"
+#include "game/sky/world_night.hpp"
 #include "game/world_model/ground_tile_set.hpp"
 
 namespace game {
@@ -72,6 +73,7 @@ void World::wire_terrain_hooks() {
   };
   h.srv_world_ready = [this] { ctx().net().call_host(*this, "srv_world_ready"); };
   h.spawn_clouds_for_chunk = [this](world_model::ChunkCoord cc) { sky::spawn_clouds_for_chunk(*this, cc); };
+  if (!h.is_night_now) h.is_night_now = [this] { return world_is_night_now(*this); };
 }
 
 void World::ready() {

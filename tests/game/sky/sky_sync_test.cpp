@@ -6,6 +6,7 @@
 
 #include "game/hosting/world_fixture.hpp"
 #include "game/sky/sky.hpp"
+#include "game/sky/world_night.hpp"
 
 namespace {
 
@@ -84,6 +85,38 @@ TEST(SkySync, ASavedNightPhaseComesBackOnTheHostsSky) {
   h.frame();
   EXPECT_NEAR(sky_of(again).cycle_t(), 450.0, 0.1);
   EXPECT_TRUE(sky_of(again).is_night_now);
+}
+
+}  // namespace
+
+namespace {
+
+// A world with no sky falls back to the host's record; with a sky it reads the sky's flag.
+TEST(WorldNight, TheSkysFlagElseTheHostsRecordOfTheCycle) {
+  Harness::Opts o = opts();
+  o.screen = [](eng::Context&) {
+    auto s = std::make_unique<eng::Node>("Screen");
+    s->make_child<game::World>();
+    return s;
+  };
+  Harness h(o);
+  Instance& i = h.add_instance("solo");
+  game::World& w = *dynamic_cast<game::World*>(i.screen()->find("World"));
+  const double now = i.ctx->clock().monotonic_sec();
+  struct Case {
+    double t;
+    bool night;
+  };
+  for (const Case& c : {Case{0, false}, Case{299, false}, Case{300, true}, Case{599, true}, Case{-10, true}}) {
+    SCOPED_TRACE(c.t);
+    w.st.hosting._dn_epoch_server_sec = now - c.t;
+    EXPECT_EQ(game::world_is_night_now(w), c.night);
+  }
+  auto* sky = i.screen()->make_child<game::Sky>();
+  sky->is_night_now = false;
+  EXPECT_FALSE(game::world_is_night_now(w)) << "the sky's flag wins over the record";
+  sky->is_night_now = true;
+  EXPECT_TRUE(game::world_is_night_now(w));
 }
 
 }  // namespace
