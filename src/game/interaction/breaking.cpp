@@ -5,6 +5,7 @@
 #include "engine/net/net.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/interaction/selected_item.hpp"
+#include "game/player/player.hpp"
 #include "game/world.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
@@ -123,6 +124,8 @@ void Breaking::srv_request_break(Cell c, int item) {
   const eng::PeerId actor = s == 0 ? hosting::SERVER_ID : s;
   eng::Entity2D* p = w_.st.hosting.players.get(actor);
   if (!p || p->is_queued_for_free()) return;
+  // A dead player's copy stays in the table until it respawns; it breaks nothing meanwhile.
+  if (const auto* pl = dynamic_cast<const Player*>(p); pl && pl->is_dead()) return;
   if (_chebyshev(_world_to_cell(p->global_position()), c) > BREAK_REACH_CELLS) return;
   _server_break_cell(c, actor, item);
 }

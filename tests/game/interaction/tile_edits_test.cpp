@@ -7,6 +7,7 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/interaction/tile_edits.hpp"
+#include "game/player/player.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
 
@@ -151,6 +152,58 @@ TEST(TileEdits, ADiffPaintsOnlyUnrecordedCellsRecordsAllAndUsesTheCommonLength) 
   w.edits.cli_erase_cell({64, 0});
   EXPECT_TRUE(game::interaction::chunk_diff_of(w.st.terrain, {0, 0}).removed.size() == 1);
   EXPECT_EQ(game::interaction::chunk_diff_of(w.st.terrain, {1, 0}).removed, (std::vector<Cell>{Cell{64, 0}}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace hosting_test;
+using world_model::Cell;
+
+TEST(TileEdits, ALaterChangeWinsOverAnEarlierDiffAndTheMinersToolIsWornOnItsOwnMachine) {
+  Harness h(opts());
+  Instance& host = host_world(h);
+  Instance& c1 = join(h, "c1");
+  ASSERT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(c1, 2); }));
+  h.frames(120);
+  game::World& hw = *world(host);
+  const eng::PeerId id1 = c1.net().unique_id();
+
+  // The diff is built while the cell holds a window and sent before the erase: the erase wins.
+  const Cell x{7, -25};
+  hw.edits.broadcast_set_cell(x, world_model::T_WINDOW);
+  hw.edits.answer_chunk_diff(id1, {0, 0});
+  hw.edits.broadcast_erase_cell(x);
+  h.frames(5);
+  EXPECT_LT(world(c1)->ground->cell_source(x), 0);
+  EXPECT_TRUE(world(c1)->st.terrain.removed_cells.contains(x));
+  EXPECT_FALSE(world(c1)->st.terrain.cell_overrides.contains(x));
+
+  // A shovel named with a break request wears the miner's tool there and nowhere else.
+  int worn_c1 = 0, worn_host = 0;
+  world(c1)->breaking.hooks.wear_selected_tool = [&](int n) { worn_c1 += n; };
+  hw.breaking.hooks.wear_selected_tool = [&](int n) { worn_host += n; };
+  const Cell pc = hw.ground->world_to_cell(hs(host).players.get(id1)->global_position());
+  const Cell target{pc.x, pc.y + 2};
+  hw.edits.broadcast_set_cell(target, world_model::T_STONE);
+  h.frames(3);
+  c1.net().call_host(*world(c1), "srv_request_break", target, world_model::ITEM_WOODEN_SHOVEL);
+  h.frames(5);
+  EXPECT_EQ(world(c1)->ground->cell_atlas(target), world_model::T_CAVESTONE);
+  EXPECT_EQ(worn_c1, 1);
+  EXPECT_EQ(worn_host, 0);
+
+  // A dead player breaks nothing.
+  const Cell beside{pc.x + 1, pc.y + 2};
+  hw.edits.broadcast_set_cell(beside, world_model::T_LOG);
+  h.frames(3);
+  auto* copy = dynamic_cast<game::Player*>(hs(host).players.get(id1));
+  ASSERT_TRUE(copy);
+  copy->_dead = true;
+  c1.net().call_host(*world(c1), "srv_request_break", beside, world_model::ITEM_NONE);
+  h.frames(5);
+  EXPECT_EQ(hw.ground->cell_atlas(beside), world_model::T_LOG);
 }
 
 }  // namespace
