@@ -23,6 +23,14 @@ World::World() : eng::Entity2D("World") {
     terrain._apply_quarrow_canal_for_chunk(cc);
   };
   wire_vitals_hosting_hooks(*this);
+  // The host answers a joiner's chunk with that chunk's recorded edits; the build command edits
+  // through the same broadcast as play.
+  hosting.hooks.chunk_diff = [this](eng::PeerId asker, world_model::ChunkCoord cc) {
+    edits.answer_chunk_diff(asker, cc);
+  };
+  console.hooks.set_cell = [](World& w, world_model::Cell cell, world_model::AtlasCoords ac) {
+    w.edits.broadcast_set_cell(cell, ac);
+  };
 }
 
 World::~World() = default;
@@ -34,6 +42,9 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   world_model::Summit::register_rpcs(t);
   bind_sound_relay_rpcs(t);
   bind_player_sound_world_rpcs(t);
+  interaction::TileEdits::register_rpcs(t);
+  interaction::Breaking::register_rpcs(t);
+  interaction::Mining::register_rpcs(t);
 }
 
 void World::enter_tree() {
@@ -101,8 +112,9 @@ void World::ready() {
   hosting._register_local_character_choice();
 }
 
-void World::update(double) {
+void World::update(double dt) {
   if (!run_start_up || !st.terrain.world_inited) return;
+  mining.update(dt);
   eng::Entity2D* target = st.hosting._target.get();
   if (!target || target->is_queued_for_free()) {
     hosting._try_bind_target();

@@ -12,6 +12,10 @@
 #include "game/hosting/dev_console.hpp"
 #include "game/hosting/hosting_state.hpp"
 #include "game/hosting/world_hosting.hpp"
+#include "game/interaction/breaking.hpp"
+#include "game/interaction/interaction_state.hpp"
+#include "game/interaction/mining.hpp"
+#include "game/interaction/tile_edits.hpp"
 #include "game/player/peer_identity.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/world_model/summit.hpp"
@@ -24,6 +28,7 @@ struct WorldState {
   world_model::TerrainState terrain;
   VitalsWorldState vitals;
   hosting::HostingState hosting;
+  interaction::InteractionState interaction;
 };
 
 class World final : public eng::Entity2D {
@@ -36,6 +41,9 @@ class World final : public eng::Entity2D {
   hosting::Hosting hosting{*this};
   hosting::DevConsole console{*this};
   world_model::Summit summit{*this};
+  interaction::TileEdits edits{*this};
+  interaction::Breaking breaking{*this};
+  interaction::Mining mining{*this};
 
   // The tile layer holding every block of the world (a child named "Ground").
   eng::TileLayer* ground = nullptr;

@@ -1,0 +1,69 @@
+// The world's break facet: the host alone breaks a cell, decides its drop, leaves cave wall or an
+// empty cell behind through the tile edits and wears the miner's tool.
+#pragma once
+#include <functional>
+#include <optional>
+
+#include "engine/core/rng.hpp"
+#include "engine/net/net_types.hpp"
+#include "engine/net/rpc_table.hpp"
+#include "game/world_model/tiles.hpp"
+
+namespace game {
+class World;
+}
+
+namespace game::interaction {
+
+inline constexpr int LUCKY_MIN_STACK = 1;
+inline constexpr int LUCKY_MAX_STACK = 20;
+
+// What a broken tile drops: `units` dropped items of `item`, each showing `shown_ac` / `shown_alt`
+// ((-1, -1) and 0 for an item shown by its sprite). `box` marks a storage box that drops with its contents.
+struct BreakDrop {
+  int item = 0;
+  int units = 0;
+  world_model::AtlasCoords shown_ac{-1, -1};
+  int shown_alt = 0;
+  bool box = false;
+};
+std::optional<BreakDrop> decide_break_drop(world_model::AtlasCoords ac, int alt, int item, bool suppress_drop,
+                                           eng::Rng& rng);
+// Uniform over every item id but none and the victory block.
+int _random_item_id_like_wheel(eng::Rng& rng);
+
+// Effects owned by other subsystems; each empty hook does nothing.
+struct BreakHooks {
+  std::function<void(eng::Vec2 center, world_model::AtlasCoords ac)> block_particles;  // to every peer
+  std::function<void(world_model::TileMaterial, eng::Vec2 center)> dig_sound;          // to nearby players
+  // One dropped item at a world position.
+  std::function<void(int item, eng::Vec2 pos, world_model::AtlasCoords shown_ac, int shown_alt)> spawn_pickup;
+  // The storage box of the cell with its contents, dropped at once.
+  std::function<void(world_model::Cell)> break_box;
+  // The receiving machine's selected tool loses `amount` durability.
+  std::function<void(int amount)> wear_selected_tool;
+};
+
+class Breaking {
+ public:
+  explicit Breaking(World& w) : w_(w) {}
+  BreakHooks hooks;
+
+  static void register_rpcs(eng::RpcTable<World>& t);
+
+  // The cell's centre in world pixels, and the cell containing a world position.
+  eng::Vec2 _cell_world_center(world_model::Cell c) const;
+  world_model::Cell _world_to_cell(eng::Vec2 world_pos) const;
+
+  bool _try_break_at_world(eng::Vec2 world_pos);
+  bool _cell_is_breakable(world_model::Cell c) const;
+  bool _server_break_cell(world_model::Cell c, eng::PeerId actor, int item, bool suppress_drop = false);
+
+  void srv_request_break(world_model::Cell c, int item);
+  void cli_damage_selected_tool(int amount);
+
+ private:
+  World& w_;
+};
+
+}  // namespace game::interaction

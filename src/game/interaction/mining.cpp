@@ -1,0 +1,98 @@
+// The per-frame mining step and its glue to the mouse, the local player and the hotbar.
+#include "game/interaction/mining.hpp"
+
+#include <algorithm>
+
+#include "engine/core/context.hpp"
+#include "engine/input/input.hpp"
+#include "engine/net/net.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/tiles/tile_layer.hpp"
+#include "game/interaction/selected_item.hpp"
+#include "game/world.hpp"
+#include "game/world_model/mining_tables.hpp"
+
+namespace game::interaction {
+
+using namespace world_model;
+
+MiningEffects mining_step(InteractionState& s, const MiningFrame& f) {
+  MiningEffects out;
+  const bool mining = f.want && f.trackable && !f.modal_open;
+  if (mining) {
+    double& p = s._break_progress[f.target];
+    p = std::min(1.0, p + f.dt / std::max(f.break_time, BREAK_TIME_MIN));
+    s._mining_dust_cd -= f.dt;
+    if (s._mining_dust_cd <= 0) {
+      out.dust = true;
+      s._mining_dust_cd = DUST_MIN_INTERVAL;
+    }
+    s._mining_sfx_cd -= f.dt;
+    if (s._mining_sfx_cd <= 0) {
+      out.sound = true;
+      s._mining_sfx_cd = MINING_SFX_INTERVAL;
+    }
+    if (p >= 1.0) {
+      out.break_cell = f.target;
+      s._break_progress.erase(f.target);
+    }
+  } else {
+    // The next press starts with a burst and a sound at once.
+    out.stop_sound = true;
+    s._mining_sfx_cd = 0;
+    s._mining_dust_cd = 0;
+  }
+  const bool keep_target = f.want && f.trackable;
+  for (auto it = s._break_progress.begin(); it != s._break_progress.end();) {
+    if (keep_target && it->first == f.target) {
+      ++it;
+      continue;
+    }
+    it->second = std::max(0.0, it->second - f.dt / BREAK_DECAY_TIME);
+    it = it->second <= 0 ? s._break_progress.erase(it) : std::next(it);
+  }
+  return out;
+}
+
+void Mining::register_rpcs(eng::RpcTable<World>& t) {
+  const eng::RpcSpec local_u{eng::RpcMode::AnyPeer, true, eng::Transfer::Unreliable};
+  t.bind_call<>("cli_reset_local_mine_progress", local_u, [](World& w) { w.mining.cli_reset_local_mine_progress(); });
+}
+
+bool Mining::_is_trackable(Cell target, Cell player_cell) const {
+  if (!w_.ground || w_.ground->cell_source(target) < 0) return false;
+  if (_chebyshev(target, player_cell) > BREAK_REACH_CELLS) return false;
+  const AtlasCoords ac = w_.ground->cell_atlas(target);
+  return ac != T_CAVESTONE && ac != T_WATER;
+}
+
+void Mining::update(double dt) {
+  eng::Entity2D* player = w_.st.hosting.local_player.get();
+  if (!w_.ground || !player || player->is_queued_for_free()) return;
+  eng::Context& ctx = w_.ctx();
+  MiningFrame f;
+  f.dt = dt;
+  f.target = w_.ground->world_to_cell(ctx.viewport().mouse_world());
+  f.want = ctx.input().is_mouse_button_pressed(eng::MouseButton::Left);
+  f.trackable = _is_trackable(f.target, w_.ground->world_to_cell(player->global_position()));
+  f.modal_open = w_.st.vitals._ui_modal_open;
+  const AtlasCoords ac = w_.ground->cell_atlas(f.target);
+  if (f.trackable) f.break_time = _effective_break_time_for_ac(ac, selected_item_id(ctx.tree()));
+  const MiningEffects e = mining_step(w_.st.interaction, f);
+  const eng::Vec2 center = w_.ground->cell_to_world(f.target);
+  if (e.dust && hooks.dust) hooks.dust(center);
+  if (e.sound && hooks.play_mining) hooks.play_mining(material_for_ac(ac));
+  if (e.stop_sound && hooks.stop_mining) hooks.stop_mining();
+  if (e.break_cell) {
+    if (hooks.dust) hooks.dust(center);
+    w_.breaking._try_break_at_world(center);
+  }
+}
+
+void Mining::cli_reset_local_mine_progress() {
+  w_.st.interaction._break_progress.clear();
+  w_.st.interaction._mining_sfx_cd = 0;
+  if (hooks.stop_mining) hooks.stop_mining();
+}
+
+}  // namespace game::interaction

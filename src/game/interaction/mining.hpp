@@ -1,0 +1,61 @@
+// Timed mining on this machine: the cell under the cursor gains progress by frame time over its
+// break time, and at full progress the host is asked to break it. Nothing of the progress travels.
+#pragma once
+#include <functional>
+#include <optional>
+
+#include "engine/net/rpc_table.hpp"
+#include "game/interaction/interaction_state.hpp"
+#include "game/world_model/tiles.hpp"
+
+namespace game {
+class World;
+}
+
+namespace game::interaction {
+
+// One frame of the mining step, as the world sees it.
+struct MiningFrame {
+  double dt = 0;
+  world_model::Cell target;
+  bool want = false;       // the left button is held
+  bool trackable = false;  // a minable tile within reach
+  bool modal_open = false;
+  double break_time = 1;   // of the target's tile with the selected item
+};
+
+// What the frame asks the world to do.
+struct MiningEffects {
+  bool dust = false;        // a small debris burst at the target
+  bool sound = false;       // a mining sound of the target's material
+  bool stop_sound = false;  // mining stopped this frame
+  std::optional<world_model::Cell> break_cell;  // reached full progress: ask the host
+};
+
+// Progress, cadences and decay of one frame; pure on the state, for the world and for tests.
+MiningEffects mining_step(InteractionState& s, const MiningFrame& f);
+
+struct MiningHooks {
+  std::function<void(eng::Vec2 center)> dust;
+  std::function<void(world_model::TileMaterial)> play_mining;
+  std::function<void()> stop_mining;
+};
+
+class Mining {
+ public:
+  explicit Mining(World& w) : w_(w) {}
+  MiningHooks hooks;
+
+  static void register_rpcs(eng::RpcTable<World>& t);
+
+  // The step of the world's frame: reads the mouse, the local player and the hotbar.
+  void update(double dt);
+  // Whether a tile at this cell can gain progress for the local player at `player_cell`.
+  bool _is_trackable(world_model::Cell target, world_model::Cell player_cell) const;
+  void cli_reset_local_mine_progress();
+
+ private:
+  World& w_;
+};
+
+}  // namespace game::interaction

@@ -1,0 +1,75 @@
+// Timed mining in a running world: holding the left button on a cell in reach breaks it after its
+// break time, on the host directly and on a client through the host.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "engine/input/input.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/tiles/tile_layer.hpp"
+#include "game/hosting/world_fixture.hpp"
+#include "game/world_model/items.hpp"
+#include "game/world_model/mining_tables.hpp"
+
+namespace {
+
+using namespace hosting_test;
+using world_model::Cell;
+
+std::optional<Cell> minable_near(game::World& w, Cell from) {
+  for (int dy = 2; dy >= -2; --dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const Cell c{from.x + dx, from.y + dy};
+      if (w.mining._is_trackable(c, from)) return c;
+    }
+  return std::nullopt;
+}
+
+// Points the mouse at the cell (again every frame, as the camera may move) with the button held.
+void hold_on(Instance& i, Cell c, bool pressed) {
+  eng::InputEvent ev;
+  ev.kind = eng::InputEvent::Kind::MouseButton;
+  ev.button = eng::MouseButton::Left;
+  ev.pressed = pressed;
+  ev.position = i.ctx->viewport().world_to_screen(world(i)->ground->cell_to_world(c));
+  i.ctx->input().inject(ev);
+}
+
+TEST(MiningWorld, HoldingTheButtonBreaksTheCellAfterItsBreakTimeOnHostAndClient) {
+  Harness h(opts());
+  Instance& host = host_world(h);
+  Instance& c1 = join(h, "c1");
+  ASSERT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(c1, 2); }));
+  h.frames(120);
+  for (Instance* i : {&host, &c1}) {
+    SCOPED_TRACE(i->tag);
+    game::World& w = *world(*i);
+    const Cell pc = w.ground->world_to_cell(hs(*i).local_player.get()->global_position());
+    const std::optional<Cell> target = minable_near(w, pc);
+    ASSERT_TRUE(target);
+    // Out of reach and cave wall never gain progress.
+    EXPECT_FALSE(w.mining._is_trackable({pc.x + 3, pc.y}, pc));
+    w.ground->set_cell({pc.x - 1, pc.y + 1}, world_model::SRC, world_model::T_CAVESTONE);
+    EXPECT_FALSE(w.mining._is_trackable({pc.x - 1, pc.y + 1}, pc));
+
+    const double t = world_model::_effective_break_time_for_ac(w.ground->cell_atlas(*target), world_model::ITEM_NONE);
+    const int expected = int(std::ceil(t * 60));
+    int frames = 0;
+    auto broken = [&] { return world(host)->st.terrain.removed_cells.contains(*target) ||
+                               world(host)->st.terrain.cell_overrides.contains(*target); };
+    while (!broken() && frames < expected + 30) {
+      hold_on(*i, *target, true);
+      h.frame();
+      ++frames;
+    }
+    hold_on(*i, *target, false);
+    h.frames(3);
+    EXPECT_TRUE(broken());
+    EXPECT_GE(frames, expected - 1);
+    EXPECT_LE(frames, expected + 5);
+    EXPECT_TRUE(w.st.interaction._break_progress.empty());
+  }
+}
+
+}  // namespace
