@@ -9,6 +9,7 @@
 #include "engine/render/viewport.hpp"
 #include "engine/ui/button.hpp"
 #include "game/hosting/world_hosting.hpp"
+#include "game/items/hotbar.hpp"
 #include "game/world.hpp"
 
 namespace game {
@@ -52,6 +53,7 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   leave->set_rect({{view.x - 136, MARGIN}, {120, 40}});
   eng::Context* c = &ctx;
   leave->pressed.connect([c] { c->tree().defer([c] { leave_to_lobby(*c); }); }, leave->lifetime());
+  hud->make_child<items::Hotbar>();
   auto* world = screen->make_child<World>();
   world->run_start_up = true;
   attach_vitals_hud(*world, *hud);
