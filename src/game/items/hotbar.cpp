@@ -10,6 +10,7 @@
 #include "engine/input/input.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/render/draw_list.hpp"
+#include "engine/render/sprite.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "game/hosting/game_session.hpp"
@@ -78,7 +79,13 @@ void Hotbar::update(double dt) {
   }
   for (auto& t : squeeze_time_)
     if (t && (*t += dt) >= SQUEEZE_A + SQUEEZE_B) t.reset();
-  if (_is_pc() && ctx().viewport().size() != last_view_) _apply_desktop_scaling();
+  if (!_is_pc()) return;
+  if (ctx().viewport().size() != last_view_) {
+    _apply_desktop_scaling();
+    status_laid_out_ = false;
+  }
+  // The widgets belong to the local player's HUD and appear once the player does.
+  if (!status_laid_out_) status_laid_out_ = _layout_status_over_slots();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -406,6 +413,71 @@ void Hotbar::_apply_desktop_scaling() {
 void Hotbar::_place_bottom_center_desktop() {
   const eng::Vec2 view = ctx().viewport().size().to_vec2();
   position = {std::floor((view.x - size.x) / 2), std::floor(view.y - size.y - bottom_margin_px)};
+}
+
+namespace {
+// The drawn extent of a status widget in its own frame: its sprites' rectangles, nested children included.
+std::optional<eng::Rect2> drawn_extent(const eng::Node& n, eng::Vec2 origin, eng::Vec2 scale) {
+  std::optional<eng::Rect2> box;
+  auto grow = [&box](eng::Rect2 r) {
+    if (!box) return void(box = r);
+    const double x0 = std::min(box->position.x, r.position.x), y0 = std::min(box->position.y, r.position.y);
+    const double x1 = std::max(box->position.x + box->size.x, r.position.x + r.size.x);
+    const double y1 = std::max(box->position.y + box->size.y, r.position.y + r.size.y);
+    box = eng::Rect2{{x0, y0}, {x1 - x0, y1 - y0}};
+  };
+  for (eng::Node* c : n.children()) {
+    auto* e = dynamic_cast<eng::Entity2D*>(c);
+    if (!e) continue;
+    const eng::Vec2 at{origin.x + e->position.x * scale.x, origin.y + e->position.y * scale.y};
+    const eng::Vec2 sc{scale.x * std::abs(e->scale.x), scale.y * std::abs(e->scale.y)};
+    if (auto* s = dynamic_cast<eng::Sprite*>(e); s && s->texture) {
+      const eng::Rect2 r = s->local_rect();
+      grow({{at.x + r.position.x * sc.x, at.y + r.position.y * sc.y}, {r.size.x * sc.x, r.size.y * sc.y}});
+    }
+    if (auto inner = drawn_extent(*e, at, sc)) grow(*inner);
+  }
+  return box;
+}
+}  // namespace
+
+bool Hotbar::_layout_status_over_slots() {
+  eng::Node& root = tree().root();
+  auto find = [&](const char* name) { return dynamic_cast<eng::Entity2D*>(root.find_named_anywhere(name)); };
+  eng::Entity2D* widgets[3] = {find("health"), find("hunger"), find("oxygen")};
+  const eng::Vec2 overrides[3] = {health_visual_size_override, hunger_visual_size_override,
+                                  oxygen_visual_size_override};
+  const eng::Vec2 offsets[3] = {health_visual_offset, hunger_visual_offset, oxygen_visual_offset};
+  for (eng::Entity2D* w : widgets)
+    if (!w) return false;
+  const double k = status_pc_scale;
+  eng::Rect2 box[3];
+  for (int i = 0; i < 3; ++i) {
+    widgets[i]->scale = {k, k};
+    if (overrides[i].x > 0 && overrides[i].y > 0) {
+      box[i] = {{0, 0}, {overrides[i].x * k, overrides[i].y * k}};
+      continue;
+    }
+    const auto e = drawn_extent(*widgets[i], {0, 0}, {1, 1});
+    box[i] = e && e->size.x > 0 && e->size.y > 0 ? eng::Rect2{{e->position.x * k, e->position.y * k},
+                                                              {e->size.x * k, e->size.y * k}}
+                                                 : eng::Rect2{{0, 0}, {32 * k, 32 * k}};
+  }
+  const eng::Rect2 s0 = _slot_rect(0), inv = _slot_rect(INV_BTN_INDEX);
+  const double inv_right = inv.position.x + inv.size.x;
+  eng::Vec2 at[3];
+  at[0] = {s0.position.x, s0.position.y - status_margin_y - box[0].size.y};
+  at[1] = {inv_right - box[1].size.x,
+           inv.position.y - status_margin_y - (box[1].size.y + status_gap_y + box[2].size.y)};
+  at[2] = {inv_right - box[2].size.x, at[1].y + box[1].size.y + status_gap_y};
+  const eng::Vec2 origin = global_position();
+  for (int i = 0; i < 3; ++i) {
+    // The point is the visual box's top-left corner; the widget's origin sits where its drawing starts.
+    const eng::Vec2 p{origin.x + at[i].x + offsets[i].x * k - box[i].position.x,
+                      origin.y + at[i].y + offsets[i].y * k - box[i].position.y};
+    widgets[i]->set_global_position({std::round(p.x), std::round(p.y)});
+  }
+  return true;
 }
 
 std::shared_ptr<eng::Font> Hotbar::count_font() {

@@ -89,6 +89,8 @@ class Hotbar final : public eng::Widget, public SaveSlots {
   bool _is_pc() const;
   void _apply_desktop_scaling();
   void _place_bottom_center_desktop();
+  // Places the hearts over slot 0 and hunger and oxygen over the inventory button; false while one is missing.
+  bool _layout_status_over_slots();
 
   int selected = 0;
   std::map<int64_t, std::shared_ptr<eng::Texture>> icon_by_item;
@@ -103,6 +105,9 @@ class Hotbar final : public eng::Widget, public SaveSlots {
   double status_pc_scale = 0.7;
   double desktop_slot_scale = 0.8, desktop_gap_scale = 0.8, desktop_font_scale = 0.8, desktop_status_scale = 0.8;
   double bottom_margin_px = 0;
+  double status_margin_y = 6, status_gap_y = 4;
+  eng::Vec2 health_visual_offset{0, -90}, hunger_visual_offset{12, -50}, oxygen_visual_offset{12, -90};
+  eng::Vec2 health_visual_size_override{}, hunger_visual_size_override{}, oxygen_visual_size_override{};
 
   // The name hint over the selected slot: its text and the time since it started fading in (none: hidden).
   std::string hint_text;
@@ -128,6 +133,7 @@ class Hotbar final : public eng::Widget, public SaveSlots {
     double status;
   } remembered_{};
   eng::Vec2i last_view_{};
+  bool status_laid_out_ = false;
   std::map<int64_t, std::shared_ptr<eng::Texture>> world_icons_;
   bool world_icons_loaded_ = false;
   std::shared_ptr<eng::Font> count_font_;

@@ -8,6 +8,7 @@
 #include "engine/input/input.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/render/draw_list.hpp"
+#include "engine/render/sprite.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/label.hpp"
 #include "game/hosting/game_session.hpp"
@@ -298,6 +299,77 @@ TEST(HotbarLayout, DurabilityBarShowsOnlyForWornTools) {
   EXPECT_GT(bars[1].color.r, 0.8f);  // hue 0.165: yellow
   EXPECT_GT(bars[1].color.g, 0.8f);
   EXPECT_LT(bars[1].color.b, 0.2f);
+}
+
+}  // namespace
+}  // namespace game::items
+
+namespace game::items {
+namespace {
+
+TEST(HotbarLayout, StatusWidgetsSitOverTheRowAndFollowAResize) {
+  Instance i;
+  Hotbar& h = *i.hotbar;
+  auto tex = std::make_shared<eng::Texture>(eng::Image(10, 10));
+  auto widget = [&](const char* name) {
+    auto* g = i.ctx.tree().root().make_child<eng::Entity2D>(name);
+    auto* s = g->make_child<eng::Sprite>("Icon", tex);
+    s->centered = false;
+    s->scale = {2, 2};  // 20 x 20 px before the status scale
+    return g;
+  };
+  eng::Entity2D* health = widget("health");
+  eng::Entity2D* hunger = widget("hunger");
+  eng::Entity2D* oxygen = widget("oxygen");
+  i.ctx.frame(0.016);
+  const double k = 0.56, side = 20 * k;
+  auto check = [&] {
+    const eng::Vec2 o = h.position;
+    const eng::Rect2 s0 = h._slot_rect(0), inv = h._slot_rect(Hotbar::INV_BTN_INDEX);
+    EXPECT_NEAR(health->scale.x, k, 1e-9);
+    EXPECT_NEAR(health->position.x, std::round(o.x + s0.position.x), 0.5);
+    EXPECT_NEAR(health->position.y, std::round(o.y + s0.position.y - 6 - side - 90 * k), 0.5);
+    const double right = o.x + inv.position.x + inv.size.x;
+    EXPECT_NEAR(hunger->position.x, std::round(right - side + 12 * k), 0.5);
+    EXPECT_NEAR(oxygen->position.x, hunger->position.x, 0.5);
+    const double hunger_top = o.y + inv.position.y - 6 - (side + 4 + side);
+    EXPECT_NEAR(hunger->position.y, std::round(hunger_top - 50 * k), 0.5);
+    EXPECT_NEAR(oxygen->position.y, std::round(hunger_top + side + 4 - 90 * k), 0.5);
+  };
+  check();
+  i.ctx.viewport().set_size({1000, 600});
+  i.ctx.frame(0.016);
+  EXPECT_DOUBLE_EQ(h.position.x, std::floor((1000 - 428.8) / 2));
+  EXPECT_DOUBLE_EQ(h.position.y, 600 - 48);
+  check();
+}
+
+}  // namespace
+}  // namespace game::items
+
+namespace game::items {
+namespace {
+
+TEST(HotbarLayout, OnAPhoneTheCellsKeepTheirSizeAndTheWidgetsStayPut) {
+  auto clock = std::make_shared<eng::FakeClock>();
+  eng::ContextOptions opts = testsupport::headless_options(clock);
+  eng::PlatformInfo phone;
+  phone.tag_desktop = false;
+  phone.tag_mobile = true;
+  phone.touchscreen = true;
+  opts.platform = phone;
+  eng::Context ctx(opts);
+  ctx.log().set_echo(false);
+  auto* health = ctx.tree().root().make_child<eng::Entity2D>("health");
+  ctx.tree().root().make_child<eng::Entity2D>("hunger");
+  ctx.tree().root().make_child<eng::Entity2D>("oxygen");
+  health->position = {30, 78};
+  auto* h = ctx.tree().root().make_child<Hotbar>();
+  ctx.frame(0.016);
+  EXPECT_DOUBLE_EQ(h->slot_size.x, 60);
+  EXPECT_DOUBLE_EQ(h->slot_gap, 8);
+  EXPECT_EQ(h->size, (eng::Vec2{536, 64}));
+  EXPECT_EQ(health->position, (eng::Vec2{30, 78}));
 }
 
 }  // namespace
