@@ -374,3 +374,37 @@ TEST(HotbarLayout, OnAPhoneTheCellsKeepTheirSizeAndTheWidgetsStayPut) {
 
 }  // namespace
 }  // namespace game::items
+
+namespace game::items {
+namespace {
+
+TEST(Hotbar, PointerPressesSelectAndTheInventoryButtonToggles) {
+  Instance i;
+  Hotbar& h = *i.hotbar;
+  int toggles = 0;
+  h.hooks.toggle_inventory = [&] { ++toggles; };
+  auto press = [&](int cell, eng::MouseButton b) {
+    const eng::Rect2 r = h._slot_rect(cell);
+    eng::InputEvent ev;
+    ev.kind = eng::InputEvent::Kind::MouseButton;
+    ev.button = b;
+    ev.pressed = true;
+    ev.position = h.position + r.position + eng::Vec2{r.size.x / 2, r.size.y / 2};
+    i.ctx.input().inject(ev);
+    i.ctx.frame(0.016);
+  };
+  press(4, eng::MouseButton::Left);
+  EXPECT_EQ(h.selected, 4);
+  press(Hotbar::INV_BTN_INDEX, eng::MouseButton::Right);
+  EXPECT_EQ(toggles, 0);
+  press(Hotbar::INV_BTN_INDEX, eng::MouseButton::Left);
+  EXPECT_EQ(toggles, 1);
+  EXPECT_EQ(h.selected, 4);
+  h.slots()[1] = stack(wm::ITEM_DIRT, 2);
+  press(1, eng::MouseButton::Right);  // no local player: nothing is dropped, the selection stays
+  EXPECT_EQ(h.selected, 4);
+  EXPECT_EQ(slot_count(h.slots()[1]), 2);
+}
+
+}  // namespace
+}  // namespace game::items
