@@ -532,7 +532,8 @@ void Hotbar::draw(eng::DrawList& d) {
   const double a = hint_alpha();
   if (a > 0 && !hint_text.empty()) {
     const int px = std::max(16, count_font_size + 2);
-    const double w = double(hint_text.size()) * px * 0.55 + 16, h = px + 10;
+    const eng::Vec2 text = count_font()->string_size(hint_text, px);
+    const double w = text.x + 16, h = px + 10;
     const eng::Rect2 sr = _slot_rect(selected);
     double x = sr.position.x + sr.size.x / 2 - w / 2, y = sr.position.y - 10 - h;
     x = std::clamp(x, 0.0, std::max(0.0, size.x - w));

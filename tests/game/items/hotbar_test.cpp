@@ -408,3 +408,26 @@ TEST(Hotbar, PointerPressesSelectAndTheInventoryButtonToggles) {
 
 }  // namespace
 }  // namespace game::items
+
+namespace game::items {
+namespace {
+
+TEST(HotbarLayout, TheNameHintIsDrawnOverTheSelectedSlotInsideTheRow) {
+  Instance i;
+  Hotbar& h = *i.hotbar;
+  h.slots()[0] = stack(wm::ITEM_STONE, 3);
+  h._set_selected(0);
+  i.ctx.frame(0.05);  // halfway through the fade-in
+  eng::DrawList d;
+  h.draw(d);
+  const eng::DrawCommand* label = nullptr;
+  for (const auto& c : d.commands())
+    if (c.kind == eng::DrawCommand::Kind::Text && c.text == h.name_by_item.at(wm::ITEM_STONE)) label = &c;
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->size, std::max(16, h.count_font_size + 2));
+  EXPECT_LT(label->rect.position.y, h._slot_rect(0).position.y - 10) << "above the slot";
+  EXPECT_GE(label->rect.position.x, 0.0) << "kept inside the row's box";
+}
+
+}  // namespace
+}  // namespace game::items
