@@ -2,6 +2,7 @@
 #include "game/input_defaults.hpp"
 
 #include <array>
+#include <string>
 #include <initializer_list>
 #include <string_view>
 
@@ -41,6 +42,12 @@ void install_default_input_map(eng::Input& input) {
   for (const ActionKeys& a : map) {
     input.add_action(std::string(a.action));
     for (int32_t key : a.keys) input.bind(a.action, eng::InputBinding::key(key));
+  }
+  // The digits of the main row select the hotbar's slots 0 ... 6.
+  for (int i = 1; i <= 7; ++i) {
+    const std::string action = "hotbar_slot_" + std::to_string(i);
+    input.add_action(action);
+    input.bind(action, eng::InputBinding::key(k::NUM_0 + i));
   }
 }
 

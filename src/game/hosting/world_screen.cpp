@@ -12,6 +12,7 @@
 #include "game/hosting/world_hosting.hpp"
 #include "game/sky/cloud_field.hpp"
 #include "game/sky/sky.hpp"
+#include "game/items/hotbar.hpp"
 #include "game/world.hpp"
 
 namespace game {
@@ -64,8 +65,13 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto* drifting = screen->make_child<CloudField>();
   drifting->z_index = world_model::CLOUDS_Z_INDEX;
   drifting->z_relative = false;
+  auto* hotbar = hud->make_child<items::Hotbar>();
   auto* world = screen->make_child<World>();
   world->run_start_up = true;
+  // A change of the selected slot clears this machine's mining progress.
+  hotbar->hooks.reset_local_mine_progress = [w = world->ref_as<World>()] {
+    if (World* live = w.get()) live->mining.cli_reset_local_mine_progress();
+  };
   attach_vitals_hud(*world, *hud);
   return screen;
 }

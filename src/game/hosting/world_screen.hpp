@@ -1,4 +1,4 @@
-// The world screen: the HUD layer (player number, saving indicator, leave control) and the world object.
+// The world screen: the HUD layer (player number, saving indicator, leave control, hotbar) and the world object.
 #pragma once
 #include <memory>
 #include <string>
