@@ -15,6 +15,26 @@ namespace eng {
 
 namespace {
 
+// Cuts an unrotated texture draw down to the whole texels that can show inside [0, w) x [0, h). The software
+// renderer otherwise works on the full destination, which for a sky stretched many times the view's size
+// costs a huge temporary surface on every frame. False when nothing shows.
+bool clip_axis(float& d0, float& dlen, int& s0, int& slen, bool flip, float out) {
+  if (slen <= 0 || dlen <= 0) return false;
+  const double scale = double(dlen) / slen;
+  const double v0 = std::max(0.0, double(d0)), v1 = std::min(double(out), double(d0) + dlen);
+  if (v1 <= v0) return false;
+  const int t0 = std::clamp(int(std::floor((v0 - d0) / scale)), 0, slen);
+  const int t1 = std::clamp(int(std::ceil((v1 - d0) / scale)), t0, slen);
+  if (t1 <= t0) return false;
+  const int new_s0 = flip ? s0 + slen - t1 : s0 + t0;
+  d0 = float(d0 + t0 * scale);
+  dlen = float((t1 - t0) * scale);
+  s0 = new_s0;
+  slen = t1 - t0;
+  return true;
+}
+
+
 constexpr int MAX_TEXT_PX = 512;
 
 // An uploaded copy of a texture; freed only while the renderer that made it lives (the renderer frees the rest).
@@ -224,12 +244,18 @@ void SdlRenderer::draw(const DrawCommand& cmd, const DrawTransform& xf, Color ti
       SDL_FRect dst = to_frect(screen_bounds(cmd, xf, MetricFont()));
       SDL_Rect src{};
       if (cmd.src) src = {cmd.src->position.x, cmd.src->position.y, cmd.src->size.x, cmd.src->size.y};
+      else src = {0, 0, cmd.texture->width(), cmd.texture->height()};
       SDL_SetTextureColorMod(tex, c.r8(), c.g8(), c.b8());
       SDL_SetTextureAlphaMod(tex, c.a8());
       int flip = (cmd.flip_h ? SDL_FLIP_HORIZONTAL : 0) | (cmd.flip_v ? SDL_FLIP_VERTICAL : 0);
+      if (cmd.angle == 0) {
+        const Vec2i out = output_size();
+        if (!clip_axis(dst.x, dst.w, src.x, src.w, cmd.flip_h, float(out.x))) break;
+        if (!clip_axis(dst.y, dst.h, src.y, src.h, cmd.flip_v, float(out.y))) break;
+      }
       const Vec2 pivot = xf.apply(cmd.pivot);
       SDL_FPoint centre{float(pivot.x) - dst.x, float(pivot.y) - dst.y};
-      SDL_RenderCopyExF(renderer_, tex, cmd.src ? &src : nullptr, &dst, cmd.angle * 180.0 / std::numbers::pi, &centre,
+      SDL_RenderCopyExF(renderer_, tex, &src, &dst, cmd.angle * 180.0 / std::numbers::pi, &centre,
                         SDL_RendererFlip(flip));
       break;
     }
