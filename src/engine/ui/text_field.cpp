@@ -1,6 +1,8 @@
 // Text field editing and drawing.
 #include "engine/ui/text_field.hpp"
 
+#include "engine/core/utf8.hpp"
+
 #include <SDL_keycode.h>
 
 #include <algorithm>
@@ -32,24 +34,6 @@ size_t byte_of(std::string_view s, int cp) {
     }
   }
   return s.size();
-}
-
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x110000) {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
 }
 
 constexpr uint16_t CMD_MODS = KMOD_CTRL | KMOD_ALT | KMOD_GUI;

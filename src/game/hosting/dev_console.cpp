@@ -1,6 +1,8 @@
 // The command box and its masked editing, submission, the joiner's requests and the host's actions.
 #include "game/hosting/dev_console.hpp"
 
+#include "engine/core/utf8.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -58,24 +60,6 @@ eng::Vec2 clamped_position(int64_t x, int64_t y) {
 }
 
 int clamp32(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x110000) {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -288,7 +272,7 @@ void DevConsole::_on_cmd_gui_input(eng::InputEvent& ev) {
   if (!command_mods && ev.unicode >= 32 && ev.unicode != 127) {
     ev.accept();
     std::string ch;
-    append_utf8(ch, ev.unicode);
+    eng::append_utf8(ch, ev.unicode);
     replace_span(from, to, ch);
   }
 }
