@@ -21,6 +21,7 @@
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/world.hpp"
+#include "three_peer_worlds.hpp"
 
 namespace {
 
@@ -37,37 +38,21 @@ void boot(eng::Context& ctx) {
   ctx.singleton<game::PlayerInstallers>().add(game::install_vitals);
 }
 
-struct Peers {
-  Harness h{[] {
-    Harness::Opts o;
-    o.boot = boot;
-    return o;
-  }()};
-  Instance& host = h.add_host();
-  Instance& c1 = h.add_client("c1");
-  Instance& c2 = h.add_client("c2");
-  std::vector<Instance*> all{&host, &c1, &c2};
-  std::map<Instance*, World*> worlds;
-  std::vector<PeerId> ids;
-
+struct Peers : player_test::ThreePeerWorlds {
   // `before_players` runs on each machine before its player objects are made.
-  explicit Peers(const std::function<void(Instance&)>& before_players = {}) {
-    EXPECT_TRUE(h.run_until_connected());
-    ids = {host.net().unique_id(), c1.net().unique_id(), c2.net().unique_id()};
-    for (Instance* in : all) {
-      if (before_players) before_players(*in);
-      World* w = in->screen()->add(std::make_unique<World>());
-      auto* hud = in->screen()->make_child<eng::ScreenLayer>("HUD", 10, false);
-      game::attach_vitals_hud(*w, *hud);
-      for (size_t i = 0; i < ids.size(); ++i)
-        w->st.hosting.players.put(ids[i], game::make_player(*w, ids[i], 0, {100.0 * double(i), -50000}));
-      worlds[in] = w;
-    }
+  explicit Peers(const std::function<void(Instance&)>& before_players = {})
+      : ThreePeerWorlds(
+            boot,
+            [&](Instance& in, World& w) {
+              if (before_players) before_players(in);
+              auto* hud = in.screen()->make_child<eng::ScreenLayer>("HUD", 10, false);
+              game::attach_vitals_hud(w, *hud);
+            },
+            0) {
     // The numbers the host gives in the join burst: the host 1, the joiners 2 and 3.
     worlds[&host]->st.hosting.player_numbers = {{ids[0], 1}, {ids[1], 2}, {ids[2], 3}};
     h.frames(2);
   }
-  Player* player(Instance& on, PeerId pid) { return game::player_by_peer(*worlds[&on], pid); }
   int gas_count(Instance& on) {
     int n = 0;
     for (eng::Node* c : worlds[&on]->children()) n += c->name().rfind("WhiteGas", 0) == 0;

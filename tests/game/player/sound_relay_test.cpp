@@ -21,6 +21,7 @@
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/world.hpp"
+#include "three_peer_worlds.hpp"
 
 namespace {
 
@@ -40,34 +41,12 @@ void boot(eng::Context& ctx) {
   ctx.singleton<game::PlayerInstallers>().add(game::install_player_sounds);
 }
 
-struct Peers {
-  Harness h{[] {
-    Harness::Opts o;
-    o.boot = boot;
-    return o;
-  }()};
-  Instance& host = h.add_host();
-  Instance& c1 = h.add_client("c1");
-  Instance& c2 = h.add_client("c2");
-  std::vector<Instance*> all{&host, &c1, &c2};
-  std::map<Instance*, World*> worlds;
-  std::vector<PeerId> ids;
-
-  Peers() {
-    EXPECT_TRUE(h.run_until_connected());
-    ids = {host.net().unique_id(), c1.net().unique_id(), c2.net().unique_id()};
-    for (Instance* in : all) {
-      World* w = in->screen()->add(std::make_unique<World>());
-      // High above any ground, so nothing but the calls under test makes a sound.
-      for (size_t i = 0; i < ids.size(); ++i)
-        w->st.hosting.players.put(ids[i], game::make_player(*w, ids[i], 0, {300.0 + 100.0 * double(i), -50000}));
-      worlds[in] = w;
-    }
+struct Peers : player_test::ThreePeerWorlds {
+  Peers() : ThreePeerWorlds(boot, {}, 300) {
     h.frames(2);
     for (Instance* in : all) audio(*in).clear_records();
   }
   static eng::NullAudio& audio(Instance& in) { return dynamic_cast<eng::NullAudio&>(in.ctx->audio()); }
-  Player* player(Instance& on, PeerId pid) { return game::player_by_peer(*worlds[&on], pid); }
   // The relayed copies a machine started: one-shots on the default bus (a player's own are on "SFX").
   static std::vector<AudioRecord> relayed(Instance& in) {
     std::vector<AudioRecord> out;

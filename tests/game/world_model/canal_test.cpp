@@ -15,18 +15,10 @@ using terrain_test::seeded_world;
 
 namespace {
 
-struct SeedPair {
-  int64_t ws, as;
-};
+using terrain_test::SeedPair;
 const SeedPair SEEDS[] = {{12345, 67890}, {0, 0}, {2147483647, 1}, {777, 424242}, {31337, 5}};
 
-std::vector<int> canal_chunks(game::World& w) {
-  std::vector<int> out;
-  const int m = w.terrain._vorblemountain_left_threshold();
-  for (int cx = 0; cx >= m; --cx)
-    if (w.terrain._biome_for_chunk({cx, 0}) == wm::BIOME_QUARROW_CANAL) out.push_back(cx);
-  return out;
-}
+std::vector<int> canal_chunks(game::World& w) { return terrain_test::chunks_of_biome(w, wm::BIOME_QUARROW_CANAL); }
 
 // The bed rows the pass drew, recomputed from its generator's first draws.
 std::vector<int> bed_map(game::World& w, int cx) {

@@ -16,9 +16,7 @@ using terrain_test::seeded_world;
 
 namespace {
 
-struct SeedPair {
-  int64_t ws, as;
-};
+using terrain_test::SeedPair;
 const SeedPair SEEDS[] = {{12345, 67890}, {0, 0}, {2147483647, 1}, {777, 424242}};
 
 // Chunks near the start and around the mountain and the first bands beyond it.

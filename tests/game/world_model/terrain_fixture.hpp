@@ -1,6 +1,7 @@
 // A world object seeded for terrain tests, with no chunk generated yet and a wide right edge.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "game/world.hpp"
 #include "game/world_model/chunk_digest.hpp"
@@ -16,6 +17,19 @@ inline std::unique_ptr<game::World> seeded_world(int64_t ws, int64_t as, int edg
   w->terrain._apply_world_seeds_and_init(ws, as);
   w->st.terrain.max_right_chunks = edge;
   return w;
+}
+
+struct SeedPair {
+  int64_t ws, as;
+};
+
+// The chunk indices of one biome between the start and the mountain, rightmost first.
+inline std::vector<int> chunks_of_biome(game::World& w, int biome) {
+  std::vector<int> out;
+  const int m = w.terrain._vorblemountain_left_threshold();
+  for (int cx = 0; cx >= m; --cx)
+    if (w.terrain._biome_for_chunk({cx, 0}) == biome) out.push_back(cx);
+  return out;
 }
 
 inline uint64_t chunk_digest(game::World& w, int cx) {
