@@ -15,9 +15,9 @@
 #include "engine/net/net.hpp"
 #include "engine/render/png.hpp"
 #include "engine/render/renderer.hpp"
-#include "game/boot.hpp"
 #include "game/hosting/game_session.hpp"
 #include "game/hosting/world_hosting.hpp"
+#include "game/launch.hpp"
 #include "game/world.hpp"
 
 namespace {
@@ -83,14 +83,11 @@ int main(int argc, char** argv) {
                  "       [--quit-when-alone] [--quit-after SEC]\n");
     return 2;
   }
-  eng::ContextOptions opts;
-  opts.assets_root = "assets";
-  opts.viewport_size = {1280, 720};
+  eng::ContextOptions opts = game::window_context_options();
   if (!o.data.empty()) opts.user_data_root = o.data;
-  eng::App app("vorble (dev)", std::move(opts));
-  if (!app.ok()) return 1;
-  eng::Context& ctx = app.ctx();
-  game::boot(ctx);
+  auto app = game::open_game("vorble (dev)", std::move(opts));
+  if (!app) return 1;
+  eng::Context& ctx = app->ctx();
   // The lobby that boot shows would answer the connection too: this tool opens the world itself.
   ctx.tree().change_screen_now(std::make_unique<eng::Node>("Connecting"));
 
@@ -138,7 +135,7 @@ int main(int argc, char** argv) {
     if (o.quit_when_alone && shot_taken && had_peer && !has_peers) ctx.request_quit();
     if (o.quit_after > 0 && now - started >= o.quit_after) ctx.request_quit();
   });
-  const int code = app.run();
+  const int code = app->run();
   ctx.net().close();
   return code;
 }
