@@ -7,7 +7,6 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/audio/audio_player.hpp"
-#include "engine/audio/synth.hpp"
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "engine/platform/http.hpp"
@@ -23,6 +22,7 @@
 #include "game/hosting/lobby_transitions.hpp"
 #include "game/hosting/port_mapping.hpp"
 #include "game/hosting/world_save.hpp"
+#include "game/world_model/sound_recipes.hpp"
 
 namespace game {
 
@@ -94,7 +94,7 @@ Lobby::~Lobby() = default;
 
 void Lobby::register_assets(eng::Context& ctx) {
   ctx.assets().catalog().add_sound(std::string(MUSIC_PATH), [](std::string_view) {
-    return eng::synth::make_music(MUSIC_SEED, eng::synth::MusicMood::Day, MUSIC_LENGTH_SEC);
+    return make_music(MUSIC_SEED, MusicMood::Day, MUSIC_LENGTH_SEC);
   });
 }
 
