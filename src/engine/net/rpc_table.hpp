@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -66,7 +67,8 @@ template <class C>
 class RpcTable final : public RpcTableBase {
  public:
   // A handler of C or of one of its bases; `trailing_defaults` fill the last parameters when a call leaves
-  // them out.
+  // them out. A name already in the table throws std::logic_error: two facets claiming one operation is a
+  // wiring fault, and replacing the first handler would silently cut it off.
   template <class B, class R, class... P, class... D>
   RpcTable& bind(std::string name, RpcSpec spec, R (B::*fn)(P...), D&&... trailing_defaults) {
     static_assert(std::is_base_of_v<B, C>, "the handler must belong to the class or a base");
@@ -88,6 +90,7 @@ class RpcTable final : public RpcTableBase {
   template <class... T, class F, class... D>
   RpcTable& bind_impl(std::string name, RpcSpec spec, F fn, D&&... defs) {
     static_assert(sizeof...(D) <= sizeof...(T), "more defaults than parameters");
+    if (entries_.count(name)) throw std::logic_error("the remote operation " + name + " is registered twice");
     RpcEntry e;
     e.name = name;
     e.spec = spec;
@@ -119,7 +122,8 @@ class RpcTable final : public RpcTableBase {
 // Every class's table, built once per context when the class is first registered.
 class RpcRegistry {
  public:
-  // Calls `C::bind_rpcs(RpcTable<C>&)` the first time.
+  // Calls `C::bind_rpcs(RpcTable<C>&)` the first time; what that throws (an operation bound twice) leaves no
+  // half-built table behind.
   template <class C>
   RpcTable<C>& table() {
     auto key = std::type_index(typeid(C));
@@ -127,8 +131,8 @@ class RpcRegistry {
     if (it != tables_.end()) return static_cast<RpcTable<C>&>(*it->second);
     auto made = std::make_unique<RpcTable<C>>();
     auto& ref = *made;
-    tables_[key] = std::move(made);
     if constexpr (requires(RpcTable<C>& t) { C::bind_rpcs(t); }) C::bind_rpcs(ref);
+    tables_[key] = std::move(made);
     return ref;
   }
   // Looks up by the object's own class.
