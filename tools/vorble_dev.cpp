@@ -19,6 +19,7 @@
 #include "game/hosting/world_hosting.hpp"
 #include "game/launch.hpp"
 #include "game/world.hpp"
+#include "game/world_model/seeds_noise.hpp"
 
 namespace {
 
@@ -96,8 +97,8 @@ int main(int argc, char** argv) {
   if (o.mode == Options::Mode::Host) {
     session.current_world_name = game::GameSession::safe_name(o.name_or_address, ctx.clock());
     session.new_world = o.seeds;
-    session.world_seed = o.world_seed & 0x7FFFFFFF;
-    session.appearance_seed = o.appearance_seed & 0x7FFFFFFF;
+    session.world_seed = o.world_seed & world_model::SEED_MASK;
+    session.appearance_seed = o.appearance_seed & world_model::SEED_MASK;
     if (eng::Err e = game::start_hosting(ctx, uint16_t(o.port)); e != eng::Err::Ok) {
       std::fprintf(stderr, "cannot host on port %d (err=%d)\n", o.port, int(e));
       return 1;

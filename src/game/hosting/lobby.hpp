@@ -1,7 +1,6 @@
 // The lobby: the first screen. Creates, loads and hosts worlds, joins a host, chooses the character and the
 // music, and shows the addresses to give to friends. Its choices reach the world through GameSession.
 #pragma once
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +39,6 @@ class Lobby final : public eng::Node {
   // The public-address echo service: a plain-HTTP GET whose body is the caller's address. No default host.
   static constexpr std::string_view ECHO_URL_SETTING = "lobby/public_ip_echo_url";
   static constexpr std::string_view MUSIC_PATH = "music/lobby_theme.ogg";
-  static constexpr std::array<std::string_view, 20> NAMES{
-      "DOVVIN", "KRUNDY", "SMOVEL",  "TROSK",   "GLIMBERT", "WUNDLE", "ZAPPIK", "BROMP",  "QUIDLIN", "HEXO",
-      "FRULLO", "PLISSET", "GRUDDEN", "VENNA", "OSKIN",    "JOBBLE", "NUPPET", "SKELLO", "MUFTIK",  "CAVVIT"};
 
   Lobby();
   ~Lobby() override;

@@ -3,7 +3,6 @@
 #include "game/hosting/world_hosting.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -17,16 +16,15 @@
 #include "game/hosting/lobby_transitions.hpp"
 #include "game/hosting/player_save.hpp"
 #include "game/hosting/world_screen.hpp"
+#include "game/player/character_kind.hpp"
 #include "game/world.hpp"
+#include "game/world_model/seeds_noise.hpp"
 
 namespace game {
 
 namespace {
 
-constexpr int64_t SEED_MASK = 0x7FFFFFFF;
-constexpr std::array<const char*, 20> CHARACTER_NAMES = {
-    "DOVVIN", "KRUNDY", "SMOVEL", "TROSK",   "GLIMBERT", "WUNDLE", "ZAPPIK", "BROMP",  "QUIDLIN", "HEXO",
-    "FRULLO", "PLISSET", "GRUDDEN", "VENNA", "OSKIN",    "JOBBLE", "NUPPET", "SKELLO", "MUFTIK",  "CAVVIT"};
+using world_model::SEED_MASK;
 
 std::string vec_text(eng::Vec2 v) {
   char buf[64];
@@ -180,9 +178,8 @@ void Hosting::register_rpcs(eng::RpcTable<World>& t) {
 // --- Start-up -------------------------------------------------------------------------------------
 
 int Hosting::set_character(std::string_view name) {
-  for (size_t i = 0; i < CHARACTER_NAMES.size(); ++i)
-    if (name == CHARACTER_NAMES[i]) return int(i);
-  return DEFAULT_KIND;
+  const std::optional<CharacterKind> kind = character_from_name(name);
+  return kind ? int(*kind) : DEFAULT_KIND;
 }
 
 void Hosting::_try_bind_target() {
