@@ -18,6 +18,7 @@
 #include "game/hosting/game_session.hpp"
 #include "game/hosting/world_hosting.hpp"
 #include "game/launch.hpp"
+#include "game/player/character_kind.hpp"
 #include "game/world.hpp"
 #include "game/world_model/seeds_noise.hpp"
 
@@ -29,7 +30,7 @@ struct Options {
   int port = 0;
   bool seeds = false;
   int64_t world_seed = 0, appearance_seed = 0;
-  std::string data, character = "DOVVIN", shot;
+  std::string data, character{game::character_info(game::DEFAULT_CHARACTER).name}, shot;
   size_t players = 2;
   double settle = 2.0, quit_after = 0.0;
   bool quit_on_shot = false, quit_when_alone = false;

@@ -7,6 +7,7 @@
 
 #include "engine/net/net_types.hpp"
 #include "engine/scene/node.hpp"
+#include "game/player/character_kind.hpp"
 
 namespace eng {
 class AudioPlayer;
@@ -29,7 +30,7 @@ class MusicIcon;
 
 class Lobby final : public eng::Node {
  public:
-  static constexpr int DEFAULT_PORT = 24565;
+  static constexpr int DEFAULT_PORT = eng::DEFAULT_PORT;
   static constexpr std::string_view WORLDS_DIR = "worlds";
   static constexpr int MAX_CLIENTS = 16;
   static constexpr int FREE_PORT_CANDIDATES = 8;  // the chosen port and the seven after it
@@ -67,7 +68,7 @@ class Lobby final : public eng::Node {
   eng::AudioPlayer* music = nullptr;     // "LobbyMusic"
 
   int current_index = 0;
-  std::string current_name = "DOVVIN";
+  std::string current_name{character_info(DEFAULT_CHARACTER).name};
   std::string last_public_ip;  // `_last_public_ip`: for this screen's life only
 
   // Handlers.
