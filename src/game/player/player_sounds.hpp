@@ -20,7 +20,7 @@ class ProceduralCatalog;
 namespace game {
 
 class Player;
-class World;
+class PlayerWorld;
 
 using SurfaceKind = world_model::TileMaterial;
 
@@ -122,8 +122,8 @@ void _broadcast_hit_sfx(Player& p, const std::string& path, eng::Vec2 pos);
 
 // The death's stop of a player's looping sounds on every machine.
 void stop_player_loopers_everywhere(Player& p);
-void cli_stop_player_loopers(World& w, int64_t pid);
-void srv_relay_stop_player_loopers(World& w, int64_t pid);
-void bind_player_sound_world_rpcs(eng::RpcTable<World>& t);
+void cli_stop_player_loopers(PlayerWorld& w, int64_t pid);
+void srv_relay_stop_player_loopers(PlayerWorld& w, int64_t pid);
+void bind_player_sound_world_rpcs(eng::RpcPart<PlayerWorld>& t);
 
 }  // namespace game

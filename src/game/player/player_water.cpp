@@ -12,7 +12,7 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/player/player.hpp"
 #include "game/player/stats_hud.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
 
 namespace game {
 
@@ -24,8 +24,8 @@ void call(const Fn& fn, Args&&... args) {
 }
 
 eng::TileLayer* ground_of(const Player& p) {
-  World* w = p.world();
-  return w ? w->ground : nullptr;
+  PlayerWorld* w = p.world();
+  return w ? w->ground_layer() : nullptr;
 }
 
 template <class Sound>

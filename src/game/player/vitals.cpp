@@ -9,13 +9,13 @@
 #include "engine/net/net.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/scene/tween.hpp"
-#include "game/hosting/game_session.hpp"
-#include "game/hosting/player_save.hpp"
+#include "game/session/game_session.hpp"
+#include "game/session/player_save.hpp"
 #include "game/player/damage.hpp"
 #include "game/player/player.hpp"
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals_world.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
 
 namespace game {
 
@@ -248,7 +248,7 @@ void apply_saved_stats_if_any(Player& p) {
   if (id.empty()) return;
   const eng::Record stats = p.ctx().singleton<PlayerSave>().get_stats(id);
   health_hunger_sat_exh_apply(p, stats);
-  World* w = p.world();
+  PlayerWorld* w = p.world();
   if (!w) return;
   const int h = int(std::clamp<int64_t>(eng::rec::get_int(stats, "health", 10), 0, 10));
   const int hu = int(std::clamp<int64_t>(eng::rec::get_int(stats, "hunger", 10), 0, 10));
@@ -256,9 +256,9 @@ void apply_saved_stats_if_any(Player& p) {
   const double exh = eng::rec::get_real(stats, "exhaustion", 0.0);
   eng::Net& net = p.ctx().net();
   if (net.is_server())
-    w->hosting.srv_set_desired_stats(h, hu, sat, exh);
+    w->srv_set_desired_stats(h, hu, sat, exh);
   else
-    net.call_host(*w, "srv_set_desired_stats", h, hu, sat, exh);
+    net.call_host(w->world_node(), "srv_set_desired_stats", h, hu, sat, exh);
 }
 
 void save_stats_periodic(Player& p, double dt) {

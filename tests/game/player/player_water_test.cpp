@@ -27,8 +27,9 @@ struct Pool : Scene {
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) world->ground->set_cell({x, y}, world_model::SRC, world_model::T_WATER);
   }
+  // These are unit tests of the water subsystem: the swimmer has its hooks and no others.
   Player* swimmer(Vec2 pos) {
-    Player* p = spawn(pos);
+    Player* p = spawn_unwired(pos);
     game::install_water(*p);
     return p;
   }
@@ -286,7 +287,8 @@ TEST(PlayerWater, TheOxygenRulesReadTheMeasurementInEitherInstallOrder) {
     SCOPED_TRACE(water_first);
     Pool s;
     s.water(-10, 10, 0, 40);
-    Player* p = s.spawn({0, 10 * CELL});
+    // A unit test of the two installers: the player is made without the world's own hooks.
+    Player* p = s.spawn_unwired({0, 10 * CELL});
     if (water_first) game::install_water(*p);
     game::install_vitals(*p);
     if (!water_first) game::install_water(*p);
