@@ -30,6 +30,12 @@ void wire_hosting(World& w) {
   h.make_player = [&w](eng::PeerId pid, int kind, eng::Vec2 pos) -> eng::Entity2D* {
     return make_player(w, pid, kind, pos);
   };
+  h.snap_teleport = [](eng::Entity2D& body, eng::Vec2 pos) {
+    if (auto* p = dynamic_cast<Player*>(&body))
+      p->cli_snap_teleport_to(pos);
+    else
+      body.position = pos;
+  };
   h.respawn_at = send_respawn_to_owner;
   h.apply_stats = apply_reported_stats;
   // The host answers a joiner's chunk with that chunk's recorded edits.
@@ -117,6 +123,7 @@ void wire_player(World&, Player& p) {
   install_water(p);
   install_vitals(p);
   install_player_sounds(p);
+  p.hooks.update_animation = [](Player& pl, int, bool running) { pl._update_animation_state(running); };
 }
 
 void wire_world_screen(World& w, items::Hotbar& hotbar) {
