@@ -178,6 +178,8 @@ TEST(DevConsoleHost, CommandsTypedOnTheHostActAtOnce) {
   DevConsole& con = console(host);
   game::Player* me = player(host, 1);
   ASSERT_TRUE(me && me->cam);
+  // The give itself is not built yet (unset_hooks.hpp lists the hook): the stand-in records whom the host's
+  // command resolves to and with what.
   std::vector<std::tuple<eng::PeerId, int, int>> gives;
   con.hooks.give_item = [&](eng::Entity2D& p, int item, int count) {
     gives.emplace_back(p.owner_peer(), item, count);
@@ -329,7 +331,7 @@ TEST(DevConsoleJoin, AJoinersRequestTeleportsOnTheHostAndEveryPeer) {
   h.frames(20);
   for (Instance* i : {&host, &c1, &c2}) EXPECT_EQ(x_of(*i, id2), host_x) << i->tag;
 
-  // A give naming "me" on a joiner gives to that joiner.
+  // A give naming "me" on a joiner resolves to that joiner (a stand-in for the give, which is not built yet).
   std::vector<eng::PeerId> given;
   console(host).hooks.give_item = [&](eng::Entity2D& p, int, int) { given.push_back(p.owner_peer()); };
   console(c1)._handle_dev_command("/pw give me 4 2");

@@ -79,6 +79,8 @@ TEST(HostBreak, LeavesCaveWallOrEmptySpawnsEachUnitAndWearsTheTool) {
   Instance& host = host_world(h);
   h.frames(2);
   game::World& w = *world(host);
+  // Pickups and the tool's wear are not built yet (unset_hooks.hpp lists both hooks): these stand-ins record what
+  // the host's break asks of them, which is all this test shows.
   std::vector<int> pickups;
   int wear = 0;
   w.breaking.hooks.spawn_pickup = [&](int item, eng::Vec2, AtlasCoords, int) { pickups.push_back(item); };

@@ -180,7 +180,8 @@ TEST(TileEdits, ALaterChangeWinsOverAnEarlierDiffAndTheMinersToolIsWornOnItsOwnM
   EXPECT_TRUE(world(c1)->terrain.state().removed_cells.contains(x));
   EXPECT_FALSE(world(c1)->terrain.state().cell_overrides.contains(x));
 
-  // A shovel named with a break request wears the miner's tool there and nowhere else.
+  // A shovel named with a break request sends the wear to the miner's machine and nowhere else. The wear itself
+  // is not built yet (unset_hooks.hpp lists the hook): the counters stand in for it, so this shows the routing only.
   int worn_c1 = 0, worn_host = 0;
   world(c1)->breaking.hooks.wear_selected_tool = [&](int n) { worn_c1 += n; };
   hw.breaking.hooks.wear_selected_tool = [&](int n) { worn_host += n; };

@@ -58,6 +58,7 @@ TEST(DamagePipeline, AbsorptionSoaksFirstThenHealthFallsWithExhaustionHurtOrDeat
 TEST(DamagePipeline, ADeadPlayerTakesNothingNotEvenTheLifeSavingReplayCheck) {
   HudScene s;
   int replays = 0;
+  // The life-saving item is not built yet (unset_hooks.hpp): the stand-in counts the pipeline's calls to it.
   s.v().hooks.maybe_replay_zou_if_lethal = [&](Player&, int) { ++replays; };
   s.p->_apply_damage(20);
   ASSERT_TRUE(s.p->_dead);
