@@ -1,5 +1,12 @@
 // The world's assembly: the one place that connects the facets' hooks to each other, on the host and on a
-// joiner. A hook no Part fills yet stays empty and is named in unset_hooks.hpp.
+// joiner. A hook nothing fills yet stays empty and is named in unset_hooks.hpp.
+//
+// A new hook: declare it in its facet's hooks struct, name it in hook_catalog.cpp (the build stops until it is
+// named), fill it here, and take its line out of unset_hooks.hpp if it was listed. A new facet: a member of
+// World built after what it is handed, its remote calls bound in World::bind_rpcs through an eng::RpcPart,
+// its hooks listed in hook_catalog.cpp and filled here. The player's own subsystems (water, statistics,
+// sounds) fill the player's hooks through their installers, which wire_player alone calls, in their order;
+// the terrain's own passes are its constructor's defaults.
 #pragma once
 
 namespace game {

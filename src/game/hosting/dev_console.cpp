@@ -379,7 +379,7 @@ std::optional<std::string> DevConsole::run_on_host(const DevCommand& c, eng::Pee
       if (!target) return unknown();
       if (player) {
         const bool on = parse_bool_token(c.value);
-        player->allow_infinite_jump = on;
+        player->cli_set_infinite_jumping(on);
         net.rpc_to(player->owner_peer(), *player, "cli_set_infinite_jumping", on);
       }
       return std::nullopt;
@@ -387,7 +387,7 @@ std::optional<std::string> DevConsole::run_on_host(const DevCommand& c, eng::Pee
       if (!target) return unknown();
       if (player) {
         const int blocks = parse_int_clamped(c.value, MAX_FALL_MIN, MAX_FALL_MAX);
-        player->MAXIMUM_BLOCK_FALL = blocks;
+        player->cli_set_max_fall(blocks);
         net.rpc_to(player->owner_peer(), *player, "cli_set_max_fall", blocks);
       }
       return std::nullopt;
