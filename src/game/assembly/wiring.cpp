@@ -6,9 +6,11 @@
 #include "engine/net/net.hpp"
 #include "game/assembly/world.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/player/damage.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/player_water.hpp"
+#include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
 #include "game/sky/chunk_clouds.hpp"
 #include "game/sky/world_night.hpp"
@@ -119,11 +121,65 @@ void wire_running_world(World& w) {
 }
 
 void wire_player(World&, Player& p) {
-  // The order matters: the statistics' oxygen rules run after the water measurement they read.
-  install_water(p);
-  install_vitals(p);
-  install_player_sounds(p);
+  wire_water(p);
+  wire_vitals(p);
+  wire_player_sounds(p);
   p.hooks.update_animation = [](Player& pl, int, bool running) { pl._update_animation_state(running); };
+}
+
+void wire_water(Player& p) {
+  PlayerHooks& h = p.hooks;
+  h.measure_water = [then = h.measure_water](Player& pl, double dt) {
+    take_water_measurement(pl);
+    if (then) then(pl, dt);
+  };
+  h.water_events = water_events;
+  h.swim_rule = swim_rule;
+  h.water_exit_pop = water_exit_pop;
+  h.drive_underwater_fall_anim = drive_underwater_fall_anim;
+  h.reset_uw_fall_anim = reset_uw_fall_anim;
+}
+
+void wire_vitals(Player& p) {
+  add_vitals(p);
+  PlayerHooks& h = p.hooks;
+  h.apply_saved_stats = [](Player& pl) { apply_saved_stats_if_any(pl); };
+  h.save_stats = [](Player& pl, double dt) { save_stats_periodic(pl, dt); };
+  h.add_exhaustion = [](Player& pl, double amount) { add_exhaustion(pl, amount); };
+  h.hunger_and_regen = [](Player& pl, double dt, bool) { update_hunger_and_regen(pl, dt); };
+  h.reset_regen_accum = [](Player& pl) { vitals_of(pl)._regen_accum = 0; };
+  h.hud_start = [](Player& pl) { hud_start(pl); };
+  h.hud_shake = [](Player& pl, double dt) { update_ui_shake(pl, dt); };
+  h.hearts_flash = [](Player& pl, int old_health) {
+    update_hearts_ui(pl);
+    flash_hearts_previous_damage(pl, old_health, 3, 0.75);
+  };
+  h.redraw_oxygen = [](Player& pl) { update_oxygen_ui(pl); };
+  h.apply_damage = [](Player& pl, int amount) { apply_damage(pl, amount); };
+  h.die = [](Player& pl) { die(pl); };
+  // The water subsystem measures first; the oxygen rules read what it measured.
+  h.measure_water = [measure = h.measure_water](Player& pl, double dt) {
+    if (measure) measure(pl, dt);
+    update_oxygen_logic(pl, dt);
+  };
+}
+
+void wire_player_sounds(Player& p) {
+  add_player_sound_nodes(p);
+  PlayerHooks& h = p.hooks;
+  h.sample_surface = sample_surface_at_start;
+  h.footstep_cadence = [](Player& pl, double dt, bool running) { _update_step_cadence(pl, dt, running); };
+  h.swim_stroke_cadence = [](Player& pl, double dt) { _update_swim_cadence(pl, dt); };
+  h.jump_sound = [](Player& pl, bool running) { _play_jump_one_shot(pl, running); };
+  h.stop_falling_sound = [](Player& pl) { _set_falling_audio(pl, false); };
+  h.start_falling_sound = [](Player& pl) { _set_falling_audio(pl, true); };
+  h.stop_swim_strokes = [](Player& pl) { _stop_swim_strokes(pl); };
+  h.fall_land_sound = [](Player& pl, int blocks, bool water) { _play_fall_land_sound(pl, blocks, water); };
+  VitalsHooks& v = vitals_of(p).hooks;
+  v.hurt_sound = [](Player& pl) { hitsound(pl); };
+  v.stop_looping_sfx = [](Player& pl) { _stop_looping_sfx(pl); };
+  v.stop_loopers_everywhere = [](Player& pl) { stop_player_loopers_everywhere(pl); };
+  v.burst_sound = [](Player& pl) { play_burst_sound(pl); };
 }
 
 void wire_world_screen(World& w, items::Hotbar& hotbar) {

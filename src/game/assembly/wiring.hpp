@@ -4,9 +4,8 @@
 // A new hook: declare it in its facet's hooks struct, name it in hook_catalog.cpp (the build stops until it is
 // named), fill it here, and take its line out of unset_hooks.hpp if it was listed. A new facet: a member of
 // World built after what it is handed, its remote calls bound in World::bind_rpcs through an eng::RpcPart,
-// its hooks listed in hook_catalog.cpp and filled here. The player's own subsystems (water, statistics,
-// sounds) fill the player's hooks through their installers, which wire_player alone calls, in their order;
-// the terrain's own passes are its constructor's defaults.
+// its hooks listed in hook_catalog.cpp and filled here. The terrain's own passes (surface overlays, plants)
+// are its constructor's defaults: they join nothing but the terrain to itself.
 #pragma once
 
 namespace game {
@@ -22,8 +21,13 @@ class Hotbar;
 void wire_world(World& w);
 // When a running world starts (the world screen's), before its start-up steps.
 void wire_running_world(World& w);
-// Every new player object made under the world, before it starts.
+// Every new player object made under the world, before it starts: the three below, in this order.
 void wire_player(World& w, Player& p);
+// The hooks each of the player's own subsystems fills. Each wraps what measure_water held before, so the
+// statistics' oxygen rules read the water measurement in either order.
+void wire_water(Player& p);
+void wire_vitals(Player& p);
+void wire_player_sounds(Player& p);
 // The world screen's pieces that call into the world.
 void wire_world_screen(World& w, items::Hotbar& hotbar);
 

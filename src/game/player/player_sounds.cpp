@@ -187,26 +187,14 @@ eng::AudioPlayer2D* sound_player(Player& p, std::string_view name) {
   return dynamic_cast<eng::AudioPlayer2D*>(p.find(name));
 }
 
-void install_player_sounds(Player& p) {
+void add_player_sound_nodes(Player& p) {
   sounds_of(p);
   add_sound_players(p);
-  PlayerHooks& h = p.hooks;
-  h.sample_surface = [](Player& pl) {
-    give_template_streams(pl);
-    sample_start_surface(pl);
-  };
-  h.footstep_cadence = [](Player& pl, double dt, bool running) { _update_step_cadence(pl, dt, running); };
-  h.swim_stroke_cadence = [](Player& pl, double dt) { _update_swim_cadence(pl, dt); };
-  h.jump_sound = [](Player& pl, bool running) { _play_jump_one_shot(pl, running); };
-  h.stop_falling_sound = [](Player& pl) { _set_falling_audio(pl, false); };
-  h.start_falling_sound = [](Player& pl) { _set_falling_audio(pl, true); };
-  h.stop_swim_strokes = [](Player& pl) { _stop_swim_strokes(pl); };
-  h.fall_land_sound = [](Player& pl, int blocks, bool water) { _play_fall_land_sound(pl, blocks, water); };
-  VitalsHooks& v = vitals_of(p).hooks;
-  v.hurt_sound = [](Player& pl) { hitsound(pl); };
-  v.stop_looping_sfx = [](Player& pl) { _stop_looping_sfx(pl); };
-  v.stop_loopers_everywhere = [](Player& pl) { stop_player_loopers_everywhere(pl); };
-  v.burst_sound = [](Player& pl) { play_burst_sound(pl); };
+}
+
+void sample_surface_at_start(Player& p) {
+  give_template_streams(p);
+  sample_start_surface(p);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -77,8 +77,10 @@ class PlayerSounds final : public eng::Node {
   SurfaceKind _last_surface_kind = SurfaceKind::Grass;
 };
 
-// Adds the sound players and the cadence state, and fills the player's and the statistics' sound hooks.
-void install_player_sounds(Player& p);
+// Adds the sound players and the cadence state; the world's assembly fills the sound hooks.
+void add_player_sound_nodes(Player& p);
+// The start's sample: the template streams handed out, the surface under the feet read.
+void sample_surface_at_start(Player& p);
 // Every sound path this subsystem plays, made by the synthesiser.
 void register_player_sound_assets(eng::ProceduralCatalog& catalog);
 

@@ -175,18 +175,9 @@ void reset_uw_fall_anim(Player& p) {
   if (p.sprite) p.sprite->speed_scale = 1;
 }
 
-void install_water(Player& p) {
-  PlayerHooks& h = p.hooks;
-  h.measure_water = [then = h.measure_water](Player& pl, double dt) {
-    pl._submerged_frac = measure_submergence(pl);
-    pl._in_water = pl._submerged_frac >= Player::WATER_ENTER_THRESHOLD;
-    if (then) then(pl, dt);
-  };
-  h.water_events = water_events;
-  h.swim_rule = swim_rule;
-  h.water_exit_pop = water_exit_pop;
-  h.drive_underwater_fall_anim = drive_underwater_fall_anim;
-  h.reset_uw_fall_anim = reset_uw_fall_anim;
+void take_water_measurement(Player& p) {
+  p._submerged_frac = measure_submergence(p);
+  p._in_water = p._submerged_frac >= Player::WATER_ENTER_THRESHOLD;
 }
 
 }  // namespace game

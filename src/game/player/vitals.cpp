@@ -40,28 +40,8 @@ void Vitals::on_notification(eng::Notification what) {
   if (auto* p = dynamic_cast<Player*>(parent())) save_stats_on_close(*p);
 }
 
-void install_vitals(Player& p) {
+void add_vitals(Player& p) {
   if (!p.find("Vitals")) p.add(std::make_unique<Vitals>())->set_owner_peer(p.owner_peer());
-  PlayerHooks& h = p.hooks;
-  h.apply_saved_stats = [](Player& pl) { apply_saved_stats_if_any(pl); };
-  h.save_stats = [](Player& pl, double dt) { save_stats_periodic(pl, dt); };
-  h.add_exhaustion = [](Player& pl, double amount) { add_exhaustion(pl, amount); };
-  h.hunger_and_regen = [](Player& pl, double dt, bool) { update_hunger_and_regen(pl, dt); };
-  h.reset_regen_accum = [](Player& pl) { vitals_of(pl)._regen_accum = 0; };
-  h.hud_start = [](Player& pl) { hud_start(pl); };
-  h.hud_shake = [](Player& pl, double dt) { update_ui_shake(pl, dt); };
-  h.hearts_flash = [](Player& pl, int old_health) {
-    update_hearts_ui(pl);
-    flash_hearts_previous_damage(pl, old_health, 3, 0.75);
-  };
-  h.redraw_oxygen = [](Player& pl) { update_oxygen_ui(pl); };
-  h.apply_damage = [](Player& pl, int amount) { apply_damage(pl, amount); };
-  h.die = [](Player& pl) { die(pl); };
-  // The water subsystem measures first; the oxygen rules read what it measured.
-  h.measure_water = [measure = h.measure_water](Player& pl, double dt) {
-    if (measure) measure(pl, dt);
-    update_oxygen_logic(pl, dt);
-  };
 }
 
 // ---------------------------------------------------------------------------------------------------------
