@@ -1,5 +1,5 @@
 // Starts vorble: a window, the game's boot, and the main loop until the window is closed.
-#include "game/launch.hpp"
+#include "game/assembly/launch.hpp"
 
 int main() {
   auto app = game::open_game("vorble", game::window_context_options());

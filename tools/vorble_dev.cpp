@@ -15,12 +15,12 @@
 #include "engine/net/net.hpp"
 #include "engine/render/png.hpp"
 #include "engine/render/renderer.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 #include "game/hosting/world_hosting.hpp"
-#include "game/launch.hpp"
+#include "game/assembly/launch.hpp"
+#include "game/assembly/world.hpp"
 #include "game/player/character_kind.hpp"
-#include "game/world.hpp"
-#include "game/world_model/seeds_noise.hpp"
+#include "game/session/seeds.hpp"
 
 namespace {
 
@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
   if (o.mode == Options::Mode::Host) {
     session.current_world_name = game::GameSession::safe_name(o.name_or_address, ctx.clock());
     session.new_world = o.seeds;
-    session.world_seed = o.world_seed & world_model::SEED_MASK;
-    session.appearance_seed = o.appearance_seed & world_model::SEED_MASK;
+    session.world_seed = o.world_seed & game::SEED_MASK;
+    session.appearance_seed = o.appearance_seed & game::SEED_MASK;
     if (eng::Err e = game::start_hosting(ctx, uint16_t(o.port)); e != eng::Err::Ok) {
       std::fprintf(stderr, "cannot host on port %d (err=%d)\n", o.port, int(e));
       return 1;
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   ctx.add_frame_hook(eng::FramePhase::Present, [&](double) {
     const double now = ctx.clock().monotonic_sec();
     auto* w = ctx.tree().first_in_role_as<game::World>("world");
-    const size_t shown = w ? w->st.hosting.players.size() : 0;
+    const size_t shown = w ? w->hosting.st().players.size() : 0;
     if (shown >= o.players) {
       if (players_since < 0) players_since = now;
     } else {

@@ -33,9 +33,9 @@
 #include "engine/render/png.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/widget.hpp"
-#include "game/launch.hpp"
+#include "game/assembly/launch.hpp"
 #include "game/player/player.hpp"
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 
 namespace {
 
@@ -231,7 +231,7 @@ class Player {
 
   void report(int frame) {
     auto* w = ctx_.tree().first_in_role_as<game::World>("world");
-    auto* p = w ? dynamic_cast<game::Player*>(w->st.hosting.local_player.get()) : nullptr;
+    auto* p = w ? dynamic_cast<game::Player*>(w->hosting.st().local_player.get()) : nullptr;
     if (p && p->cam)
       std::printf("local player at frame %d: x=%.2f y=%.2f on_floor=%d camera_x=%.2f camera_y=%.2f\n", frame,
                   p->position.x, p->position.y, int(p->is_on_floor()), p->cam->screen_center().x,

@@ -16,14 +16,14 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/pick_list.hpp"
 #include "engine/ui/text_field.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 #include "game/hosting/lobby_addresses.hpp"
 #include "game/hosting/lobby_look.hpp"
 #include "game/hosting/lobby_transitions.hpp"
 #include "game/hosting/port_mapping.hpp"
-#include "game/hosting/world_save.hpp"
+#include "game/session/seeds.hpp"
+#include "game/session/world_save.hpp"
 #include "game/player/character_kind.hpp"
-#include "game/world_model/seeds_noise.hpp"
 #include "game/world_model/sound_recipes.hpp"
 
 namespace game {
@@ -32,7 +32,6 @@ namespace {
 
 constexpr int BACKDROP_LAYER = -100;
 constexpr int UI_LAYER = 10;
-using world_model::SEED_MASK;
 constexpr double MUSIC_OFF_ALPHA = 0.5;
 constexpr uint32_t MUSIC_SEED = 0x10bb7;
 constexpr double MUSIC_LENGTH_SEC = 40.0;

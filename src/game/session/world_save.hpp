@@ -9,7 +9,6 @@
 
 #include "engine/core/record.hpp"
 #include "engine/core/types.hpp"
-#include "game/world_model/tiles.hpp"
 
 namespace eng {
 class Context;
@@ -75,9 +74,10 @@ class WorldSaveLink {
 
 class WorldSave {
  public:
-  static constexpr int CHUNK_SIZE = world_model::CHUNK_SIZE;
-  static constexpr int ALT_POLE = world_model::ALT_POLE;
-  static constexpr eng::Vec2i T_POLE_AC = world_model::T_POLE;
+  // The world model's numbers, which sits above the save files; world_model/tiles.cpp checks they agree.
+  static constexpr int CHUNK_SIZE = 64;
+  static constexpr int ALT_POLE = 14;
+  static constexpr eng::Vec2i T_POLE_AC{1, 7};
 
   static void save_world(eng::Context& ctx, std::string_view world_name, const WorldRecords& w,
                          const WorldSaveLink& link);

@@ -6,7 +6,6 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/scene/node.hpp"
-#include "game/player/character_kind.hpp"
 
 namespace game {
 
@@ -20,7 +19,7 @@ class GameSession final : public eng::Node {
   bool new_world = false;
   int64_t world_seed = 0;          // 0 … 2^31 − 1
   int64_t appearance_seed = 0;     // 0 … 2^31 − 1
-  std::string character{character_info(DEFAULT_CHARACTER).name};
+  std::string character = "DOVVIN";
   bool music = true;
 
   // Whatever the player typed, as a folder name of [A-Za-z0-9_-] only, never empty: ends trimmed of code points

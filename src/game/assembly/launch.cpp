@@ -1,10 +1,10 @@
 // Opening the game's window, shared by the game and the test driver.
-#include "game/launch.hpp"
+#include "game/assembly/launch.hpp"
 
 #include <cstdlib>
 #include <string>
 
-#include "game/boot.hpp"
+#include "game/assembly/boot.hpp"
 #include "game/hosting/lobby.hpp"
 
 namespace game {
