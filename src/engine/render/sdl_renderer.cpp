@@ -210,6 +210,9 @@ void SdlRenderer::fill_geometry(int vertex_count) {
 void SdlRenderer::draw(const DrawCommand& cmd, const DrawTransform& xf, Color tint, int, int) {
   using K = DrawCommand::Kind;
   const Color c = cmd.color * tint;
+  // Blending at alpha 0 leaves every pixel as it was; per-vertex polygons and outlined text have other alphas.
+  const bool other_alpha = cmd.kind == K::Polygon || (cmd.kind == K::Text && cmd.outline_px > 0);
+  if (c.a8() == 0 && !other_alpha) return;
   auto vertex = [&](Vec2 p, Color col) {
     SDL_Vertex v;
     v.position = {float(p.x), float(p.y)};
