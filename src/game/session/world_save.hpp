@@ -79,8 +79,10 @@ class WorldSave {
   static constexpr int ALT_POLE = 14;
   static constexpr eng::Vec2i T_POLE_AC{1, 7};
 
+  // Writes world.json and the chunk files whose text changed. With `wait` false the chunk files are written by
+  // the background writer and this returns at once; failures are reported at the next save.
   static void save_world(eng::Context& ctx, std::string_view world_name, const WorldRecords& w,
-                         const WorldSaveLink& link);
+                         const WorldSaveLink& link, bool wait = true);
   // False, with nothing changed, when world.json is missing, does not parse or is not an object.
   static bool load_world(eng::Context& ctx, std::string_view world_name, WorldRecords& w, WorldSaveLink& link);
 
