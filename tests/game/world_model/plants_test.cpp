@@ -92,7 +92,7 @@ TEST(Plants, BushesOnFlatGroundAndTheirBerries) {
   }
 }
 
-TEST(Plants, TrunksGoOnPastOrStopAtABlockedCellAndTheCrownStaysAtFullHeight) {
+TEST(Plants, TrunksGoOnPastOrStopAtAFilledCellIgnoreTheRecordAndTheCrownStaysAtFullHeight) {
   struct Row {
     const char* name;
     int (wm::Terrain::*place)(int, int, eng::Rng&);
@@ -122,8 +122,10 @@ TEST(Plants, TrunksGoOnPastOrStopAtABlockedCellAndTheCrownStaysAtFullHeight) {
       const int top = (f.t.*r.place)(0, Y0, rng);
       EXPECT_EQ(f.at(0, Y0 - 1), r.log);
       EXPECT_EQ(f.ground.cell_alt({0, Y0 - 1}), r.alt);
-      EXPECT_EQ(f.at(blocked.x, blocked.y), recorded ? wm::NO_TILE : wm::T_STONE);
-      for (int i = 3; i <= r.hi; ++i) EXPECT_EQ(f.at(0, Y0 - i) == r.log, !r.stops) << "trunk row " << i;
+      // Placers never read the record (it goes over the finished chunk): a chopped cell is air.
+      EXPECT_EQ(f.at(blocked.x, blocked.y), recorded ? r.log : wm::T_STONE);
+      for (int i = 3; i <= r.hi; ++i)
+        EXPECT_EQ(f.at(0, Y0 - i) == r.log, recorded || !r.stops) << "trunk row " << i;
       // The placer answers the highest row it wrote; a crown's centre sits one row above
       // where the full trunk ends.
       int highest = Y0;
