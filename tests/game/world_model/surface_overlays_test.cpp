@@ -230,7 +230,8 @@ TEST(SurfaceOverlays, ARecordedSurfaceKeepsItsEditAndEveryOtherColumnItsLook) {
 }
 
 TEST(SurfaceOverlays, SameOverlaidChunksInAnyBuildOrderWithTheSameEdits) {
-  for (auto [ws, as] : {std::pair<int64_t, int64_t>{12345, 67890}, {2147483647, 1}}) {
+  for (const auto& seeds : {std::pair<int64_t, int64_t>{12345, 67890}, {2147483647, 1}}) {
+    const int64_t ws = seeds.first, as = seeds.second;  // named, so the lambdas below may capture them
     SCOPED_TRACE(ws);
     auto make = [&] {
       auto w = seeded_world(ws, as);
