@@ -54,8 +54,8 @@ void expect_peers_agree(const std::vector<Instance*>& peers, Tally& tally, const
   SCOPED_TRACE(when);
   for (size_t i = 0; i < peers.size(); ++i)
     for (size_t j = i + 1; j < peers.size(); ++j) {
-      const auto& ti = world(*peers[i])->st.terrain;
-      const auto& tj = world(*peers[j])->st.terrain;
+      const auto& ti = world(*peers[i])->terrain.state();
+      const auto& tj = world(*peers[j])->terrain.state();
       for (wm::ChunkCoord cc : ti.chunks) {
         if (!tj.chunks.contains(cc)) continue;
         SCOPED_TRACE(peers[i]->tag + " and " + peers[j]->tag + ", chunk " + std::to_string(cc.x));
@@ -161,18 +161,18 @@ TEST(PeersAgree, EditsInEveryBiomeLeaveEveryChunkTheSameCellsOnEveryPeer) {
   }
   EXPECT_NE(hw.summit._summit_apex_y, 0) << "the summit stands";
   EXPECT_GT(asked, 300) << "breaks asked for";
-  const size_t recorded = hw.st.terrain.cell_overrides.size() + hw.st.terrain.removed_cells.size();
+  const size_t recorded = hw.terrain.state().cell_overrides.size() + hw.terrain.state().removed_cells.size();
   EXPECT_GT(recorded, 1000u) << "edits recorded, the summit's included";
   for (Instance* i : {&c1, &c2}) {
-    EXPECT_EQ(world(*i)->st.terrain.cell_overrides, hw.st.terrain.cell_overrides) << i->tag;
-    EXPECT_EQ(world(*i)->st.terrain.removed_cells, hw.st.terrain.removed_cells) << i->tag;
+    EXPECT_EQ(world(*i)->terrain.state().cell_overrides, hw.terrain.state().cell_overrides) << i->tag;
+    EXPECT_EQ(world(*i)->terrain.state().removed_cells, hw.terrain.state().removed_cells) << i->tag;
   }
 
   // c1 walks four chunks away and back: its chunks there are built again from the record.
   const int last = stops.back().second;
   put_player(c1, {(last - 4) * 64 + 30, -40});
   h.frames(40);
-  EXPECT_FALSE(world(c1)->st.terrain.chunks.contains({last, 0}));
+  EXPECT_FALSE(world(c1)->terrain.state().chunks.contains({last, 0}));
   gather_at(h, {&host, &c1, &c2}, last * 64 + 30);
   expect_peers_agree({&host, &c1, &c2}, tally, "after c1 walked away and back");
 

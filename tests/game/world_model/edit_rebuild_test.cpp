@@ -75,7 +75,7 @@ struct Edit {
 // one gets a block; near the surface, in the plants and deep down.
 std::vector<Edit> edits_for(game::World& w, int cx, uint64_t seed) {
   eng::Rng rng(seed);
-  const eng::Rect2i r = w.st.terrain.chunk_rects.at({cx, 0});
+  const eng::Rect2i r = w.terrain.state().chunk_rects.at({cx, 0});
   std::vector<Edit> out;
   const wm::AtlasCoords blocks[] = {wm::T_WHITE_CONCRETE, wm::T_CRAFT, wm::T_STONE, wm::T_PLATFORM, wm::T_MID};
   for (int i = 0; i < 160; ++i) {
@@ -98,8 +98,8 @@ std::vector<Edit> edits_for(game::World& w, int cx, uint64_t seed) {
 Cells edit_and_rebuild(game::World& w, int cx, uint64_t seed) {
   wm::Terrain& t = w.terrain;
   for (int n : {cx - 1, cx, cx + 1})
-    if (!w.st.terrain.chunks.contains({n, 0})) t._generate_chunk({n, 0});
-  const int bottom = w.st.terrain.chunk_rects.at({cx, 0}).end().y + 4;
+    if (!w.terrain.state().chunks.contains({n, 0})) t._generate_chunk({n, 0});
+  const int bottom = w.terrain.state().chunk_rects.at({cx, 0}).end().y + 4;
 
   // Edited in place, as every peer applies the host's tile broadcasts.
   for (const Edit& e : edits_for(w, cx, seed)) {
@@ -131,8 +131,8 @@ TEST(EditRebuild, AnEditedChunkOfEveryBiomeIsBuiltAgainCellForCell) {
 
       // Another peer that holds the record before it builds anything builds the same cells alone.
       auto other = seeded_world(s.ws, s.as);
-      for (const auto& [c, ac] : w->st.terrain.cell_overrides) other->terrain._record_override(c, ac);
-      for (const auto& c : w->st.terrain.removed_cells) other->terrain._record_removed(c);
+      for (const auto& [c, ac] : w->terrain.state().cell_overrides) other->terrain._record_override(c, ac);
+      for (const auto& c : w->terrain.state().removed_cells) other->terrain._record_removed(c);
       other->terrain._generate_chunk({cx, 0});
       EXPECT_EQ(differences(in_place, cells_of(*other, cx, in_place.top + in_place.rows)), "") << "built from the record";
     }

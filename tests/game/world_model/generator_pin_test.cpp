@@ -22,13 +22,13 @@ constexpr int SKY_ROW = -220;
 
 // Every cell of the chunk's columns from the sky down to the rectangle's last row.
 uint64_t column_digest(game::World& w, int cx) {
-  const eng::Rect2i r = w.st.terrain.chunk_rects.at({cx, 0});
+  const eng::Rect2i r = w.terrain.state().chunk_rects.at({cx, 0});
   const int top = std::min(r.position.y, SKY_ROW);
   return wm::cells_digest(*w.ground, eng::Rect2i(cx * wm::CHUNK_SIZE, top, wm::CHUNK_SIZE, r.end().y - top));
 }
 
 int count_of(game::World& w, int cx, const std::function<bool(wm::AtlasCoords)>& kind) {
-  const eng::Rect2i r = w.st.terrain.chunk_rects.at({cx, 0});
+  const eng::Rect2i r = w.terrain.state().chunk_rects.at({cx, 0});
   int n = 0;
   for (int x = r.position.x; x < r.end().x; ++x)
     for (int y = r.position.y; y < r.end().y; ++y)

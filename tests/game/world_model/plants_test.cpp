@@ -259,7 +259,7 @@ TEST(Plants, ChoppedPlantsStayChoppedAndAPlayersBlockInACrownStays) {
   for (auto [name, cx] : chunks) {
     SCOPED_TRACE(name);
     t._generate_chunk({cx, 0});
-    const eng::Rect2i r = w->st.terrain.chunk_rects.at({cx, 0});
+    const eng::Rect2i r = w->terrain.state().chunk_rects.at({cx, 0});
     std::vector<wm::Cell> plant;
     for (int x = r.position.x; x < r.end().x; ++x)
       for (int y = r.position.y; y < t._get_surface_y_at(x); ++y)
@@ -288,7 +288,7 @@ TEST(Plants, PlantsStayInTheirChunkSoNeighboursGrowAlikeInAnyOrder) {
     auto alone = seeded_world(12345, 67890);
     alone->terrain._generate_chunk({cx, 0});
     size_t inside = 0;
-    const eng::Rect2i r = alone->st.terrain.chunk_rects.at({cx, 0});
+    const eng::Rect2i r = alone->terrain.state().chunk_rects.at({cx, 0});
     for (int x = r.position.x; x < r.end().x; ++x)
       for (int y = r.position.y; y < r.end().y; ++y) inside += alone->ground->cell_source({x, y}) != -1;
     EXPECT_EQ(alone->ground->used_cell_count(), inside);
@@ -321,7 +321,7 @@ TEST(Plants, AChunksRectangleReachesItsHighestPlant) {
         if (w->ground->cell_source({x, y}) != -1) highest = std::min(highest, y);
     }
     EXPECT_LT(highest, top_surface) << "something grew above the highest surface";
-    EXPECT_EQ(w->st.terrain.chunk_rects.at({c, 0}).position.y, std::min(top_surface, highest));
+    EXPECT_EQ(w->terrain.state().chunk_rects.at({c, 0}).position.y, std::min(top_surface, highest));
   }
 }
 
@@ -376,7 +376,7 @@ TEST(Plants, CrownsOverhangingASeamAreGrownByTheChunkTheyFallIn) {
         for (wm::Cell cell : over) {
           const wm::AtlasCoords ac = w->ground->cell_atlas(cell);
           EXPECT_TRUE(ac == wm::T_LEAVES || ac == wm::T_DARK_LEAVES) << cell.x << "," << cell.y;
-          EXPECT_GE(cell.y, w->st.terrain.chunk_rects.at({wm::chunk_index_for_cell_x(cell.x), 0}).position.y)
+          EXPECT_GE(cell.y, w->terrain.state().chunk_rects.at({wm::chunk_index_for_cell_x(cell.x), 0}).position.y)
               << "inside the rectangle of the chunk whose columns hold it, so its unloading erases it";
         }
       }
