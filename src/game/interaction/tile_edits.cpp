@@ -67,7 +67,8 @@ void TileEdits::answer_chunk_diff(eng::PeerId asker, world_model::ChunkCoord cc)
 
 void TileEdits::cli_set_cell(Cell cell, int source, AtlasCoords ac) {
   if (source != SRC || !world_model::in_atlas(ac)) return;
-  if (terrain_.ground()) terrain_.ground()->set_cell(cell, SRC, ac, 0);
+  // Painted as the record paints it on a rebuild, a diff or a load, so every peer holds the same.
+  if (terrain_.ground()) terrain_.ground()->set_cell(cell, SRC, ac, world_model::alternative_for_recorded(ac));
   terrain_._record_override(cell, ac);
   if (hooks.after_set_cell) hooks.after_set_cell(cell);
 }

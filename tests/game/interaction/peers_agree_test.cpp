@@ -104,14 +104,16 @@ int edit_chunk(Harness& h, Instance& host, Instance& a, Instance& b, int cx) {
     Instance& who = k % 3 == 0 ? a : (k % 3 == 1 ? b : host);
     for (int depth : {-2, 1, 4, 7}) asked += break_around(h, who, {x, y0 + depth});
   }
-  const std::string stone = std::to_string(wm::ITEM_STONE), concrete = std::to_string(wm::ITEM_WHITE_CONCRETE);
+  const std::string stone = std::to_string(wm::ITEM_STONE), concrete = std::to_string(wm::ITEM_WHITE_CONCRETE),
+                    pole = std::to_string(wm::ITEM_POLE);
   for (int col : {3, 22, 60}) {
     const eng::Vec2 px = world(a)->ground->cell_to_world({cx * 64 + col, surface[size_t(col)] + 2});
     const eng::Vec2 sky = world(a)->ground->cell_to_world({cx * 64 + col + 1, surface[size_t(col)] - 12});
     EXPECT_TRUE(world(a)->console._handle_dev_command("/pw build " + stone + " 2 2 " + std::to_string(int(px.x)) + " " +
                                                       std::to_string(int(px.y))));
-    EXPECT_TRUE(world(a)->console._handle_dev_command("/pw build " + concrete + " 3 1 " + std::to_string(int(sky.x)) +
-                                                      " " + std::to_string(int(sky.y))));
+    // A pole among them: its tile takes an alternative of its own, which the record does not keep.
+    EXPECT_TRUE(world(a)->console._handle_dev_command("/pw build " + (col == 22 ? pole : concrete) + " 3 1 " +
+                                                      std::to_string(int(sky.x)) + " " + std::to_string(int(sky.y))));
   }
   h.frames(30);
   return asked;

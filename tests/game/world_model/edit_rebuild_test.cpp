@@ -77,7 +77,8 @@ std::vector<Edit> edits_for(game::World& w, int cx, uint64_t seed) {
   eng::Rng rng(seed);
   const eng::Rect2i r = w.terrain.state().chunk_rects.at({cx, 0});
   std::vector<Edit> out;
-  const wm::AtlasCoords blocks[] = {wm::T_WHITE_CONCRETE, wm::T_CRAFT, wm::T_STONE, wm::T_PLATFORM, wm::T_MID};
+  // A placed pole too: the record keeps no alternative, and the pole's is restored from its tile.
+  const wm::AtlasCoords blocks[] = {wm::T_WHITE_CONCRETE, wm::T_CRAFT, wm::T_STONE, wm::T_PLATFORM, wm::T_MID, wm::T_POLE};
   for (int i = 0; i < 160; ++i) {
     const int x = int(rng.randi_range(r.position.x, r.end().x - 1));
     const int s = w.terrain._get_surface_y_at(x);
@@ -87,7 +88,7 @@ std::vector<Edit> edits_for(game::World& w, int cx, uint64_t seed) {
     if (w.ground->cell_source(c) >= 0) {
       out.push_back({c, rng.randf() < 0.5 ? std::optional<wm::AtlasCoords>{} : wm::T_CAVESTONE});
     } else {
-      out.push_back({c, blocks[size_t(rng.randi_range(0, 4))]});
+      out.push_back({c, blocks[size_t(rng.randi_range(0, int64_t(std::size(blocks)) - 1))]});
     }
   }
   return out;
