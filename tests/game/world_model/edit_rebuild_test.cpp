@@ -147,8 +147,7 @@ TEST(EditRebuild, TheEditedSummitChunkIsBuiltAgainCellForCell) {
   Harness h(opts());
   Instance& host = host_world(h);
   game::World& w = *world(host);
-  const int cx = w.terrain._vorblemountain_left_threshold() + 3;
-  w.terrain._generate_chunk({cx, 0});
+  const int cx = build_summit_chunk(w);
   ASSERT_EQ(w.summit._summit_apex_y, -10) << "the set-piece stands";
   // Edits on the pole, the sphere and around the apex, too.
   const int ax = int(w.summit._summit_apex_x);

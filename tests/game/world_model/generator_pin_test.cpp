@@ -93,8 +93,7 @@ TEST(GeneratorPin, SummitChunkDigestIsFrozen) {
   Harness h(opts());
   Instance& host = host_world(h);
   game::World& w = *world(host);
-  const int cx = w.terrain._vorblemountain_left_threshold() + 3;
-  w.terrain._generate_chunk({cx, 0});
+  const int cx = build_summit_chunk(w);
   ASSERT_EQ(w.summit._summit_apex_y, -10);
   const uint64_t built = column_digest(w, cx);
   EXPECT_EQ(built, 4439131386392311405u);
