@@ -41,8 +41,8 @@ TEST(DamagePipeline, AbsorptionSoaksFirstThenHealthFallsWithExhaustionHurtOrDeat
     s.p->_apply_damage(r.hit);
     EXPECT_EQ(s.p->health, r.want_health);
     EXPECT_EQ(s.p->absorption, r.want_absorption);
-    EXPECT_EQ(s.p->_hurt_active, r.hurt);
-    EXPECT_EQ(s.p->_dead, r.dead);
+    EXPECT_EQ(s.p->is_hurt(), r.hurt);
+    EXPECT_EQ(s.p->is_dead(), r.dead);
     EXPECT_NEAR(s.p->exhaustion, std::fmod(r.exhaustion, game::EXH_THRESHOLD), 1e-9);
     EXPECT_DOUBLE_EQ(s.v()._regen_accum, r.hit > 0 ? 0.0 : 0.3);
     if (r.hurt) {
@@ -60,7 +60,7 @@ TEST(DamagePipeline, ADeadPlayerTakesNothingNotEvenTheLifeSavingReplayCheck) {
   int replays = 0;
   s.v().hooks.maybe_replay_zou_if_lethal = [&](Player&, int) { ++replays; };
   s.p->_apply_damage(20);
-  ASSERT_TRUE(s.p->_dead);
+  ASSERT_TRUE(s.p->is_dead());
   EXPECT_EQ(replays, 1);
   s.p->health = 5;
   s.p->_apply_damage(3);
@@ -85,8 +85,8 @@ TEST(DamagePipeline, TheLifeSavingItemTurnsALethalHitAndItsProtectionIgnoresHits
   s.p->_apply_damage(999);
   EXPECT_EQ(s.p->health, 1);
   EXPECT_EQ(s.p->absorption, 4);
-  EXPECT_FALSE(s.p->_hurt_active);
-  EXPECT_FALSE(s.p->_dead);
+  EXPECT_FALSE(s.p->is_hurt());
+  EXPECT_FALSE(s.p->is_dead());
   EXPECT_DOUBLE_EQ(s.p->exhaustion, 0.0);
   s.p->_apply_damage(999);
   EXPECT_EQ(s.p->health, 1);
@@ -96,11 +96,11 @@ TEST(DamagePipeline, TheLifeSavingItemTurnsALethalHitAndItsProtectionIgnoresHits
 TEST(DamagePipeline, AHitInWaterHurtsForAShortTimeAndCancelsAMeal) {
   HudScene s;
   s.p->_submerged_frac = 0.3;
-  s.p->_eating_active = true;
+  s.p->set_condition(game::Condition::EATING);
   s.p->_apply_damage(1);
-  EXPECT_TRUE(s.p->_hurt_active);
+  EXPECT_TRUE(s.p->is_hurt());
   EXPECT_DOUBLE_EQ(s.p->_hurt_time_left, game::HURT_WATER_DURATION);
-  EXPECT_FALSE(s.p->_eating_active);
+  EXPECT_FALSE(s.p->is_eating());
 }
 
 TEST(DamagePipeline, ReceivedDamageSetsTheHorizontalPush) {
@@ -116,7 +116,7 @@ TEST(Death, OnTheOwnersMachineTheBodyFreezesTipsOverFadesAndShowsTheScreen) {
   s.p->sprite->flip_h = true;  // facing left: tips over to +pi/2
   const uint32_t layer = s.p->collision_layer, mask = s.p->collision_mask;
   s.p->_apply_damage(10);
-  ASSERT_TRUE(s.p->_dead);
+  ASSERT_TRUE(s.p->is_dead());
   EXPECT_EQ(s.p->collision_layer, 0u);
   EXPECT_EQ(s.p->collision_mask, 0u);
   EXPECT_FALSE(s.p->hurtbox()->monitorable);
@@ -126,7 +126,7 @@ TEST(Death, OnTheOwnersMachineTheBodyFreezesTipsOverFadesAndShowsTheScreen) {
   EXPECT_TRUE(screen->shown());
   s.frames(20);  // a third of a second
   EXPECT_NEAR(s.p->sprite->rotation, std::numbers::pi / 2, 1e-9);
-  EXPECT_TRUE(s.p->_input_locked);
+  EXPECT_TRUE(s.p->is_input_locked());
   EXPECT_FLOAT_EQ(s.p->sprite->modulate.a, 1.0f);
   s.frames(45);  // 1.08 s
   EXPECT_LT(s.p->sprite->modulate.a, 1.0f);
@@ -147,7 +147,7 @@ TEST(Respawn, AWithinASecondRespawnCancelsTheFadeAndTheGas) {
   s.frames(30);
   game::cli_respawn_at(*s.p, {260, 2800});
   s.frames(60);
-  EXPECT_FALSE(s.p->_dead);
+  EXPECT_FALSE(s.p->is_dead());
   EXPECT_FLOAT_EQ(s.p->sprite->modulate.a, 1.0f);
   EXPECT_EQ(s.p->sprite->rotation, 0.0);
   EXPECT_EQ(game::vitals_of(*s.p).gas_requests, 0);
@@ -167,10 +167,10 @@ TEST(Respawn, ResetsTheStatisticsAndEmptiesTheSlotsUnlessKept) {
     s.p->hunger = 4;
     game::start_regeneration(*s.p, 10);
     s.p->_apply_damage(30);
-    ASSERT_TRUE(s.p->_dead);
+    ASSERT_TRUE(s.p->is_dead());
     game::cli_respawn_at(*s.p, {260, 2800}, 10, 10, keep);
     game::cli_respawn_at(*s.p, {999, 999}, 3, 3, !keep);  // the same frame: ignored
-    EXPECT_FALSE(s.p->_dead);
+    EXPECT_FALSE(s.p->is_dead());
     EXPECT_EQ(s.p->position, eng::Vec2(260, 2800));
     EXPECT_EQ(s.p->health, 10);
     EXPECT_EQ(s.p->hunger, 10);

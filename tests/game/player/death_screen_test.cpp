@@ -55,7 +55,7 @@ TEST(DeathScreen, OnADesktopItShowsTheTitleAndRespawnOnlyAndLocksTheWorld) {
     EXPECT_TRUE(d->shown());
     EXPECT_TRUE(d->respawn_btn->has_focus());
     EXPECT_TRUE(s.world->st.vitals._ui_modal_open);
-    EXPECT_TRUE(s.p->_input_locked);
+    EXPECT_TRUE(s.p->is_input_locked());
     // The veil takes the pointer everywhere on the screen.
     eng::Widget* under = eng::gui_widget_at(s.ctx.tree(), {5, 700});
     EXPECT_EQ(under, d->death_overlay);
@@ -71,8 +71,8 @@ TEST(DeathScreen, RespawnHidesReleasesTheLockAndRespawnsAtTheSpawnPointEmptyingT
   EXPECT_FALSE(d->shown());
   EXPECT_FALSE(s.world->st.vitals._ui_modal_open);
   s.frames();
-  EXPECT_FALSE(s.p->_input_locked);
-  EXPECT_FALSE(s.p->_dead);
+  EXPECT_FALSE(s.p->is_input_locked());
+  EXPECT_FALSE(s.p->is_dead());
   EXPECT_NEAR(s.p->position.x, 200, 1e-9);  // player number 1: spawn point 0
   EXPECT_NEAR(s.p->position.y, 2800, 5);
   EXPECT_TRUE(hotbar->all_empty());
@@ -120,7 +120,7 @@ TEST(DeathScreen, OnAPhoneTheAdButtonFollowsTheAdManager) {
   EXPECT_EQ(d->watch_ad_btn->text, "RESPAWN WITH INVENTORY");
   EXPECT_TRUE(d->watch_ad_btn->disabled);
   EXPECT_TRUE(d->shown());
-  EXPECT_TRUE(s.p->_dead);
+  EXPECT_TRUE(s.p->is_dead());
 }
 
 TEST(DeathScreen, AGrantedRewardRespawnsKeepingTheSlotsOnlyWhileShownAndDead) {
@@ -136,7 +136,7 @@ TEST(DeathScreen, AGrantedRewardRespawnsKeepingTheSlotsOnlyWhileShownAndDead) {
   d->_on_rewarded_granted();
   EXPECT_FALSE(d->shown());
   s.frames();
-  EXPECT_FALSE(s.p->_dead);
+  EXPECT_FALSE(s.p->is_dead());
   EXPECT_NEAR(s.p->position.x, 200, 1e-9);
   EXPECT_TRUE(hotbar->all_full());
 }
