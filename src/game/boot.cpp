@@ -8,6 +8,7 @@
 #include "game/hosting/lobby_transitions.hpp"
 #include "game/input_defaults.hpp"
 #include "game/player/character_art.hpp"
+#include "game/player/eating.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/player_water.hpp"
@@ -23,6 +24,7 @@ void boot(eng::Context& ctx) {
   register_player_sound_assets(ctx.assets().catalog());
   ctx.singleton<PlayerInstallers>().add(install_water);
   ctx.singleton<PlayerInstallers>().add(install_vitals);
+  ctx.singleton<PlayerInstallers>().add(install_eating);
   ctx.singleton<PlayerInstallers>().add(install_player_sounds);
   Lobby::register_assets(ctx);
   lobby_open(ctx);

@@ -5,6 +5,7 @@
 #include "engine/net/net.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/sound_relay.hpp"
+#include "game/player/zou_world.hpp"
 #include "game/sky/chunk_clouds.hpp"
 #include "game/sky/world_night.hpp"
 #include "game/world_model/ground_tile_set.hpp"
@@ -39,6 +40,7 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   hosting::Hosting::register_rpcs(t);
   hosting::DevConsole::register_rpcs(t);
   bind_vitals_world_rpcs(t);
+  bind_zou_world_rpcs(t);
   world_model::Summit::register_rpcs(t);
   bind_sound_relay_rpcs(t);
   bind_player_sound_world_rpcs(t);

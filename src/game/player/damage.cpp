@@ -11,6 +11,7 @@
 #include "engine/scene/tween.hpp"
 #include "game/hosting/game_session.hpp"
 #include "game/hosting/player_save.hpp"
+#include "game/player/carried_items.hpp"
 #include "game/player/player.hpp"
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
@@ -354,18 +355,10 @@ void finish_respawn_enable_and_clear(Player& p) {
   relay(p, "cli_sync_reset_visuals", "srv_relay_respawn_fx_reset");
 }
 
+// The containers empty themselves: the hotbar also hides its name hint and hands the inventory its own
+// clearing, and each asks for the player-file save.
 void clear_inventory_local(Player& p) {
-  Vitals& v = vitals_of(p);
-  if (v.hooks.clear_inventory) return v.hooks.clear_inventory(p);
-  auto* hotbar = dynamic_cast<SaveSlots*>(p.tree().first_in_role("hotbar"));
-  if (!hotbar) return;
-  for (SaveSlots* owner : {hotbar, dynamic_cast<SaveSlots*>(p.tree().first_in_role("inventory"))}) {
-    if (!owner) continue;
-    for (eng::Record& slot : owner->slots()) slot = PlayerSave::empty_slot();
-    owner->queue_redraw();
-  }
-  const std::string& id = p.ctx().singleton<GameSession>().current_world_id;
-  if (!id.empty()) p.ctx().singleton<PlayerSave>().save_now(id);
+  if (CarriedItems* hotbar = carried_items(p.tree())) hotbar->clear_all();
 }
 
 // ---------------------------------------------------------------------------------------------------------

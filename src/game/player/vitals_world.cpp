@@ -15,6 +15,7 @@
 #include "game/player/player.hpp"
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
+#include "game/player/zou_world.hpp"
 #include "game/world.hpp"
 
 namespace game {
@@ -76,6 +77,7 @@ void attach_vitals_hud(World& w, eng::ScreenLayer& hud) {
   w.st.vitals.hud = hud.ref();
   auto* screen = hud.add(std::make_unique<DeathScreen>());
   w.st.vitals.death_ui = screen->ref();
+  build_zou_overlay(w, hud);
   if (w.is_inside_tree())
     if (Player* me = local_player(w.ctx()); me && me->is_owned_here()) hud_start(*me);
 }

@@ -8,6 +8,7 @@
 namespace eng {
 class Context;
 class ScreenLayer;
+class Timer;
 }  // namespace eng
 
 namespace game {
@@ -20,6 +21,8 @@ struct VitalsWorldState {
   bool _ui_modal_open = false;       // the modal lock: mouse play and this machine's movement input are off
   eng::NodeRef<eng::Node> hud;       // the world screen's fixed HUD layer
   eng::NodeRef<eng::Node> death_ui;  // the death screen on that layer
+  eng::NodeRef<eng::Node> zo_u;      // the life-saving overlay on that layer, hidden until a save plays it
+  eng::NodeRef<eng::Timer> _zou_timer;  // hides the overlay; none while it is hidden
 };
 
 // Fills the hosting facet's hooks: the respawn call to the owner and the statistics on the host's copy.

@@ -71,16 +71,8 @@ TEST(DamagePipeline, ADeadPlayerTakesNothingNotEvenTheLifeSavingReplayCheck) {
 
 TEST(DamagePipeline, TheLifeSavingItemTurnsALethalHitAndItsProtectionIgnoresHits) {
   HudScene s;
-  int consumed = 0;
-  bool protecting = false;
-  auto& h = s.v().hooks;
-  h.zou_selected_and_consume = [&](Player&) { return ++consumed, true; };
-  h.trigger_zou_save = [&](Player& pl) {
-    pl.health = 1;
-    game::add_absorption(pl, 4);
-    protecting = true;
-  };
-  h.zou_protected = [&](Player&) { return protecting; };
+  auto* hotbar = vitals_test::stocked_hotbar(*s.screen, world_model::ITEM_ZOU, 3);
+  auto consumed = [&] { return 3 - int(hotbar->slots()[0].value("count", 0)); };
   s.p->health = 2;
   s.p->_apply_damage(999);
   EXPECT_EQ(s.p->health, 1);
@@ -90,7 +82,7 @@ TEST(DamagePipeline, TheLifeSavingItemTurnsALethalHitAndItsProtectionIgnoresHits
   EXPECT_DOUBLE_EQ(s.p->exhaustion, 0.0);
   s.p->_apply_damage(999);
   EXPECT_EQ(s.p->health, 1);
-  EXPECT_EQ(consumed, 1);
+  EXPECT_EQ(consumed(), 1);
 }
 
 TEST(DamagePipeline, AHitInWaterHurtsForAShortTimeAndCancelsAMeal) {
@@ -158,7 +150,8 @@ TEST(Respawn, ResetsTheStatisticsAndEmptiesTheSlotsUnlessKept) {
     SCOPED_TRACE(keep ? "keeping" : "emptying");
     HudScene s;
     s.ctx.singleton<game::GameSession>().current_world_id = "w9";
-    auto* hotbar = s.screen->add(std::make_unique<FakeSlots>("hotbar", 7));
+    auto* hotbar = vitals_test::stocked_hotbar(*s.screen);
+    hotbar->_set_selected(2);  // shows the name hint
     auto* inventory = s.screen->add(std::make_unique<FakeSlots>("inventory", 32));
     s.frames();
     s.p->saturation = 3;
@@ -183,12 +176,15 @@ TEST(Respawn, ResetsTheStatisticsAndEmptiesTheSlotsUnlessKept) {
     s.frames();
     EXPECT_TRUE(s.p->fixed_update_enabled());
     EXPECT_FALSE(s.v()._respawning);
-    EXPECT_EQ(hotbar->all_empty(), !keep);
+    EXPECT_EQ(vitals_test::all_empty(*hotbar), !keep);
     EXPECT_EQ(inventory->all_empty(), !keep);
-    EXPECT_EQ(hotbar->all_full(), keep);
+    EXPECT_EQ(inventory->all_full(), keep);
+    EXPECT_EQ(hotbar->hint_time.has_value(), keep) << "emptying through the hotbar's own clearing hides its hint";
+    EXPECT_EQ(hotbar->selected, 2);
     if (!keep) {
+      s.frames(10);  // the player file is written a tenth of a second after the change
       auto stored = eng::read_json_file(s.ctx.files(), game::PlayerSave::_path("w9"), s.ctx.log());
-      ASSERT_TRUE(stored) << "emptying saves the player file at once";
+      ASSERT_TRUE(stored) << "emptying saves the player file";
       EXPECT_EQ((*stored)["hotbar"][0].value("id", -1), 0);
     }
     EXPECT_NE(s.p->collision_layer, 0u);

@@ -64,7 +64,7 @@ TEST(DeathScreen, OnADesktopItShowsTheTitleAndRespawnOnlyAndLocksTheWorld) {
 
 TEST(DeathScreen, RespawnHidesReleasesTheLockAndRespawnsAtTheSpawnPointEmptyingTheSlots) {
   HudScene s;
-  auto* hotbar = s.screen->add(std::make_unique<FakeSlots>("hotbar", 7));
+  auto* hotbar = vitals_test::stocked_hotbar(*s.screen);
   die(s);
   DeathScreen* d = game::death_screen_of(*s.world);
   d->respawn_btn->pressed.emit();
@@ -75,7 +75,7 @@ TEST(DeathScreen, RespawnHidesReleasesTheLockAndRespawnsAtTheSpawnPointEmptyingT
   EXPECT_FALSE(s.p->is_dead());
   EXPECT_NEAR(s.p->position.x, 200, 1e-9);  // player number 1: spawn point 0
   EXPECT_NEAR(s.p->position.y, 2800, 5);
-  EXPECT_TRUE(hotbar->all_empty());
+  EXPECT_TRUE(vitals_test::all_empty(*hotbar));
 }
 
 TEST(DeathScreen, DyingClosesTheOpenPanelsButNotTheStorageBox) {
