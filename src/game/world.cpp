@@ -5,6 +5,7 @@
 #include "engine/net/net.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/sound_relay.hpp"
+#include "game/player/touch_controls.hpp"
 #include "game/player/zou_world.hpp"
 #include "game/sky/chunk_clouds.hpp"
 #include "game/sky/world_night.hpp"
@@ -99,7 +100,8 @@ void World::ready() {
   hosting._try_bind_target();
   local_player_ready.connect([this](eng::Entity2D* p) { st.hosting._target = p->ref_as<eng::Entity2D>(); },
                              lifetime());
-  // Touch controls and the prize button belong to phones; none exist on the desktop world screen yet.
+  // Touch controls belong to phones; the prize button, also a phone's, comes with the prize wheel.
+  show_touch_controls_for_platform(*this);
   rng.randomize(ctx());
   hosting.connect_peer_events();
   if (ctx().net().is_server()) hosting.host_branch();

@@ -13,6 +13,7 @@
 #include "game/sky/cloud_field.hpp"
 #include "game/sky/sky.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/player/touch_controls.hpp"
 #include "game/world.hpp"
 
 namespace game {
@@ -73,6 +74,7 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
     if (World* live = w.get()) live->mining.cli_reset_local_mine_progress();
   };
   attach_vitals_hud(*world, *hud);
+  build_touch_controls(*hud);
   return screen;
 }
 
