@@ -27,7 +27,7 @@
 namespace eng {
 class Context;
 class Tween;
-class AudioStream;
+struct AudioStream;
 }  // namespace eng
 
 namespace game {
