@@ -12,8 +12,8 @@
 #include "engine/core/record.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/widget.hpp"
-#include "game/hosting/player_save.hpp"
 #include "game/player/carried_items.hpp"
+#include "game/session/player_save.hpp"
 
 namespace game::items {
 

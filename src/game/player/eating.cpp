@@ -12,7 +12,7 @@
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
 #include "game/player/zou_world.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
 #include "game/world_model/items.hpp"
 
 namespace game {
@@ -36,7 +36,7 @@ void extend_or_start_regeneration(Player& p, double seconds) {
 }
 
 void play_overlay_here(Player& p) {
-  if (World* w = p.world()) rpc_play_zou_animation_local(*w);
+  if (PlayerWorld* w = p.world()) rpc_play_zou_animation_local(*w);
 }
 
 }  // namespace
@@ -46,20 +46,9 @@ Eating& eating_of(Player& p) {
   return *p.add(std::make_unique<Eating>());
 }
 
-void install_eating(Player& p) {
-  eating_of(p);
-  PlayerHooks& h = p.hooks;
-  h.try_eat = [](Player& pl) { _try_eat(pl); };
-  h.finish_eat = [](Player& pl) { _finish_eat(pl); };
-  h.tick_invulnerability = [](Player& pl, double dt) { tick_invulnerability(pl, dt); };
-  VitalsHooks& v = vitals_of(p).hooks;
-  v.maybe_replay_zou_if_lethal = [](Player& pl, int amount) { _maybe_replay_zou_if_lethal(pl, amount); };
-  v.zou_protected = [](Player& pl) { return eating_of(pl)._zou_iframe_t > 0; };
-  v.zou_selected_and_consume = [](Player& pl) { return _zou_selected_and_consume(pl); };
-  v.trigger_zou_save = [](Player& pl) { _trigger_zou_save(pl); };
-  v.cancel_eat = [](Player& pl) { _cancel_eat(pl); };
-  v.clear_eating_state = [](Player& pl) { clear_eating_state(pl); };
-}
+void add_eating(Player& p) { eating_of(p); }
+
+bool zou_protected(Player& p) { return eating_of(p)._zou_iframe_t > 0; }
 
 // ---------------------------------------------------------------------------------------------------------
 // Meals
@@ -158,7 +147,7 @@ bool _would_hit_be_lethal(const Player& p, int amount) {
 
 bool _is_zou_fx_active(Player& p) {
   eng::AudioPlayer2D* save = sound_player(p, "save");
-  World* w = p.world();
+  PlayerWorld* w = p.world();
   return save && save->is_playing() && w && is_zou_anim_active(*w);
 }
 
@@ -176,13 +165,13 @@ void _trigger_zou_save(Player& p) {
   play_save_sound(p);
   play_overlay_here(p);
   // The burst flies on every peer through the host; the host's own player asks itself directly.
-  World* w = p.world();
+  PlayerWorld* w = p.world();
   if (!w) return;
   eng::Net& net = p.ctx().net();
   if (net.is_server())
     srv_spawn_zou_particles(*w, p.position);
   else
-    net.call_host(*w, "srv_spawn_zou_particles", p.position);
+    net.call_host(w->world_node(), "srv_spawn_zou_particles", p.position);
 }
 
 void _maybe_replay_zou_if_lethal(Player& p, int amount) {

@@ -26,9 +26,9 @@ class Eating final : public eng::Node {
   double _zou_iframe_t = 0.0;
 };
 
+// The Eating node of a player (made by add_eating, or on first use).
 Eating& eating_of(Player& p);
-// Adds the Eating node and fills the player's eating hooks and the damage pipeline's life-saving hooks.
-void install_eating(Player& p);
+void add_eating(Player& p);
 
 // Eating.
 void _try_eat(Player& p);
@@ -42,6 +42,8 @@ void clear_eating_state(Player& p);
 bool _zou_selected_and_consume(Player& p);
 bool _would_hit_be_lethal(const Player& p, int amount);
 bool _is_zou_fx_active(Player& p);
+// The protection runs: the damage pipeline ignores the hit.
+bool zou_protected(Player& p);
 void _maybe_replay_zou_if_lethal(Player& p, int amount);
 void _trigger_zou_save(Player& p);
 // The protection countdown of the ordinary step.

@@ -10,7 +10,8 @@
 #include "engine/render/viewport.hpp"
 #include "game/player/death_screen.hpp"
 #include "game/player/virtual_stick.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
+#include "game/player/vitals_world.hpp"
 
 namespace game {
 
@@ -105,10 +106,10 @@ void build_touch_controls(eng::ScreenLayer& hud) {
   hud.add(std::make_unique<TouchLayout>());
 }
 
-void show_touch_controls_for_platform(World& w) {
-  eng::Node* hud = w.st.vitals.hud.get();
+void show_touch_controls_for_platform(PlayerWorld& w) {
+  eng::Node* hud = w.vitals_state().hud.get();
   if (!hud) return;
-  const bool phone = !is_desktop_os(w.ctx().platform().os_name);
+  const bool phone = !is_desktop_os(w.world_node().ctx().platform().os_name);
   for (const char* name : {VirtualStick::NODE_NAME, BUTTON_ANCHOR_NAME})
     if (auto* n = dynamic_cast<eng::Entity2D*>(hud->find(name))) n->visible = phone;
 }

@@ -11,7 +11,7 @@ class ScreenLayer;
 
 namespace game {
 
-class World;
+class PlayerWorld;
 
 inline constexpr const char* BUTTON_ANCHOR_NAME = "Buttonanchor";
 
@@ -52,6 +52,6 @@ class PlaceButton final : public TouchActionButton {
 // Adds the stick and the button group to `hud`, hidden, laid out at the view's bottom corners.
 void build_touch_controls(eng::ScreenLayer& hud);
 // The world's start: shows the stick and the button group on a phone, hides them on a desktop.
-void show_touch_controls_for_platform(World& w);
+void show_touch_controls_for_platform(PlayerWorld& w);
 
 }  // namespace game

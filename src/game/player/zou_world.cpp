@@ -12,7 +12,8 @@
 #include "engine/render/screen_layer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/timer.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
+#include "game/player/vitals_world.hpp"
 
 namespace game {
 
@@ -124,72 +125,72 @@ class ZouBurst final : public eng::Entity2D {
   double age_ = 0;
 };
 
-eng::AnimatedSprite* overlay_of(World& w) { return dynamic_cast<eng::AnimatedSprite*>(w.st.vitals.zo_u.get()); }
+eng::AnimatedSprite* overlay_of(PlayerWorld& w) { return dynamic_cast<eng::AnimatedSprite*>(w.vitals_state().zo_u.get()); }
 
-void drop_hide_timer(World& w) {
-  if (eng::Timer* t = w.st.vitals._zou_timer.get()) {
+void drop_hide_timer(PlayerWorld& w) {
+  if (eng::Timer* t = w.vitals_state()._zou_timer.get()) {
     t->stop();
     t->free_later();
   }
-  w.st.vitals._zou_timer = {};
+  w.vitals_state()._zou_timer = {};
 }
 
 }  // namespace
 
-void build_zou_overlay(World& w, eng::ScreenLayer& hud) {
+void build_zou_overlay(PlayerWorld& w, eng::ScreenLayer& hud) {
   auto* anchor = hud.add(std::make_unique<ZouAnchor>());
   if (hud.is_inside_tree()) anchor->position = hud.ctx().viewport().size().to_vec2() * 0.5;
   auto* overlay = anchor->make_child<eng::AnimatedSprite>(ZOU_OVERLAY_NAME, overlay_animation());
   overlay->scale = {OVERLAY_SCALE, OVERLAY_SCALE};
   overlay->visible = false;
-  w.st.vitals.zo_u = overlay->ref();
+  w.vitals_state().zo_u = overlay->ref();
 }
 
-bool is_zou_anim_active(World& w) {
+bool is_zou_anim_active(PlayerWorld& w) {
   eng::AnimatedSprite* o = overlay_of(w);
   return o && o->visible && o->is_playing();
 }
 
-void rpc_play_zou_animation_local(World& w, bool restart, double duration) {
+void rpc_play_zou_animation_local(PlayerWorld& w, bool restart, double duration) {
   eng::AnimatedSprite* o = overlay_of(w);
   if (!o) return;
   if (restart) drop_hide_timer(w);
   o->visible = true;
   o->stop();
   o->play("default");
-  auto* timer = w.add(std::make_unique<eng::Timer>("ZouTimer", duration, true));
+  auto* timer = w.world_node().add(std::make_unique<eng::Timer>("ZouTimer", duration, true));
   eng::NodeRef<eng::Timer> me = timer->ref_as<eng::Timer>();
   timer->timeout.connect(
       [&w, me] {
         if (eng::AnimatedSprite* ov = overlay_of(w)) ov->visible = false;
-        if (w.st.vitals._zou_timer.get() == me.get()) w.st.vitals._zou_timer = {};
+        if (w.vitals_state()._zou_timer.get() == me.get()) w.vitals_state()._zou_timer = {};
         if (eng::Timer* t = me.get()) t->free_later();
       },
       timer->lifetime());
   timer->start();
-  w.st.vitals._zou_timer = me;
+  w.vitals_state()._zou_timer = me;
 }
 
-void srv_spawn_zou_particles(World& w, eng::Vec2 pos) {
-  eng::Net& net = w.ctx().net();
+void srv_spawn_zou_particles(PlayerWorld& w, eng::Vec2 pos) {
+  eng::Net& net = w.world_node().ctx().net();
   if (!net.is_server() || !finite(pos)) return;
-  net.rpc(w, "cli_spawn_zou_particles", pos);
+  net.rpc(w.world_node(), "cli_spawn_zou_particles", pos);
 }
 
-void cli_spawn_zou_particles(World& w, eng::Vec2 pos) {
+void cli_spawn_zou_particles(PlayerWorld& w, eng::Vec2 pos) {
   if (!finite(pos)) return;
-  w.add(std::make_unique<ZouBurst>())->position = pos;
+  w.world_node().add(std::make_unique<ZouBurst>())->position = pos;
 }
 
-void bind_zou_world_rpcs(eng::RpcTable<World>& t) {
+void bind_zou_world_rpcs(eng::RpcPart<PlayerWorld>& t) {
   using eng::RpcMode, eng::Transfer, eng::Vec2;
   t.bind_call<Vec2>("srv_spawn_zou_particles", {RpcMode::AnyPeer, false, Transfer::Reliable},
-                    [](World& w, Vec2 pos) { srv_spawn_zou_particles(w, pos); });
+                    [](PlayerWorld& w, Vec2 pos) { srv_spawn_zou_particles(w, pos); });
   t.bind_call<Vec2>("cli_spawn_zou_particles", {RpcMode::AnyPeer, true, Transfer::Reliable},
-                    [](World& w, Vec2 pos) { cli_spawn_zou_particles(w, pos); });
+                    [](PlayerWorld& w, Vec2 pos) { cli_spawn_zou_particles(w, pos); });
   t.bind_call<bool, double>(
       "rpc_play_zou_animation_local", {RpcMode::AnyPeer, true, Transfer::Unreliable},
-      [](World& w, bool restart, double duration) {
+      [](PlayerWorld& w, bool restart, double duration) {
         if (std::isfinite(duration) && duration > 0) rpc_play_zou_animation_local(w, restart, duration);
       },
       true, ZOU_OVERLAY_SEC);

@@ -10,21 +10,21 @@ class ScreenLayer;
 
 namespace game {
 
-class World;
+class PlayerWorld;
 
 inline constexpr double ZOU_OVERLAY_SEC = 1.71;
 inline constexpr const char* ZOU_OVERLAY_NAME = "ZoU";
 inline constexpr const char* ZOU_BURST_NAME = "ZouBurst";
 
 // Adds the anchor and the hidden overlay ("ZoU") to `hud` and remembers it as the world's `zo_u`.
-void build_zou_overlay(World& w, eng::ScreenLayer& hud);
+void build_zou_overlay(PlayerWorld& w, eng::ScreenLayer& hud);
 // The overlay exists, is visible and its animation plays.
-bool is_zou_anim_active(World& w);
+bool is_zou_anim_active(PlayerWorld& w);
 // Shows the overlay on this machine, from its first frame, and hides it `duration` seconds later.
-void rpc_play_zou_animation_local(World& w, bool restart = true, double duration = ZOU_OVERLAY_SEC);
+void rpc_play_zou_animation_local(PlayerWorld& w, bool restart = true, double duration = ZOU_OVERLAY_SEC);
 // Host only: `cli_spawn_zou_particles` (pos) to every peer, the host included.
-void srv_spawn_zou_particles(World& w, eng::Vec2 pos);
-void cli_spawn_zou_particles(World& w, eng::Vec2 pos);
-void bind_zou_world_rpcs(eng::RpcTable<World>& t);
+void srv_spawn_zou_particles(PlayerWorld& w, eng::Vec2 pos);
+void cli_spawn_zou_particles(PlayerWorld& w, eng::Vec2 pos);
+void bind_zou_world_rpcs(eng::RpcPart<PlayerWorld>& t);
 
 }  // namespace game

@@ -12,7 +12,6 @@ namespace {
 
 using game::DeathScreen;
 using game::Player;
-using vitals_test::FakeSlots;
 using vitals_test::HudScene;
 
 struct FakePanel final : eng::Node, game::PanelToggle {
@@ -54,7 +53,7 @@ TEST(DeathScreen, OnADesktopItShowsTheTitleAndRespawnOnlyAndLocksTheWorld) {
     die(s);
     EXPECT_TRUE(d->shown());
     EXPECT_TRUE(d->respawn_btn->has_focus());
-    EXPECT_TRUE(s.world->st.vitals._ui_modal_open);
+    EXPECT_TRUE(s.world->vitals_state()._ui_modal_open);
     EXPECT_TRUE(s.p->is_input_locked());
     // The veil takes the pointer everywhere on the screen.
     eng::Widget* under = eng::gui_widget_at(s.ctx.tree(), {5, 700});
@@ -69,7 +68,7 @@ TEST(DeathScreen, RespawnHidesReleasesTheLockAndRespawnsAtTheSpawnPointEmptyingT
   DeathScreen* d = game::death_screen_of(*s.world);
   d->respawn_btn->pressed.emit();
   EXPECT_FALSE(d->shown());
-  EXPECT_FALSE(s.world->st.vitals._ui_modal_open);
+  EXPECT_FALSE(s.world->vitals_state()._ui_modal_open);
   s.frames();
   EXPECT_FALSE(s.p->is_input_locked());
   EXPECT_FALSE(s.p->is_dead());
@@ -125,7 +124,7 @@ TEST(DeathScreen, OnAPhoneTheAdButtonFollowsTheAdManager) {
 
 TEST(DeathScreen, AGrantedRewardRespawnsKeepingTheSlotsOnlyWhileShownAndDead) {
   HudScene s(1, "Android");
-  auto* hotbar = s.screen->add(std::make_unique<FakeSlots>("hotbar", 7));
+  auto* hotbar = vitals_test::stocked_hotbar(*s.screen);
   DeathScreen* d = game::death_screen_of(*s.world);
   FakeAds ads;
   ads.connect(*d);
@@ -138,7 +137,7 @@ TEST(DeathScreen, AGrantedRewardRespawnsKeepingTheSlotsOnlyWhileShownAndDead) {
   s.frames();
   EXPECT_FALSE(s.p->is_dead());
   EXPECT_NEAR(s.p->position.x, 200, 1e-9);
-  EXPECT_TRUE(hotbar->all_full());
+  EXPECT_FALSE(vitals_test::all_empty(*hotbar));
 }
 
 }  // namespace

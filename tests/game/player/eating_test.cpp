@@ -19,10 +19,8 @@ using game::Player;
 // every slot.
 struct MealScene : vitals_test::HudScene {
   game::items::Hotbar* hotbar = nullptr;
-  MealScene(int item, int count) : HudScene(1, nullptr, [](eng::Context& c) {
-    game::register_player_sound_assets(c.assets().catalog());
-    c.singleton<game::PlayerInstallers>().add(game::install_player_sounds);
-  }) {
+  MealScene(int item, int count)
+      : HudScene(1, nullptr, [](eng::Context& c) { game::register_player_sound_assets(c.assets().catalog()); }) {
     hotbar = vitals_test::stocked_hotbar(*screen, item, count);
     frames();
   }

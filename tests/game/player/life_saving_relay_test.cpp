@@ -7,7 +7,7 @@
 #include "engine/audio/null_audio.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/screen_layer.hpp"
-#include "game/input_defaults.hpp"
+#include "game/assembly/input_defaults.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/player/character_art.hpp"
 #include "game/player/eating.hpp"
@@ -34,9 +34,6 @@ void boot(eng::Context& ctx) {
   game::register_character_art(ctx.assets().catalog());
   game::register_hud_art(ctx.assets().catalog());
   game::register_player_sound_assets(ctx.assets().catalog());
-  ctx.singleton<game::PlayerInstallers>().add(game::install_vitals);
-  ctx.singleton<game::PlayerInstallers>().add(game::install_eating);
-  ctx.singleton<game::PlayerInstallers>().add(game::install_player_sounds);
 }
 
 struct Peers : player_test::ThreePeerWorlds {

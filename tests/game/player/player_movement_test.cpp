@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/render/camera.hpp"
-#include "game/hosting/game_session.hpp"
-#include "game/hosting/player_save.hpp"
+#include "game/session/game_session.hpp"
+#include "game/session/player_save.hpp"
 #include "game/player/peer_identity.hpp"
 #include "game/player/space_fade.hpp"
 #include "game/world_model/ground_tile_set.hpp"
@@ -302,8 +302,12 @@ TEST(PlayerGravity, LockedAndEatingStepsCapTheFallWhileOrdinaryStepsDoNot) {
     Scene s;
     Player* p = s.spawn({0, -20000});
     if (std::string(r.course) == "locked") p->set_input_locked(true);
-    if (std::string(r.course) == "eating") p->set_condition(game::Condition::EATING);
-    s.frames(120);
+    const bool eating = std::string(r.course) == "eating";
+    // A meal lasts the one-second eat animation: one meal after another covers the fall.
+    for (int i = 0; i < 120; ++i) {
+      if (eating && !p->is_eating()) p->set_condition(game::Condition::EATING);
+      s.frames();
+    }
     if (r.capped)
       EXPECT_DOUBLE_EQ(p->velocity.y, Player::MAX_FALL_SPEED);
     else
