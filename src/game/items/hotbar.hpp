@@ -14,6 +14,7 @@
 #include "engine/ui/widget.hpp"
 #include "game/player/carried_items.hpp"
 #include "game/session/player_save.hpp"
+#include "game/world_model/items.hpp"
 
 namespace game::items {
 
@@ -41,7 +42,7 @@ class Hotbar final : public eng::Widget,
   static constexpr int SLOT_COUNT = 7;
   static constexpr int VISUAL_SLOTS = 8;
   static constexpr int INV_BTN_INDEX = 7;
-  static constexpr int ITEM_CRAFT = 7;
+  static constexpr int ITEM_CRAFT = world_model::ITEM_CRAFT;
   static constexpr const char* COUNT_FONT = "Shag-Lounge.otf";
 
   Hotbar();
