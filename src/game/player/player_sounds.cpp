@@ -62,28 +62,6 @@ std::string_view dig_sound_for(SurfaceKind k) {
 
 PlayerWorld* world_of(Player& p) { return p.world(); }
 
-// The life-saving chime: a rising arpeggio ringing out for about two seconds. Its length bounds the window in
-// which a second lethal hit replays the save, so it must outlast the protection by a good margin.
-constexpr double SAVE_CHIME_SEC = 1.9;
-eng::AudioStream save_chime() {
-  namespace s = eng::synth;
-  constexpr double NOTES_HZ[] = {523.25, 659.25, 783.99, 1046.5};
-  constexpr double NOTE_GAP_SEC = 0.11;
-  const s::Adsr env{0.004, 0.25, 0.35, 1.2};
-  std::vector<float> buf(size_t(SAVE_CHIME_SEC * s::SAMPLE_RATE), 0.0f);
-  for (size_t n = 0; n < std::size(NOTES_HZ); ++n) {
-    const double start = NOTE_GAP_SEC * double(n), hold = 0.2;
-    for (size_t k = size_t(start * s::SAMPLE_RATE); k < buf.size(); ++k) {
-      const double t = double(k) / s::SAMPLE_RATE - start;
-      const double a = env.at(t, hold);
-      if (a <= 0 && t > hold) break;
-      const double tone = s::oscillate(s::Wave::Sine, NOTES_HZ[n] * t) + 0.3 * s::oscillate(s::Wave::Sine, 2 * NOTES_HZ[n] * t);
-      buf[k] += float(0.22 * a * tone);
-    }
-  }
-  return s::to_stream(buf);
-}
-
 // The ambience players are plain ones; the rest follow the player.
 void stop_if_playing(Player& p, std::string_view name) {
   eng::Node* n = p.find(name);
@@ -189,7 +167,7 @@ void register_player_sound_assets(eng::ProceduralCatalog& catalog) {
   add(PATH_FALL_DAMAGE_BIG_OGG, "dig_stone");
   add(PICKUP_FALLBACK_SOUND, "pop");
   add(EAT_SOUND_PATH, "eat");
-  catalog.add_sound(SAVE_SOUND_PATH, [](std::string_view) { return save_chime(); });
+  add(SAVE_SOUND_PATH, "save");
   add(FALLING_SOUND_PATH, "wind");
   add(BURST_SOUND_PATH, "pop");
   add(UNDERWATER_SOUND_PATH, "wind");
