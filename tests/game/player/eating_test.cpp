@@ -2,6 +2,9 @@
 // in the selected slot: its save, its protection and its replay, all through the game's own wiring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/audio/audio_player.hpp"
 #include "game/player/eating.hpp"
 #include "game/player/player_sounds.hpp"
@@ -58,6 +61,10 @@ TEST(Eating, EachFoodGivesItsTableEffectsOnlyAtTheEndOfTheEatAnimationAndAHitMid
       {"vorbleberry, saturation capped by the new hunger", wm::ITEM_VORBLEBERRY, {6, 9, 0, 8.0}, {6, 10, 0, 10.0}, 0},
       {"golden berry", wm::ITEM_GOLDENBERRY, {3, 2, 1, 1.0}, {6, 7, 4, 5.0}, 30},
   };
+  // Every food of the catalogue has its row.
+  for (const wm::EdibleEntry& food : wm::EDIBLE_EFFECTS)
+    EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows), [&](const Row& r) { return r.item == food.id; }))
+        << "no row for item " << food.id;
   for (const Row& r : rows) {
     for (bool hit : {false, true}) {
       SCOPED_TRACE(std::string(r.what) + (hit ? ", hit mid-meal" : ""));
