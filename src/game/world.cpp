@@ -12,7 +12,8 @@
 namespace game {
 
 World::World() : eng::Entity2D("World") {
-  auto layer = std::make_unique<eng::TileLayer>("Ground", world_model::make_ground_tile_set());
+  ground_tiles_ = world_model::make_ground_tile_set();
+  auto layer = std::make_unique<eng::TileLayer>("Ground", ground_tiles_);
   layer->z_index = 1;
   layer->z_relative = false;
   ground = add(std::move(layer));
@@ -35,6 +36,8 @@ World::World() : eng::Entity2D("World") {
 
 World::~World() = default;
 
+eng::Assets* World::asset_service() { return is_inside_tree() ? &ctx().assets() : nullptr; }
+
 void World::bind_rpcs(eng::RpcTable<World>& t) {
   hosting::Hosting::register_rpcs(t);
   hosting::DevConsole::register_rpcs(t);
@@ -49,6 +52,8 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
 
 void World::enter_tree() {
   join_role("world");
+  // A packaged atlas replaces the drawn one before the first cell is drawn or an icon is cut from it.
+  assets.use_packaged_atlas(*ground_tiles_);
   // Every machine must know the operations before the first message for them arrives.
   ctx().net().register_rpcs<World>();
   eng::Net* net = &ctx().net();
@@ -123,6 +128,8 @@ void World::update(double dt) {
   if (!target) return;
   if (ctx().net().is_server()) {
     terrain._ensure_chunks_for_all_players(world_model::ACTIVE_RADIUS_CHUNKS);
+    // The end of the host's per-frame vacuum: the caches then hold only what one frame loaded.
+    assets.unload_unused_assets();
   } else {
     terrain._ensure_and_cleanup_chunks_by_cx(terrain._chunk_index_from_world_x(target->global_position().x),
                                              world_model::ACTIVE_RADIUS_CHUNKS);

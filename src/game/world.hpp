@@ -20,6 +20,7 @@
 #include "game/player/vitals_world.hpp"
 #include "game/world_model/summit.hpp"
 #include "game/world_model/terrain.hpp"
+#include "game/world_model/world_assets.hpp"
 
 namespace game {
 
@@ -44,6 +45,8 @@ class World final : public eng::Entity2D {
   interaction::TileEdits edits{*this};
   interaction::Breaking breaking{*this};
   interaction::Mining mining{*this};
+  // Pictures and sounds by packaged path, through the asset service while the world is in the tree.
+  world_model::WorldAssets assets{[this] { return asset_service(); }};
 
   // The tile layer holding every block of the world (a child named "Ground").
   eng::TileLayer* ground = nullptr;
@@ -69,6 +72,8 @@ class World final : public eng::Entity2D {
 
  private:
   void wire_terrain_hooks();
+  eng::Assets* asset_service();  // null outside the tree
+  std::shared_ptr<eng::TileSet> ground_tiles_;  // the ground layer's; its atlas comes from the asset service
   PeerIdentity identity_;  // this machine's peer id, for the player objects
 };
 

@@ -23,10 +23,10 @@ std::pair<double, double> chunk_world_x_bounds(const World& w, world_model::Chun
 namespace {
 
 // The texture alone is drawn from the unseeded generator, so it may differ between peers.
-std::shared_ptr<eng::Texture> cloud_texture_random(eng::Context& ctx) {
+std::shared_ptr<eng::Texture> cloud_texture_random(World& w) {
   if (CLOUD_TEXTURE_PATHS.empty()) return nullptr;
-  const auto i = size_t(ctx.rng().randi_range(0, int64_t(CLOUD_TEXTURE_PATHS.size()) - 1));
-  return ctx.assets().texture(CLOUD_TEXTURE_PATHS[i]);
+  const auto i = size_t(w.ctx().rng().randi_range(0, int64_t(CLOUD_TEXTURE_PATHS.size()) - 1));
+  return w.assets._get_tex_from_path(CLOUD_TEXTURE_PATHS[i]);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ void spawn_clouds_for_chunk(World& w, world_model::ChunkCoord cc) {
     }
     if (!x) continue;
     taken.push_back(*x);
-    auto tex = cloud_texture_random(w.ctx());
+    auto tex = cloud_texture_random(w);
     if (!tex) continue;
     const double sc = rng.randf_range(CLOUD_SCALE_MIN, CLOUD_SCALE_MAX);
     const double y = rng.randf_range(CLOUD_Y_MIN, CLOUD_Y_MAX);
