@@ -3,6 +3,8 @@
 
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
+#include "game/items/item_grants.hpp"
+#include "game/player/player.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/sound_relay.hpp"
 #include "game/sky/chunk_clouds.hpp"
@@ -32,6 +34,11 @@ World::World() : eng::Entity2D("World") {
   console.hooks.set_cell = [](World& w, world_model::Cell cell, world_model::AtlasCoords ac) {
     w.edits.broadcast_set_cell(cell, ac);
   };
+  // The give goes to the machine that owns the player, whose hotbar takes the items.
+  console.hooks.give_item = [](World& w, eng::Entity2D& target, int item, int count) {
+    if (const auto* p = dynamic_cast<const Player*>(&target))
+      w.ctx().net().rpc_to(p->owner_peer(), w, "cli_give_item", int64_t(item), int64_t(count));
+  };
 }
 
 World::~World() = default;
@@ -48,6 +55,7 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   interaction::TileEdits::register_rpcs(t);
   interaction::Breaking::register_rpcs(t);
   interaction::Mining::register_rpcs(t);
+  items::bind_item_grant_rpcs(t);
 }
 
 void World::enter_tree() {
