@@ -202,6 +202,7 @@ void install_player_sounds(Player& p) {
   h.start_falling_sound = [](Player& pl) { _set_falling_audio(pl, true); };
   h.stop_swim_strokes = [](Player& pl) { _stop_swim_strokes(pl); };
   h.fall_land_sound = [](Player& pl, int blocks, bool water) { _play_fall_land_sound(pl, blocks, water); };
+  h.landing_step_sound = [](Player& pl, int blocks) { _play_landing_step(pl, blocks); };
   VitalsHooks& v = vitals_of(p).hooks;
   v.hurt_sound = [](Player& pl) { hitsound(pl); };
   v.stop_looping_sfx = [](Player& pl) { _stop_looping_sfx(pl); };
@@ -315,6 +316,31 @@ void _play_fall_land_sound(Player& p, int blocks, bool water_protected) {
   ap->stop();
   ap->stream = p._audio(path);
   ap->stream_path = path;
+  ap->play();
+}
+
+std::shared_ptr<eng::AudioStream> _pick_random(Player& p, const std::vector<std::string>& paths, std::string* chosen) {
+  if (paths.empty()) return nullptr;
+  const std::string& path = draw(p, paths);
+  if (chosen) *chosen = path;
+  return p.ctx().assets().sound(path);
+}
+
+double landing_step_volume_db(int blocks) {
+  return std::clamp(LANDING_STEP_MIN_DB + LANDING_STEP_DB_PER_BLOCK * blocks, LANDING_STEP_MIN_DB,
+                    LANDING_STEP_MAX_DB);
+}
+
+void _play_landing_step(Player& p, int blocks) {
+  std::string path;
+  std::shared_ptr<eng::AudioStream> stream = _pick_random(p, *_surface_banks(p).hits, &path);
+  eng::AudioPlayer2D* ap = sound_player(p, "footsteps");
+  if (!stream || !ap) return;
+  ap->stream = std::move(stream);
+  ap->stream_path = path;
+  ap->volume_db = landing_step_volume_db(blocks);
+  ap->pitch = blocks >= LANDING_STEP_LOW_BLOCKS ? LANDING_STEP_LOW_PITCH : 1.0;
+  if (eng::AudioPlayer2D* hit = sound_player(p, "hit"); hit && hit->is_playing()) return;
   ap->play();
 }
 
