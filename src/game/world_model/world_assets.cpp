@@ -67,10 +67,15 @@ void WorldAssets::unload_unused_assets() {
 bool WorldAssets::use_packaged_atlas(eng::TileSet& tiles) {
   eng::AtlasSource* source = tiles.atlas(SRC);
   if (!source) return false;
-  atlas_ = source->texture;
   std::shared_ptr<eng::Texture> packaged = _get_tex_from_path(TILE_ATLAS_PATH);
-  if (!packaged || packaged->width() < ATLAS_COLUMNS * TILE_SIZE_PX || packaged->height() < ATLAS_ROWS * TILE_SIZE_PX)
+  if (!packaged || packaged->width() < ATLAS_COLUMNS * TILE_SIZE_PX || packaged->height() < ATLAS_ROWS * TILE_SIZE_PX) {
+    // Drawing the atlas takes a noticeable while: only when nothing else gave the tile set one.
+    if (!source->texture)
+      source->texture = std::make_shared<eng::Texture>(draw_tile_atlas(), std::string(TILE_ATLAS_PATH));
+    atlas_ = source->texture;
+    _atlas_cache.clear();
     return false;
+  }
   source->texture = packaged;
   atlas_ = std::move(packaged);
   _atlas_cache.clear();

@@ -50,9 +50,9 @@ class WorldAssets {
   std::map<int, TileImage> icon_map_for_hotbar();
   void unload_unused_assets();
 
-  // Gives the tile set the atlas packaged at TILE_ATLAS_PATH (a real file, else the drawn one). A picture too
-  // small for the 8 x 8 grid of 74 px tiles would leave tiles without pixels: the tile set keeps its own then.
-  // False when the tile set kept its own atlas.
+  // Gives the tile set the atlas packaged at TILE_ATLAS_PATH (a real file, else the catalogue's drawing). A
+  // picture too small for the 8 x 8 grid of 74 px tiles would leave tiles without pixels: the tile set keeps its
+  // own atlas then, or gets the drawn one when it has none. False when the packaged one was not taken.
   bool use_packaged_atlas(eng::TileSet& tiles);
 
   AssetCache<LoadedAsset> _asset_cache;
