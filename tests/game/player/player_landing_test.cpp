@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/audio/null_audio.hpp"
 #include "engine/physics/kinematic_body.hpp"
@@ -23,16 +25,17 @@ constexpr int PAD_ROWS_ABOVE_PLAYER = 30;  // high in the open sky of the player
 constexpr double FEET_BELOW_ORIGIN = 26.0;
 
 struct RealWorld {
-  Harness h{[] {
-    Harness::Opts o = opts();
-    o.boot = game::boot;  // the game's own installers: the player's sounds are wired as the shipped game wires them
-    return o;
-  }()};
+  Harness h;
   Instance& host = host_world(h, "Drops");
   game::Player* me = nullptr;
   world_model::Cell pad;
 
-  RealWorld() {
+  explicit RealWorld(const std::filesystem::path& assets_root = {}) : h([&] {
+    Harness::Opts o = opts();
+    o.boot = game::boot;  // the game's own installers: the player's sounds are wired as the shipped game wires them
+    o.assets_root = assets_root;
+    return o;
+  }()) {
     EXPECT_TRUE(h.run_until([&] { return player() && player()->is_on_floor(); }, 600));
     me = player();
     // A stone pad under the player, well above the terrain, so the drop meets nothing but the pad.
@@ -99,6 +102,42 @@ TEST(PlayerLanding, AHurtfulLandingSetsTheVolumeButItsStepNeverPlaysOverTheHurtS
   EXPECT_TRUE(w.step_plays().empty());
   EXPECT_NEAR(game::sound_player(*w.me, "footsteps")->volume_db, 0.0, 1e-9);
   EXPECT_NEAR(game::landing_step_volume_db(3), -4.6, 1e-9);
+}
+
+// A 16-bit mono WAV of `samples` samples of one value.
+void write_wav(const std::filesystem::path& file, int samples, int16_t value) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  const uint32_t data = uint32_t(samples) * 2;
+  out.write("RIFF", 4);
+  u32(36 + data);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(22050);
+  u32(44100);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(data);
+  for (int i = 0; i < samples; ++i) u16(uint16_t(value));
+}
+
+TEST(PlayerLanding, AStepSoundPlacedUnderAssetsIsWhatTheLandingPlays) {
+  testsupport::TempDir pkg("vorble-sounds");
+  constexpr int SAMPLES = 1234;
+  for (const std::string& path : *game::surface_banks(world_model::TileMaterial::Stone).hits)
+    write_wav(pkg.path() / path, SAMPLES, 4321);
+  RealWorld w(pkg.path());
+  w.drop(2 * CELL + CELL * 0.4);
+  ASSERT_FALSE(w.step_plays().empty());
+  const auto& stream = game::sound_player(*w.me, "footsteps")->stream;
+  ASSERT_TRUE(stream);
+  ASSERT_EQ(stream->pcm.size(), size_t(SAMPLES));
+  EXPECT_EQ(stream->pcm.front(), 4321);
 }
 
 }  // namespace
