@@ -34,6 +34,8 @@ World::World() : eng::Entity2D("World") {
   console.hooks.set_cell = [](World& w, world_model::Cell cell, world_model::AtlasCoords ac) {
     w.edits.broadcast_set_cell(cell, ac);
   };
+  mining.hooks.play_mining = [this](world_model::TileMaterial m) { play_mining_sound(*this, m); };
+  mining.hooks.stop_mining = [this] { stop_mining_sound(*this); };
   // The give goes to the machine that owns the player, whose hotbar takes the items.
   console.hooks.give_item = [](World& w, eng::Entity2D& target, int item, int count) {
     if (const auto* p = dynamic_cast<const Player*>(&target))

@@ -50,6 +50,7 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   ctx.viewport().clear_color = eng::Color::rgb8(6, 8, 28);
   register_sky_art(ctx.assets().catalog());
   world_model::register_world_art(ctx.assets().catalog());
+  world_model::register_world_sounds(ctx.assets().catalog());
   auto* hud = screen->make_child<eng::ScreenLayer>("HUD", HUD_LAYER, false);
   hud->make_child<PlayerNumberLabel>();
   auto* saving = hud->make_child<SavingIndicator>();

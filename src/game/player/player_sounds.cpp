@@ -16,6 +16,7 @@
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/world.hpp"
+#include "game/world_model/mining_tables.hpp"
 
 namespace game {
 
@@ -342,6 +343,29 @@ void _play_landing_step(Player& p, int blocks) {
   ap->pitch = blocks >= LANDING_STEP_LOW_BLOCKS ? LANDING_STEP_LOW_PITCH : 1.0;
   if (eng::AudioPlayer2D* hit = sound_player(p, "hit"); hit && hit->is_playing()) return;
   ap->play();
+}
+
+namespace {
+eng::AudioPlayer2D* local_mining_player(World& w) {
+  eng::Entity2D* p = w.st.hosting.local_player.get();
+  return p && !p->is_queued_for_free() ? dynamic_cast<eng::AudioPlayer2D*>(p->find("mining")) : nullptr;
+}
+}  // namespace
+
+void play_mining_sound(World& w, world_model::TileMaterial m) {
+  eng::AudioPlayer2D* ap = local_mining_player(w);
+  if (!ap) return;
+  const std::vector<std::string_view> loaded = w.assets.audio_paths_that_load(world_model::_mine_bank_for_material(m));
+  const std::optional<std::string_view> path = world_model::_pick_rand(loaded, w.ctx().rng());
+  if (!path) return;
+  ap->stream = w.assets._get_res(*path).sound;
+  ap->stream_path = std::string(*path);
+  ap->pitch = 1.0;
+  ap->play();
+}
+
+void stop_mining_sound(World& w) {
+  if (eng::AudioPlayer2D* ap = local_mining_player(w); ap && ap->is_playing()) ap->stop();
 }
 
 void _update_step_cadence(Player& p, double delta, bool running) {

@@ -59,8 +59,8 @@ const std::vector<std::string>& swim_bank();        // PATH_SWIMMING
 std::optional<SurfaceKind> surface_kind_of_tile(world_model::AtlasCoords ac);
 
 // The template's sound players, children of the player under these names.
-inline constexpr std::array<const char*, 10> PLAYER_SOUND_PLAYERS = {
-    "footsteps", "falling", "hit", "hitfall", "swim", "water", "burst", "save", "eat", "pop"};
+inline constexpr std::array<const char*, 11> PLAYER_SOUND_PLAYERS = {
+    "footsteps", "falling", "hit", "hitfall", "swim", "water", "burst", "save", "eat", "pop", "mining"};
 // Plus "underwater", a plain looping player (an ambience has no position).
 // The template's streams for the players that start with one.
 inline constexpr const char* EAT_SOUND_PATH = "sounds/Eat.ogg";
@@ -112,6 +112,10 @@ double landing_step_volume_db(int blocks);
 // Every landing: a step of the surface under the feet on `footsteps`, whose volume it sets for the steps and
 // jumps that follow; it does not play over a hurt sound.
 void _play_landing_step(Player& p, int blocks);
+// The world's mining sounds on this machine's own player's "mining" player: one of the material's mining list
+// at pitch 1, and its stop when mining stops.
+void play_mining_sound(World& w, world_model::TileMaterial m);
+void stop_mining_sound(World& w);
 void _update_step_cadence(Player& p, double delta, bool running);
 void _update_swim_cadence(Player& p, double delta);
 // Leaving the water: the stroke that plays stops and the cadence waits for the next swim.

@@ -2,14 +2,28 @@
 #include "game/world_model/world_assets.hpp"
 
 #include "engine/assets/assets.hpp"
+#include "engine/audio/synth.hpp"
 #include "engine/tiles/tile_set.hpp"
 #include "game/world_model/art.hpp"
+#include "game/world_model/mining_tables.hpp"
 
 namespace world_model {
 
 void register_world_art(eng::ProceduralCatalog& catalog) {
   for (std::string_view path : procedural_image_paths())
     catalog.add_image(std::string(path), [](std::string_view p) { return procedural_image(p).value_or(eng::Image{}); });
+}
+
+void register_world_sounds(eng::ProceduralCatalog& catalog) {
+  for (TileMaterial m : {TileMaterial::Grass, TileMaterial::Stone, TileMaterial::Wood, TileMaterial::Snow,
+                         TileMaterial::Sand, TileMaterial::Gravel}) {
+    const std::string recipe = "dig_" + std::string(material_name(m));
+    for (SoundList list : {_mine_bank_for_material(m), _dig_bank_for_material(m)})
+      for (std::string_view path : list)
+        catalog.add_sound(std::string(path), [recipe](std::string_view) {
+          return eng::synth::make_sound(recipe).value_or(eng::AudioStream{});
+        });
+  }
 }
 
 LoadedAsset load_asset(eng::Assets& assets, std::string_view path) {
@@ -44,6 +58,13 @@ std::vector<std::shared_ptr<eng::AudioStream>> WorldAssets::_get_audio_list(std:
 std::vector<std::shared_ptr<eng::AudioStream>> WorldAssets::_get_audio_list(const std::vector<std::string>& paths) {
   std::vector<std::string_view> views(paths.begin(), paths.end());
   return _get_audio_list(std::span<const std::string_view>(views));
+}
+
+std::vector<std::string_view> WorldAssets::audio_paths_that_load(std::span<const std::string_view> paths) {
+  std::vector<std::string_view> out;
+  for (std::string_view p : paths)
+    if (_get_res(p).sound) out.push_back(p);
+  return out;
 }
 
 TileImage WorldAssets::_texture_from_atlas_cached(int src_id, AtlasCoords ac, int alt) {

@@ -31,6 +31,8 @@ struct LoadedAsset {
 // The drawn pictures of the world model (the tile atlas and the item icons), as the asset service's fallback
 // for their packaged paths.
 void register_world_art(eng::ProceduralCatalog& catalog);
+// The synthesised stand-ins of the mining and dig sound lists, by material.
+void register_world_sounds(eng::ProceduralCatalog& catalog);
 
 // A path through the asset service, as a picture or a sound by what the path names; empty for anything else.
 LoadedAsset load_asset(eng::Assets& assets, std::string_view path);
@@ -45,6 +47,8 @@ class WorldAssets {
   // The sounds that loaded, in the order given.
   std::vector<std::shared_ptr<eng::AudioStream>> _get_audio_list(std::span<const std::string_view> paths);
   std::vector<std::shared_ptr<eng::AudioStream>> _get_audio_list(const std::vector<std::string>& paths);
+  // The paths of the list whose sounds load, in the order given: _get_audio_list, keeping the names.
+  std::vector<std::string_view> audio_paths_that_load(std::span<const std::string_view> paths);
   TileImage _texture_from_atlas_cached(int src_id, AtlasCoords ac, int alt);
   // The hotbar's icon table through this world's caches and atlas.
   std::map<int, TileImage> icon_map_for_hotbar();
