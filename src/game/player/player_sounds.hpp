@@ -16,11 +16,14 @@
 namespace eng {
 class ProceduralCatalog;
 }
+namespace world_model {
+class WorldAssets;
+}
 
 namespace game {
 
 class Player;
-class World;
+class PlayerWorld;
 
 using SurfaceKind = world_model::TileMaterial;
 
@@ -81,8 +84,10 @@ class PlayerSounds final : public eng::Node {
   SurfaceKind _last_surface_kind = SurfaceKind::Grass;
 };
 
-// Adds the sound players and the cadence state, and fills the player's and the statistics' sound hooks.
-void install_player_sounds(Player& p);
+// Adds the sound players and the cadence state; the world's assembly fills the sound hooks.
+void add_player_sound_nodes(Player& p);
+// The start's sample: the template streams handed out, the surface under the feet read.
+void sample_surface_at_start(Player& p);
 // Every sound path this subsystem plays, made by the synthesiser.
 void register_player_sound_assets(eng::ProceduralCatalog& catalog);
 
@@ -112,10 +117,10 @@ double landing_step_volume_db(int blocks);
 // Every landing: a step of the surface under the feet on `footsteps`, whose volume it sets for the steps and
 // jumps that follow; it does not play over a hurt sound.
 void _play_landing_step(Player& p, int blocks);
-// The world's mining sounds on this machine's own player's "mining" player: one of the material's mining list
-// at pitch 1, and its stop when mining stops.
-void play_mining_sound(World& w, world_model::TileMaterial m);
-void stop_mining_sound(World& w);
+// The world's mining sounds on this machine's own player's "mining" player: one of the material's mining list,
+// loaded through the world's asset cache, at pitch 1; and its stop when mining stops.
+void play_mining_sound(Player& local, world_model::WorldAssets& assets, world_model::TileMaterial m);
+void stop_mining_sound(Player& local);
 void _update_step_cadence(Player& p, double delta, bool running);
 void _update_swim_cadence(Player& p, double delta);
 // Leaving the water: the stroke that plays stops and the cadence waits for the next swim.
@@ -137,8 +142,8 @@ void _broadcast_hit_sfx(Player& p, const std::string& path, eng::Vec2 pos);
 
 // The death's stop of a player's looping sounds on every machine.
 void stop_player_loopers_everywhere(Player& p);
-void cli_stop_player_loopers(World& w, int64_t pid);
-void srv_relay_stop_player_loopers(World& w, int64_t pid);
-void bind_player_sound_world_rpcs(eng::RpcTable<World>& t);
+void cli_stop_player_loopers(PlayerWorld& w, int64_t pid);
+void srv_relay_stop_player_loopers(PlayerWorld& w, int64_t pid);
+void bind_player_sound_world_rpcs(eng::RpcPart<PlayerWorld>& t);
 
 }  // namespace game

@@ -9,7 +9,7 @@
 
 #include "engine/audio/null_audio.hpp"
 #include "engine/physics/kinematic_body.hpp"
-#include "game/boot.hpp"
+#include "game/assembly/boot.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_sounds.hpp"

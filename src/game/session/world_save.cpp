@@ -1,5 +1,5 @@
 // Writing and reading a world's metadata and chunk files, with the filing rules for chunk numbers.
-#include "game/hosting/world_save.hpp"
+#include "game/session/world_save.hpp"
 
 #include <charconv>
 #include <cmath>
