@@ -375,7 +375,7 @@ TEST_F(LobbyTest, AWorldWithA64LetterNameSavesAndLoads) {
   EXPECT_FALSE(session().new_world);
   auto* w = ctx->tree().first_in_role_as<game::World>("world");
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->st.terrain.world_seed, seed) << "the seeds come back from the saved world";
+  EXPECT_EQ(w->terrain.state().world_seed, seed) << "the seeds come back from the saved world";
 }
 
 TEST_F(LobbyTest, CreateFallsBackToTheNextFreePort) {
