@@ -22,7 +22,6 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"role oven: PanelToggle", "the oven panel"},
     // Placing, pickups, the per-frame loop and effects.
     UnsetHook{"breaking.block_particles", "block particles"},
-    UnsetHook{"breaking.dig_sound", "the dig sound"},
     UnsetHook{"breaking.spawn_pickup", "pickups"},
     UnsetHook{"hotbar.request_drop", "pickups: dropping an item"},
     UnsetHook{"hosting.world_ready_answer", "pickups (and bugs) sent to a joiner"},

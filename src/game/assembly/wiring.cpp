@@ -61,6 +61,9 @@ void wire_interaction(World& w) {
     eng::Entity2D* p = w.hosting.st().players.get(pid);
     return p && !p->is_queued_for_free() ? p : nullptr;
   };
+  w.breaking.hooks.dig_sound = [&w](world_model::TileMaterial m, eng::Vec2 center) {
+    w._broadcast_dig_sound(m, center);
+  };
   w.mining.hooks.local_player = [&w] { return w.hosting.st().local_player.get(); };
   w.mining.hooks.modal_open = [&w] { return w.vitals_state()._ui_modal_open; };
   auto local = [&w]() -> Player* {

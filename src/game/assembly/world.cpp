@@ -6,6 +6,7 @@
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "game/assembly/wiring.hpp"
+#include "game/interaction/dig_sounds.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/item_grants.hpp"
 #include "game/player/player_sounds.hpp"
@@ -54,6 +55,23 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   RpcPart<World> self(t, [](Node& n) -> World& { return static_cast<World&>(n); });
   self.bind_call<int64_t, int64_t>("cli_give_item", {eng::RpcMode::AnyPeer, true, eng::Transfer::Unreliable},
                                    [](World& w, int64_t item, int64_t count) { w.cli_give_item(item, count); });
+  self.bind_call<std::string, eng::Vec2>(
+      "cli_play_dig_material", {eng::RpcMode::AnyPeer, true, eng::Transfer::Reliable},
+      [](World& w, const std::string& material, eng::Vec2 pos) { w.cli_play_dig_material(material, pos); });
+}
+
+void World::_broadcast_dig_sound(world_model::TileMaterial m, eng::Vec2 pos) {
+  if (!ctx().net().is_server()) return;
+  std::vector<std::pair<eng::PeerId, eng::Vec2>> heard;
+  for (const auto& [pid, ref] : hosting.st().players.entries())
+    if (eng::Entity2D* p = ref.get(); p && !p->is_queued_for_free()) heard.emplace_back(pid, p->global_position());
+  const std::string material(world_model::material_name(m));
+  for (eng::PeerId pid : interaction::peers_within_hearing(heard, pos))
+    ctx().net().rpc_to(pid, *this, "cli_play_dig_material", material, pos);
+}
+
+void World::cli_play_dig_material(const std::string& material, eng::Vec2 pos) {
+  interaction::_play_dig_material_at(*this, assets, material, pos);
 }
 
 int World::cli_give_item(int64_t item_id, int64_t count) {

@@ -69,6 +69,9 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
   // `cli_give_item` on the taker's machine: into the hotbar; returns how many found no room (also put into the
   // console's hint).
   int cli_give_item(int64_t item_id, int64_t count);
+  // Host: `cli_play_dig_material` to every player within hearing of a broken or placed block.
+  void _broadcast_dig_sound(world_model::TileMaterial m, eng::Vec2 pos);
+  void cli_play_dig_material(const std::string& material, eng::Vec2 pos);
 
   // PlayerWorld
   eng::Entity2D& world_node() override { return *this; }
