@@ -6,7 +6,7 @@
 namespace world_model {
 
 std::shared_ptr<eng::TileSet> make_ground_tile_set(std::shared_ptr<eng::Texture> atlas) {
-  auto set = std::make_shared<eng::TileSet>();
+  auto set = std::make_shared<eng::TileSet>(eng::Vec2i{TILE_SIZE_PX, TILE_SIZE_PX});
   int src = set->add_atlas(std::move(atlas), {ATLAS_COLUMNS, ATLAS_ROWS});
   eng::AtlasSource* source = set->atlas(src);
   for (int y = 0; y < ATLAS_ROWS; ++y)

@@ -2,10 +2,10 @@
 #include "game/world_model/world_assets.hpp"
 
 #include "engine/assets/assets.hpp"
-#include "engine/audio/synth.hpp"
 #include "engine/tiles/tile_set.hpp"
 #include "game/world_model/art.hpp"
 #include "game/world_model/mining_tables.hpp"
+#include "game/world_model/sound_recipes.hpp"
 
 namespace world_model {
 
@@ -21,7 +21,7 @@ void register_world_sounds(eng::ProceduralCatalog& catalog) {
     for (SoundList list : {_mine_bank_for_material(m), _dig_bank_for_material(m)})
       for (std::string_view path : list)
         catalog.add_sound(std::string(path), [recipe](std::string_view) {
-          return eng::synth::make_sound(recipe).value_or(eng::AudioStream{});
+          return game::make_sound(recipe).value_or(eng::AudioStream{});
         });
   }
 }
