@@ -354,8 +354,9 @@ eng::Record Hosting::_read_meta() const {
 }
 
 void Hosting::_write_meta(const eng::Record& meta) {
+  // The empty name is the world kept in the worlds folder itself (the Host button's first world): its day phase
+  // is saved beside its world.json like any other world's.
   const std::string& name = ctx().singleton<GameSession>().current_world_name;
-  if (name.empty()) return;  // never the worlds folder itself
   ctx().files().make_dirs(WorldSave::_world_dir(name));
   ctx().files().write_text(_meta_path(), eng::rec::dump_tabs(meta));
 }
@@ -402,9 +403,7 @@ WorldRecords Hosting::records_for_save() const {
 }
 
 void Hosting::take_loaded_records(const WorldRecords& r) {
-  auto& t = terrain_.state();
-  t.cell_overrides.clear();
-  t.removed_cells.clear();
+  terrain_._clear_edit_record();
   for (const auto& o : r.cell_overrides) terrain_._record_override(o.cell, o.ac);
   for (eng::Vec2i c : r.removed_cells) terrain_._record_removed(c);
   st()._dn_epoch_server_sec = r.dn_epoch_server_sec;
