@@ -23,6 +23,9 @@ struct RpcSpec {
   RpcMode mode = RpcMode::AnyPeer;
   bool call_local = false;
   Transfer transfer = Transfer::Reliable;
+  // Host: calls of this operation one peer may make per second, saved up to one second's worth; 0 for no
+  // limit of its own. For requests whose answer costs the host or every peer more than the request.
+  double max_per_sec = 0;
 };
 
 struct RpcEntry {
