@@ -3,6 +3,7 @@
 
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
+#include "engine/render/viewport.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/sound_relay.hpp"
 #include "game/sky/chunk_clouds.hpp"
@@ -59,6 +60,10 @@ void World::enter_tree() {
     return std::nullopt;
   };
   ctx().set_service<PeerIdentity>(&identity_);
+  // The ground draws what the screen shows, never every block it holds: a player far away must not make
+  // every frame walk the space between.
+  eng::Context* c = &ctx();
+  ground->view_provider = [c]() -> std::optional<eng::Rect2> { return c->viewport().view_rect(); };
 }
 
 void World::exit_tree() {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -25,6 +26,11 @@ inline constexpr double JOIN_FALLBACK_SEC = 2.0;
 inline constexpr int PLAYER_Z_LAYER = 3;
 inline constexpr int PICKUPS_Z_LAYER = 4;
 inline constexpr double PLAYER_REPLICATION_INTERVAL = 1.0 / 30;
+// A joiner holds 2 r + 1 chunks; the host keeps at most this many of its reports (lost unload reports
+// leave stale ones).
+inline constexpr size_t MAX_REPORTED_CHUNKS_PER_PEER = 8;
+// Each of a joiner's chunk reports and requests, per second; a crossing sends one of each.
+inline constexpr double CHUNK_REQUESTS_PER_SEC = 20;
 
 // Peer id → player object, in the order of spawning (the host first).
 class PlayerTable {
@@ -51,6 +57,8 @@ struct HostingState {
   int my_player_number = 0;
   std::map<eng::PeerId, eng::Vec2> _desired_spawn_by_peer;     // host only; never removed
   std::map<eng::PeerId, eng::Record> _desired_stats_by_peer;   // host only; never removed
+  // Host only: joiners whose one desired spawn (from their player file) has not arrived yet.
+  std::set<eng::PeerId> _desired_spawn_window;
   // Host only: the chunks each joiner reports holding.
   std::map<eng::PeerId, std::unordered_set<world_model::ChunkCoord, eng::Vec2iHash>> _peer_loaded_chunks;
 

@@ -211,6 +211,10 @@ void Lobby::on_load_world_pressed() {
                       "\" cannot be loaded: rename it to letters, digits, _ and - only.");
     return;
   }
+  if (auto why = WorldSave::unreadable_reason(ctx(), safe)) {
+    ctx().log().error(WorldSave::unreadable_message(name, *why));
+    return;
+  }
   auto& session = ctx().singleton<GameSession>();
   session.current_world_name = safe;
   session.new_world = false;

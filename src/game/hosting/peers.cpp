@@ -15,6 +15,7 @@
 #include "game/hosting/world_screen.hpp"
 #include "game/player/player.hpp"
 #include "game/world.hpp"
+#include "game/world_model/world_reach.hpp"
 
 namespace game::hosting {
 
@@ -22,7 +23,6 @@ namespace {
 
 std::string fallback_timer_name(eng::PeerId pid) { return "JoinFallback_" + std::to_string(pid); }
 
-bool finite(eng::Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 void snap_to(const HostingHooks& hooks, eng::Entity2D& p, eng::Vec2 pos) {
   if (hooks.snap_teleport) hooks.snap_teleport(p, pos);
@@ -72,7 +72,7 @@ void Hosting::add_replicator(eng::Entity2D& player) {
   rep->field<eng::Vec2>(
       "position", [ref] { return ref.get() ? ref.get()->position : eng::Vec2{}; },
       [ref](const eng::Vec2& v) {
-        if (eng::Entity2D* p = ref.get(); p && finite(v)) p->position = v;
+        if (eng::Entity2D* p = ref.get(); p && world_model::position_in_reach(v)) p->position = v;
       });
 }
 
@@ -137,6 +137,7 @@ void Hosting::_register_local_character_choice() {
 
 void Hosting::_on_peer_connected(eng::PeerId pid) {
   if (!is_host()) return;
+  st()._desired_spawn_window.insert(pid);
   const auto& session = ctx().singleton<GameSession>();
   const auto& t = w_.st.terrain;
   send_to(pid, "cli_set_world_id", session.current_world_id);
@@ -175,6 +176,7 @@ void Hosting::_on_peer_disconnected(eng::PeerId pid) {
   if (!is_host()) return;
   if (hooks.clear_bug_viewers_for_peer) hooks.clear_bug_viewers_for_peer(pid);
   st()._peer_loaded_chunks.erase(pid);
+  st()._desired_spawn_window.erase(pid);
   if (eng::Node* t = w_.find(fallback_timer_name(pid))) t->free_later();
   ctx().net().rpc(w_, "rpc_despawn_player", int64_t(pid));
   st().players.erase(pid);
@@ -185,7 +187,7 @@ void Hosting::_on_peer_disconnected(eng::PeerId pid) {
 // --- Remote calls ---------------------------------------------------------------------------------
 
 void Hosting::rpc_spawn_player(int64_t peer_id, int64_t kind, eng::Vec2 pos) {
-  if (peer_id <= 0 || peer_id > INT32_MAX || !finite(pos)) return;
+  if (peer_id <= 0 || peer_id > INT32_MAX || !world_model::position_in_reach(pos)) return;
   const auto pid = eng::PeerId(peer_id);
   if (st().players.contains(pid)) return;
   eng::Entity2D* p = nullptr;
@@ -239,7 +241,7 @@ void Hosting::cli_set_peer_number(int64_t peer_id, int64_t n) {
 
 void Hosting::cli_force_player_pos(int64_t peer_id, eng::Vec2 pos) {
   eng::Entity2D* p = live_player(eng::PeerId(std::clamp<int64_t>(peer_id, 0, INT32_MAX)));
-  if (!p || !finite(pos)) return;
+  if (!p || !world_model::position_in_reach(pos)) return;
   snap_to(hooks, *p, pos);
 }
 
@@ -251,9 +253,15 @@ void Hosting::srv_register_character_kind(int64_t kind) {
   _server_spawn_player(s, st().kinds[s], _saved_or_default_spawn_for(s, int64_t(st().player_numbers.size())));
 }
 
-void Hosting::srv_set_desired_spawn(eng::Vec2 pos) {
-  if (!is_host() || !finite(pos)) return;
+void Hosting::srv_set_desired_spawn(eng::Vec2 pos_sent) {
+  if (!is_host()) return;
+  const std::optional<eng::Vec2> reach = world_model::clamp_to_reach(pos_sent);
+  if (!reach) return;
+  const eng::Vec2 pos = *reach;
   const eng::PeerId s = actor();
+  // The join window: a joiner's player file is applied once, after its connection; a later call would
+  // move its player anywhere at will.
+  if (ctx().net().rpc_sender() != 0 && !st()._desired_spawn_window.erase(s)) return;
   char buf[96];
   std::snprintf(buf, sizeof buf, " pos=(%g, %g)", pos.x, pos.y);
   ctx().log().trace("[SRV] desired spawn from pid=" + std::to_string(s) + buf);

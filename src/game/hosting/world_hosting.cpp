@@ -18,6 +18,7 @@
 #include "game/hosting/player_save.hpp"
 #include "game/hosting/world_screen.hpp"
 #include "game/world.hpp"
+#include "game/world_model/world_reach.hpp"
 
 namespace game {
 
@@ -127,6 +128,10 @@ void Hosting::register_rpcs(eng::RpcTable<World>& t) {
   const eng::RpcSpec local_r{RpcMode::AnyPeer, true, Transfer::Reliable};
   const eng::RpcSpec one_r{RpcMode::AnyPeer, false, Transfer::Reliable};
   const eng::RpcSpec one_u{RpcMode::AnyPeer, false, Transfer::Unreliable};
+  // A chunk's reports and requests come a few at a time, when the player crosses into it; each answer
+  // costs the host far more than the request.
+  const eng::RpcSpec chunk_r{RpcMode::AnyPeer, false, Transfer::Reliable, CHUNK_REQUESTS_PER_SEC};
+  const eng::RpcSpec chunk_u{RpcMode::AnyPeer, false, Transfer::Unreliable, CHUNK_REQUESTS_PER_SEC};
   auto h = [](World& w) -> Hosting& { return w.hosting; };
   // Start-up, identity, clock and sky.
   t.bind_call<int64_t, int64_t>("cli_set_world_seeds", local_r,
@@ -145,15 +150,15 @@ void Hosting::register_rpcs(eng::RpcTable<World>& t) {
   t.bind_call<>("srv_world_ready", one_r, [h](World& w) { h(w).srv_world_ready(); });
   // The joiner's chunk reports and requests; the loaded and unloaded reports and the diff request
   // travel reliably, since a lost one leaves the peer wrong for good.
-  t.bind_call<eng::Vec2i>("srv_client_chunk_loaded", one_r,
+  t.bind_call<eng::Vec2i>("srv_client_chunk_loaded", chunk_r,
                           [h](World& w, eng::Vec2i cc) { h(w).srv_client_chunk_loaded(cc); });
-  t.bind_call<eng::Vec2i>("srv_client_chunk_unloaded", one_r,
+  t.bind_call<eng::Vec2i>("srv_client_chunk_unloaded", chunk_r,
                           [h](World& w, eng::Vec2i cc) { h(w).srv_client_chunk_unloaded(cc); });
-  t.bind_call<eng::Vec2i>("srv_request_chunk_diff", one_r,
+  t.bind_call<eng::Vec2i>("srv_request_chunk_diff", chunk_r,
                           [h](World& w, eng::Vec2i cc) { h(w).srv_request_chunk_diff(cc); });
-  t.bind_call<eng::Vec2i>("srv_request_bugs_for_chunk", one_u,
+  t.bind_call<eng::Vec2i>("srv_request_bugs_for_chunk", chunk_u,
                           [h](World& w, eng::Vec2i cc) { h(w).srv_request_bugs_for_chunk(cc); });
-  t.bind_call<eng::Vec2i>("srv_request_fishes_for_chunk", one_r,
+  t.bind_call<eng::Vec2i>("srv_request_fishes_for_chunk", chunk_r,
                           [h](World& w, eng::Vec2i cc) { h(w).srv_request_fishes_for_chunk(cc); });
   // Peers and players.
   t.bind_call<int64_t, int64_t, eng::Vec2>(
@@ -265,6 +270,17 @@ eng::Vec2 Hosting::sky_wind_for(int64_t appearance_seed) {
 void Hosting::_server_init_world_from_session() {
   auto& session = ctx().singleton<GameSession>();
   const std::string name = session.current_world_name;
+  // Starting afresh in the folder of a world that cannot be read would write over it at the first save:
+  // back to the lobby with the reason, its files untouched. (The lobby refuses to load it already.)
+  if (auto why = WorldSave::unreadable_reason(ctx(), name)) {
+    ctx().log().error(WorldSave::unreadable_message(name, *why));
+    eng::Context* c = &ctx();
+    w_.defer([c] {
+      c->net().close();
+      lobby_open(*c);
+    });
+    return;
+  }
   const eng::Record meta = WorldSave::read_meta(ctx(), name);
   auto send_seeds = [&](int64_t ws, int64_t as) {
     ctx().net().rpc(w_, "cli_set_world_seeds", ws, as);
@@ -358,6 +374,7 @@ eng::Record Hosting::_read_meta() const {
 void Hosting::_write_meta(const eng::Record& meta) {
   const std::string& name = ctx().singleton<GameSession>().current_world_name;
   if (name.empty()) return;  // never the worlds folder itself
+  if (WorldSave::unreadable_reason(ctx(), name)) return;  // its world.json stays as it is
   ctx().files().make_dirs(WorldSave::_world_dir(name));
   ctx().files().write_text(_meta_path(), eng::rec::dump_tabs(meta));
 }
@@ -493,27 +510,36 @@ void Hosting::srv_world_ready() {
 }
 
 void Hosting::srv_client_chunk_loaded(eng::Vec2i cc) {
-  if (!is_host()) return;
-  st()._peer_loaded_chunks[actor()].insert(cc);
+  if (!is_host() || !world_model::chunk_in_reach(cc)) return;
+  auto& held = st()._peer_loaded_chunks[actor()];
+  held.insert(cc);
+  // A player holds a few chunks; lost unload reports leave stale ones behind, and those lie farthest from
+  // the newest report, so the farthest goes first once the bound is passed.
+  while (held.size() > MAX_REPORTED_CHUNKS_PER_PEER) {
+    auto farthest = std::max_element(held.begin(), held.end(), [cc](eng::Vec2i a, eng::Vec2i b) {
+      return std::abs(int64_t(a.x) - cc.x) < std::abs(int64_t(b.x) - cc.x);
+    });
+    held.erase(farthest);
+  }
   if (hooks.chunk_loaded) hooks.chunk_loaded(actor(), cc);
 }
 
 void Hosting::srv_client_chunk_unloaded(eng::Vec2i cc) {
-  if (!is_host()) return;
+  if (!is_host() || !world_model::chunk_in_reach(cc)) return;
   if (auto it = st()._peer_loaded_chunks.find(actor()); it != st()._peer_loaded_chunks.end()) it->second.erase(cc);
   if (hooks.chunk_unloaded) hooks.chunk_unloaded(actor(), cc);
 }
 
 void Hosting::srv_request_chunk_diff(eng::Vec2i cc) {
-  if (is_host() && hooks.chunk_diff) hooks.chunk_diff(actor(), cc);
+  if (is_host() && world_model::chunk_in_reach(cc) && hooks.chunk_diff) hooks.chunk_diff(actor(), cc);
 }
 
 void Hosting::srv_request_bugs_for_chunk(eng::Vec2i cc) {
-  if (is_host() && hooks.chunk_bugs) hooks.chunk_bugs(actor(), cc);
+  if (is_host() && world_model::chunk_in_reach(cc) && hooks.chunk_bugs) hooks.chunk_bugs(actor(), cc);
 }
 
 void Hosting::srv_request_fishes_for_chunk(eng::Vec2i cc) {
-  if (!is_host() || ctx().net().rpc_sender() == 0 || actor() == my_id()) return;
+  if (!is_host() || ctx().net().rpc_sender() == 0 || actor() == my_id() || !world_model::chunk_in_reach(cc)) return;
   if (hooks.chunk_fishes) hooks.chunk_fishes(actor(), cc);
 }
 

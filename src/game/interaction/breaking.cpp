@@ -9,6 +9,7 @@
 #include "game/world.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
+#include "game/world_model/world_reach.hpp"
 
 namespace game::interaction {
 
@@ -119,7 +120,7 @@ bool Breaking::_server_break_cell(Cell c, eng::PeerId actor, int item, bool supp
 }
 
 void Breaking::srv_request_break(Cell c, int item) {
-  if (!w_.ctx().net().is_server()) return;
+  if (!w_.ctx().net().is_server() || !world_model::cell_in_reach(c)) return;
   const eng::PeerId s = w_.ctx().net().rpc_sender();
   const eng::PeerId actor = s == 0 ? hosting::SERVER_ID : s;
   eng::Entity2D* p = w_.st.hosting.players.get(actor);

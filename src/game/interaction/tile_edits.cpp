@@ -10,6 +10,7 @@
 #include "engine/net/net.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/world.hpp"
+#include "game/world_model/world_reach.hpp"
 
 namespace game::interaction {
 
@@ -62,13 +63,14 @@ void TileEdits::answer_chunk_diff(eng::PeerId asker, world_model::ChunkCoord cc)
 }
 
 void TileEdits::cli_set_cell(Cell cell, int source, AtlasCoords ac) {
-  if (source != SRC || !world_model::in_atlas(ac)) return;
+  if (source != SRC || !world_model::in_atlas(ac) || !world_model::cell_in_reach(cell)) return;
   if (w_.ground) w_.ground->set_cell(cell, SRC, ac, 0);
   w_.terrain._record_override(cell, ac);
   if (hooks.after_set_cell) hooks.after_set_cell(cell);
 }
 
 void TileEdits::cli_erase_cell(Cell cell) {
+  if (!world_model::cell_in_reach(cell)) return;
   if (w_.ground) w_.ground->erase_cell(cell);
   w_.terrain._record_removed(cell);
   if (hooks.after_erase_cell) hooks.after_erase_cell(cell);
@@ -78,12 +80,13 @@ void TileEdits::cli_apply_chunk_diff(world_model::ChunkCoord, const std::vector<
                                      const std::vector<AtlasCoords>& acs, const std::vector<Cell>& removed) {
   const size_t n = std::min(cells.size(), acs.size());
   for (size_t i = 0; i < n; ++i) {
-    if (!world_model::in_atlas(acs[i])) continue;
+    if (!world_model::in_atlas(acs[i]) || !world_model::cell_in_reach(cells[i])) continue;
     // A cell this peer already holds in its record was painted by generation or by the change itself.
     if (!w_.terrain._is_painted_locked(cells[i]) && w_.ground) w_.ground->set_cell(cells[i], SRC, acs[i], 0);
     w_.terrain._record_override(cells[i], acs[i]);
   }
   for (const Cell& c : removed) {
+    if (!world_model::cell_in_reach(c)) continue;
     if (w_.ground) w_.ground->erase_cell(c);
     w_.terrain._record_removed(c);
   }

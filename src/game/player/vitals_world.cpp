@@ -13,9 +13,11 @@
 #include "game/player/damage.hpp"
 #include "game/player/death_screen.hpp"
 #include "game/player/player.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
 #include "game/world.hpp"
+#include "game/world_model/world_reach.hpp"
 
 namespace game {
 
@@ -150,7 +152,7 @@ void wire_vitals_hosting_hooks(World& w) {
 
 void srv_spawn_white_gas(World& w, eng::Vec2 pos) {
   eng::Net& net = w.ctx().net();
-  if (!net.is_server() || !std::isfinite(pos.x) || !std::isfinite(pos.y)) return;
+  if (!net.is_server() || !world_model::position_in_reach(pos)) return;
   net.rpc(w, "cli_spawn_white_gas", pos);
 }
 
@@ -164,7 +166,8 @@ void bind_vitals_world_rpcs(eng::RpcTable<World>& t) {
   using eng::RpcMode;
   using eng::Transfer;
   using eng::Vec2;
-  t.bind_call<Vec2>("srv_spawn_white_gas", {RpcMode::AnyPeer, false, Transfer::Reliable},
+  // A player's death makes one puff: a peer asking for more is flooding every machine with objects.
+  t.bind_call<Vec2>("srv_spawn_white_gas", {RpcMode::AnyPeer, false, Transfer::Reliable, RELAYED_DEATH_FX_PER_SEC},
                     [](World& w, Vec2 pos) { srv_spawn_white_gas(w, pos); });
   t.bind_call<Vec2>("cli_spawn_white_gas", {RpcMode::AnyPeer, true, Transfer::Reliable},
                     [](World& w, Vec2 pos) { cli_spawn_white_gas(w, pos); });
