@@ -49,6 +49,11 @@ class RpcTableBase {
     return it == entries_.end() ? nullptr : &it->second;
   }
   size_t size() const { return entries_.size(); }
+  std::vector<const RpcEntry*> entries() const {
+    std::vector<const RpcEntry*> out;
+    for (const auto& [name, e] : entries_) out.push_back(&e);
+    return out;
+  }
 
  protected:
   std::map<std::string, RpcEntry, std::less<>> entries_;
@@ -133,6 +138,11 @@ class RpcRegistry {
     tables_[key] = std::move(made);
     if constexpr (requires(RpcTable<C>& t) { C::bind_rpcs(t); }) C::bind_rpcs(ref);
     return ref;
+  }
+  // Every operation registered for the object's own class (none when its class has no table).
+  std::vector<const RpcEntry*> entries_of(const Node& node) const {
+    auto it = tables_.find(std::type_index(typeid(node)));
+    return it == tables_.end() ? std::vector<const RpcEntry*>{} : it->second->entries();
   }
   // Looks up by the object's own class.
   const RpcEntry* find(const Node& node, std::string_view op) const {

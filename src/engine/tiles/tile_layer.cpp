@@ -146,7 +146,7 @@ Rect2i TileLayer::cells_touching_world(Rect2 world) const {
   double y0 = a.y / (gs.y * ts.y), y1 = b.y / (gs.y * ts.y);
   // Interiors only: a rectangle that ends exactly on a border does not reach the next cell.
   int64_t cx0 = clamp_to_int(std::floor(x0)), cy0 = clamp_to_int(std::floor(y0));
-  int64_t cx1 = clamp_to_int(std::ceil(x1)) - 1, cy1 = clamp_to_int(std::ceil(y1)) - 1;
+  int64_t cx1 = clamp_to_int(std::ceil(x1) - 1), cy1 = clamp_to_int(std::ceil(y1) - 1);
   if (world.size.x == 0) cx1 = cx0;
   if (world.size.y == 0) cy1 = cy0;
   if (cx1 < cx0 || cy1 < cy0) return {};
@@ -172,7 +172,7 @@ struct Span {
 // The cells whose boxes meet [from, to) along one axis of a view, clipped to the int range.
 Span cells_meeting(double from, double to, int tile_px) {
   if (!(to > from)) return {};
-  return {clamp_to_int(std::floor(from / tile_px)), clamp_to_int(std::ceil(to / tile_px)) - 1};
+  return {clamp_to_int(std::floor(from / tile_px)), clamp_to_int(std::ceil(to / tile_px) - 1)};
 }
 
 int64_t floor_div64(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
