@@ -17,9 +17,9 @@
 #include "engine/render/png.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/widget.hpp"
-#include "game/boot.hpp"
+#include "game/assembly/boot.hpp"
 #include "game/player/player.hpp"
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 
 namespace {
 
@@ -102,7 +102,7 @@ void key_hook(eng::Context& ctx, int frame, const std::vector<KeyHold>& holds) {
 // Test-only: prints where this machine's own player and its camera are, for a test reading the game's output.
 void report_player(eng::Context& ctx, int frame) {
   auto* w = ctx.tree().first_in_role_as<game::World>("world");
-  auto* p = w ? dynamic_cast<game::Player*>(w->st.hosting.local_player.get()) : nullptr;
+  auto* p = w ? dynamic_cast<game::Player*>(w->hosting.st().local_player.get()) : nullptr;
   if (p && p->cam)
     std::printf("local player at frame %d: x=%.2f y=%.2f on_floor=%d camera_x=%.2f camera_y=%.2f\n", frame,
                 p->position.x, p->position.y, int(p->is_on_floor()), p->cam->screen_center().x,

@@ -15,10 +15,10 @@
 #include "engine/net/net.hpp"
 #include "engine/render/png.hpp"
 #include "engine/render/renderer.hpp"
-#include "game/boot.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/assembly/boot.hpp"
+#include "game/session/game_session.hpp"
 #include "game/hosting/world_hosting.hpp"
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 
 namespace {
 
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
   ctx.add_frame_hook(eng::FramePhase::Present, [&](double) {
     const double now = ctx.clock().monotonic_sec();
     auto* w = ctx.tree().first_in_role_as<game::World>("world");
-    const size_t shown = w ? w->st.hosting.players.size() : 0;
+    const size_t shown = w ? w->hosting.st().players.size() : 0;
     if (shown >= o.players) {
       if (players_since < 0) players_since = now;
     } else {

@@ -55,7 +55,22 @@ class RpcTableBase {
     return out;
   }
 
+  // Any callable taking (Node&, P...): the node is the one the call arrived at, always of the table's class,
+  // so parts of a class (see RpcPart) can register their operations without knowing it.
+  template <class... P, class F, class... D>
+  RpcTableBase& bind_node(std::string name, RpcSpec spec, F fn, D&&... trailing_defaults);
+
  protected:
+  void put(RpcEntry e) {
+    std::string name = e.name;
+    entries_[std::move(name)] = std::move(e);
+  }
+  template <class Tuple, size_t... K, class... D>
+  static void encode_defaults(RpcEntry& e, std::index_sequence<K...>, D&&... defs) {
+    constexpr size_t first = std::tuple_size_v<Tuple> - sizeof...(D);
+    (e.defaults.push_back(encode_arg(std::tuple_element_t<first + K, Tuple>(std::forward<D>(defs)))), ...);
+  }
+
   std::map<std::string, RpcEntry, std::less<>> entries_;
 };
 
@@ -69,6 +84,28 @@ std::optional<std::tuple<T...>> decode_args(const Record& args, const std::vecto
   return std::tuple<T...>{std::move(*std::get<I>(slots))...};
 }
 }  // namespace rpc_detail
+
+template <class... T, class F, class... D>
+RpcTableBase& RpcTableBase::bind_node(std::string name, RpcSpec spec, F fn, D&&... defs) {
+  static_assert(sizeof...(D) <= sizeof...(T), "more defaults than parameters");
+  RpcEntry e;
+  e.name = name;
+  e.spec = spec;
+  e.arity = sizeof...(T);
+  e.required = sizeof...(T) - sizeof...(D);
+  encode_defaults<std::tuple<T...>>(e, std::make_index_sequence<sizeof...(D)>{}, std::forward<D>(defs)...);
+  const size_t arity = e.arity, required = e.required;
+  std::vector<Record> defaults = e.defaults;
+  e.call = [fn, arity, required, defaults](Node& n, const Record& args, bool run) {
+    if (!args.is_array() || args.size() > arity || args.size() < required) return false;
+    auto decoded = rpc_detail::decode_args<T...>(args, defaults, required, std::index_sequence_for<T...>{});
+    if (!decoded) return false;
+    if (run) std::apply([&](auto&... a) { std::invoke(fn, n, a...); }, *decoded);
+    return true;
+  };
+  put(std::move(e));
+  return *this;
+}
 
 template <class C>
 class RpcTable final : public RpcTableBase {
@@ -95,33 +132,41 @@ class RpcTable final : public RpcTableBase {
  private:
   template <class... T, class F, class... D>
   RpcTable& bind_impl(std::string name, RpcSpec spec, F fn, D&&... defs) {
-    static_assert(sizeof...(D) <= sizeof...(T), "more defaults than parameters");
-    RpcEntry e;
-    e.name = name;
-    e.spec = spec;
-    e.arity = sizeof...(T);
-    e.required = sizeof...(T) - sizeof...(D);
-    encode_defaults<std::tuple<T...>>(e, std::make_index_sequence<sizeof...(D)>{}, std::forward<D>(defs)...);
-    const size_t arity = e.arity, required = e.required;
-    std::vector<Record> defaults = e.defaults;
-    e.call = [fn, arity, required, defaults](Node& n, const Record& args, bool run) {
-      if (!args.is_array() || args.size() > arity || args.size() < required) return false;
-      auto* self = dynamic_cast<C*>(&n);
-      if (!self) return false;
-      auto decoded = rpc_detail::decode_args<T...>(args, defaults, required, std::index_sequence_for<T...>{});
-      if (!decoded) return false;
-      if (run) std::apply([&](auto&... a) { std::invoke(fn, *self, a...); }, *decoded);
-      return true;
-    };
-    entries_[name] = std::move(e);
+    bind_node<T...>(
+        std::move(name), spec,
+        [fn](Node& n, auto&... a) {
+          // The registry looks tables up by the node's own class, but a direct lookup may hand any node.
+          if (auto* self = dynamic_cast<C*>(&n)) std::invoke(fn, *self, a...);
+        },
+        std::forward<D>(defs)...);
     return *this;
   }
+};
 
-  template <class Tuple, size_t... K, class... D>
-  void encode_defaults(RpcEntry& e, std::index_sequence<K...>, D&&... defs) {
-    constexpr size_t first = std::tuple_size_v<Tuple> - sizeof...(D);
-    (e.defaults.push_back(encode_arg(std::tuple_element_t<first + K, Tuple>(std::forward<D>(defs)))), ...);
+// The operations of one part of a node class (a facet of the world object, say), bound through `find`, which
+// gives the part of the node a call arrived at. The part's code needs no knowledge of the class it belongs to.
+template <class Part>
+class RpcPart {
+ public:
+  using Find = Part& (*)(Node&);
+  RpcPart(RpcTableBase& table, Find find) : table_(table), find_(find) {}
+
+  template <class... P, class F, class... D>
+  RpcPart& bind_call(std::string name, RpcSpec spec, F fn, D&&... trailing_defaults) {
+    Find find = find_;
+    table_.bind_node<P...>(
+        std::move(name), spec, [find, fn](Node& n, auto&... a) { std::invoke(fn, find(n), a...); },
+        std::forward<D>(trailing_defaults)...);
+    return *this;
   }
+  template <class R, class... P, class... D>
+  RpcPart& bind(std::string name, RpcSpec spec, R (Part::*fn)(P...), D&&... trailing_defaults) {
+    return bind_call<std::decay_t<P>...>(std::move(name), spec, fn, std::forward<D>(trailing_defaults)...);
+  }
+
+ private:
+  RpcTableBase& table_;
+  Find find_;
 };
 
 // Every class's table, built once per context when the class is first registered.

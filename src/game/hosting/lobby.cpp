@@ -17,12 +17,12 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/pick_list.hpp"
 #include "engine/ui/text_field.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 #include "game/hosting/lobby_addresses.hpp"
 #include "game/hosting/lobby_look.hpp"
 #include "game/hosting/lobby_transitions.hpp"
 #include "game/hosting/port_mapping.hpp"
-#include "game/hosting/world_save.hpp"
+#include "game/session/world_save.hpp"
 
 namespace game {
 

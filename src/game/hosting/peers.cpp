@@ -10,12 +10,13 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/timer.hpp"
 #include "engine/ui/label.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 #include "game/hosting/world_hosting.hpp"
-#include "game/hosting/world_screen.hpp"
+#include "game/hosting/world_hud.hpp"
 #include "game/player/player.hpp"
-#include "game/world.hpp"
-#include "game/world_model/world_reach.hpp"
+#include "game/player/player_world.hpp"
+#include "game/world_model/terrain.hpp"
+#include "game/session/world_reach.hpp"
 
 namespace game::hosting {
 
@@ -72,7 +73,7 @@ void Hosting::add_replicator(eng::Entity2D& player) {
   rep->field<eng::Vec2>(
       "position", [ref] { return ref.get() ? ref.get()->position : eng::Vec2{}; },
       [ref](const eng::Vec2& v) {
-        if (eng::Entity2D* p = ref.get(); p && world_model::position_in_reach(v)) p->position = v;
+        if (eng::Entity2D* p = ref.get(); p && game::position_in_reach(v)) p->position = v;
       });
 }
 
@@ -139,7 +140,7 @@ void Hosting::_on_peer_connected(eng::PeerId pid) {
   if (!is_host()) return;
   st()._desired_spawn_window.insert(pid);
   const auto& session = ctx().singleton<GameSession>();
-  const auto& t = w_.st.terrain;
+  const auto& t = terrain_.state();
   send_to(pid, "cli_set_world_id", session.current_world_id);
   send_to(pid, "cli_set_world_seeds", int64_t(t.world_seed), int64_t(t.appearance_seed));
   for (const auto& [id, ref] : st().players.entries()) {
@@ -187,14 +188,14 @@ void Hosting::_on_peer_disconnected(eng::PeerId pid) {
 // --- Remote calls ---------------------------------------------------------------------------------
 
 void Hosting::rpc_spawn_player(int64_t peer_id, int64_t kind, eng::Vec2 pos) {
-  if (peer_id <= 0 || peer_id > INT32_MAX || !world_model::position_in_reach(pos)) return;
+  if (peer_id <= 0 || peer_id > INT32_MAX || !game::position_in_reach(pos)) return;
   const auto pid = eng::PeerId(peer_id);
   if (st().players.contains(pid)) return;
   eng::Entity2D* p = nullptr;
   if (hooks.make_player) {
-    p = hooks.make_player(w_, pid, int(kind), pos);
+    p = hooks.make_player(pid, int(kind), pos);
   } else {
-    p = make_player(w_, pid, int(kind), pos);
+    p = make_player(players_, pid, int(kind), pos);
   }
   if (!p) return;
   p->set_owner_peer(pid);
@@ -213,7 +214,7 @@ void Hosting::rpc_spawn_player(int64_t peer_id, int64_t kind, eng::Vec2 pos) {
       cam->set_enabled(true);
       break;
     }
-  w_.local_player_ready.emit(p);
+  local_player_ready.emit(p);
 }
 
 void Hosting::rpc_despawn_player(int64_t peer_id) {
@@ -241,7 +242,7 @@ void Hosting::cli_set_peer_number(int64_t peer_id, int64_t n) {
 
 void Hosting::cli_force_player_pos(int64_t peer_id, eng::Vec2 pos) {
   eng::Entity2D* p = live_player(eng::PeerId(std::clamp<int64_t>(peer_id, 0, INT32_MAX)));
-  if (!p || !world_model::position_in_reach(pos)) return;
+  if (!p || !game::position_in_reach(pos)) return;
   snap_to(hooks, *p, pos);
 }
 
@@ -255,7 +256,7 @@ void Hosting::srv_register_character_kind(int64_t kind) {
 
 void Hosting::srv_set_desired_spawn(eng::Vec2 pos_sent) {
   if (!is_host()) return;
-  const std::optional<eng::Vec2> reach = world_model::clamp_to_reach(pos_sent);
+  const std::optional<eng::Vec2> reach = game::clamp_to_reach(pos_sent);
   if (!reach) return;
   const eng::Vec2 pos = *reach;
   const eng::PeerId s = actor();

@@ -12,7 +12,7 @@
 #include "engine/core/record.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/widget.hpp"
-#include "game/hosting/player_save.hpp"
+#include "game/session/player_save.hpp"
 
 namespace game::items {
 

@@ -32,7 +32,7 @@ class AudioStream;
 
 namespace game {
 
-class World;
+class PlayerWorld;
 
 // What the animation state machine believes the sprite is showing.
 enum class AnimState { IDLE, WALK, RUN, JUMP, FALL, HURT, DEAD, TRANSITION };
@@ -196,7 +196,7 @@ class Player : public eng::KinematicBody {
   bool is_dead() const { return _dead; }
   bool is_owned_here();
   double block_size() const;
-  World* world() const;
+  PlayerWorld* world() const;
   // Suspends or restores floor snapping (snap length 0 or FLOOR_SNAP).
   void set_snap_suspended(bool on);
 
@@ -303,25 +303,10 @@ class Player : public eng::KinematicBody {
   eng::NodeRef<eng::Area> hurtbox_;
 };
 
-// What every new player object gets before it starts: each subsystem adds its hook installer once (at boot,
-// through ctx.singleton<PlayerInstallers>()), and make_player runs them in the order they were added, so the
-// hooks of the start (saved statistics, HUD, surface) are in place when it runs.
-class PlayerInstallers final : public eng::Node {
- public:
-  PlayerInstallers() : eng::Node("PlayerInstallers") {}
-  void add(std::function<void(Player&)> install) { installers_.push_back(std::move(install)); }
-  void install(Player& p) const {
-    for (const auto& fn : installers_) fn(p);
-  }
-
- private:
-  std::vector<std::function<void(Player&)>> installers_;
-};
-
-// Creates the player of `pid` under the world, in the spawn order: owner, name, the installers' hooks, added
+// Creates the player of `pid` under the world, in the spawn order: owner, name, the world's hooks, added
 // under the world (the object starts), placed at `pos`, then the character applied (an unknown value plays
 // as DOVVIN).
-Player* make_player(World& world, eng::PeerId pid, int kind, eng::Vec2 pos);
+Player* make_player(PlayerWorld& world, eng::PeerId pid, int kind, eng::Vec2 pos);
 // The same under the context's world object (role "world"); none without one.
 Player* make_player(eng::Context& ctx, eng::PeerId pid, int kind, eng::Vec2 pos);
 

@@ -133,7 +133,7 @@ TEST(HostilePeerFuzz, RandomAndMutatedCallsOfEveryOperationLeaveTheHostAnswering
   ASSERT_GT(targets.size(), 30u);
   const int number = hs(honest).my_player_number;
   const int number_on_host = hs(host).player_numbers.at(honest_id);
-  const auto seeds = std::pair{world(honest)->st.terrain.world_seed, world(honest)->st.terrain.appearance_seed};
+  const auto seeds = std::pair{world(honest)->terrain.state().world_seed, world(honest)->terrain.state().appearance_seed};
   const double honest_x = hs(honest).players.get(honest_id)->position.x;
   const std::string world_id = honest.ctx->singleton<game::GameSession>().current_world_id;
 
@@ -167,8 +167,8 @@ TEST(HostilePeerFuzz, RandomAndMutatedCallsOfEveryOperationLeaveTheHostAnswering
   // And the honest joiner's own state is what it was.
   EXPECT_EQ(hs(honest).my_player_number, number);
   EXPECT_EQ(hs(host).player_numbers.at(honest_id), number_on_host);
-  EXPECT_EQ(world(honest)->st.terrain.world_seed, seeds.first);
-  EXPECT_EQ(world(honest)->st.terrain.appearance_seed, seeds.second);
+  EXPECT_EQ(world(honest)->terrain.state().world_seed, seeds.first);
+  EXPECT_EQ(world(honest)->terrain.state().appearance_seed, seeds.second);
   EXPECT_EQ(honest.ctx->singleton<game::GameSession>().current_world_id, world_id);
   EXPECT_TRUE(has_players(honest, 3));
   EXPECT_GT(host.net().stats().total(), 0);

@@ -9,10 +9,10 @@
 #include "engine/render/draw_list.hpp"
 #include "engine/render/viewport.hpp"
 #include "game/hosting/console_lockout.hpp"
-#include "game/hosting/player_save.hpp"
+#include "game/session/player_save.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/player/relay_limits.hpp"
-#include "game/world_model/world_reach.hpp"
+#include "game/session/world_reach.hpp"
 #include "support/raw_client.hpp"
 
 namespace {
@@ -45,7 +45,7 @@ Vec2 pos_of(Instance& i, eng::PeerId pid) {
   return p ? p->position : Vec2{0, 0};
 }
 
-constexpr double EDGE_PX = world_model::WORLD_REACH_PX - world_model::CELL_SIZE_PX;
+constexpr double EDGE_PX = game::WORLD_EDGE_PX;
 
 TEST(HostilePeer, AHugeDesiredSpawnIsClampedOnceAndTheGroundStillDrawsOnlyWhatIsInView) {
   Harness h(opts());

@@ -13,7 +13,7 @@
 #include "game/hosting/lobby.hpp"
 #include "game/hosting/lobby_transitions.hpp"
 #include "game/hosting/world_fixture.hpp"
-#include "game/hosting/world_save.hpp"
+#include "game/session/world_save.hpp"
 #include "support/test_support.hpp"
 
 namespace {

@@ -1,5 +1,5 @@
 // Writing and reading a world's metadata and chunk files, with the filing rules for chunk numbers.
-#include "game/hosting/world_save.hpp"
+#include "game/session/world_save.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -12,7 +12,7 @@
 
 #include "engine/core/context.hpp"
 #include "engine/platform/files.hpp"
-#include "game/world_model/world_reach.hpp"
+#include "game/session/world_reach.hpp"
 
 namespace game {
 
@@ -403,7 +403,7 @@ bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, World
     if (auto it = c.find("overrides"); it != c.end() && it->is_object()) {
       for (const auto& [key, value] : it->items()) {
         auto cell = _cell_from_k(key);
-        if (!cell || !world_model::cell_in_reach(*cell)) continue;
+        if (!cell || !game::cell_in_reach(*cell)) continue;
         Vec2i ac;
         int alt = 0;
         if (auto old_form = int_pair(value)) {
@@ -427,7 +427,7 @@ bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, World
     if (auto it = c.find("removed"); it != c.end() && it->is_array()) {
       for (const auto& e : *it) {
         auto cell = int_pair(e);
-        if (!cell || !world_model::cell_in_reach(*cell)) continue;
+        if (!cell || !game::cell_in_reach(*cell)) continue;
         if (removed_set.insert(*cell).second) w.removed_cells.push_back(*cell);
         link.erase_cell_tile(*cell);
       }
@@ -435,7 +435,7 @@ bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, World
     if (auto it = c.find("cakes_collected"); it != c.end() && it->is_array()) {
       for (const auto& e : *it) {
         auto cell = int_pair(e);
-        if (!cell || !world_model::cell_in_reach(*cell)) continue;
+        if (!cell || !game::cell_in_reach(*cell)) continue;
         if (cake_set.insert(*cell).second) w.collected_cake_cells.push_back(*cell);
         if (cake_columns.insert(cell->x).second) w.collected_cake_columns.push_back(cell->x);
       }
@@ -444,7 +444,7 @@ bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, World
       for (const auto& e : *it) {
         if (!e.is_object()) continue;
         auto pos = e.contains("pos") ? real_pair(e["pos"]) : std::nullopt;
-        if (!pos || !world_model::position_in_reach(*pos)) continue;
+        if (!pos || !game::position_in_reach(*pos)) continue;
         Vec2i ac = e.contains("ac") ? int_pair(e["ac"]).value_or(Vec2i{-1, -1}) : Vec2i{-1, -1};
         Record meta = e.contains("meta") && e["meta"].is_object() ? e["meta"] : Record::object();
         Record options = Record::object();
@@ -456,7 +456,7 @@ bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, World
     if (auto it = c.find("containers"); it != c.end() && it->is_object()) {
       for (const auto& [key, value] : it->items()) {
         auto cell = _cell_from_k(key);
-        if (!cell || !world_model::cell_in_reach(*cell)) continue;
+        if (!cell || !game::cell_in_reach(*cell)) continue;
         std::string table_key = std::to_string(cell->x) + "," + std::to_string(cell->y);
         Record entry = Record::object();
         entry["box"] = value;
@@ -472,7 +472,7 @@ bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, World
       for (const auto& e : *it) {
         if (!e.is_object()) continue;
         Vec2 pos = e.contains("pos") ? real_pair(e["pos"]).value_or(Vec2{0, 0}) : Vec2{0, 0};
-        if (!world_model::position_in_reach(pos)) continue;
+        if (!game::position_in_reach(pos)) continue;
         link.spawn_bug_at_world(w, pos, eng::rec::get_bool(e, "is_cave", false));
       }
     }

@@ -1,12 +1,12 @@
 // Reading, sanitising and writing the player file, and the short delayed flush after slot changes.
-#include "game/hosting/player_save.hpp"
+#include "game/session/player_save.hpp"
 
 #include <algorithm>
 
 #include "engine/core/context.hpp"
 #include "engine/platform/files.hpp"
-#include "game/hosting/game_session.hpp"
-#include "game/world_model/world_reach.hpp"
+#include "game/session/game_session.hpp"
+#include "game/session/world_reach.hpp"
 
 namespace game {
 
@@ -191,7 +191,7 @@ std::optional<eng::Vec2> PlayerSave::get_last_pos(std::string_view world_id) {
   auto it = j.find("last_pos");
   if (it == j.end() || !it->is_array() || it->size() < 2) return std::nullopt;
   // A position beyond the world (a damaged or edited file) is brought back to its edge.
-  return world_model::clamp_to_reach({eng::rec::as_real((*it)[0], 0.0), eng::rec::as_real((*it)[1], 0.0)});
+  return game::clamp_to_reach({eng::rec::as_real((*it)[0], 0.0), eng::rec::as_real((*it)[1], 0.0)});
 }
 
 void PlayerSave::set_stats(std::string_view world_id, int64_t health, int64_t hunger, double saturation,
