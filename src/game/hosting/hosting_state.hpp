@@ -9,9 +9,11 @@
 
 #include "engine/core/record.hpp"
 #include "engine/core/types.hpp"
+#include "engine/net/net_types.hpp"
 #include "engine/render/entity2d.hpp"
 #include "engine/scene/node_ref.hpp"
 #include "game/session/world_save.hpp"
+#include "game/world_model/terrain.hpp"
 #include "game/world_model/tiles.hpp"
 
 namespace game::hosting {
@@ -26,11 +28,13 @@ inline constexpr double JOIN_FALLBACK_SEC = 2.0;
 inline constexpr int PLAYER_Z_LAYER = 3;
 inline constexpr int PICKUPS_Z_LAYER = 4;
 inline constexpr double PLAYER_REPLICATION_INTERVAL = 1.0 / 30;
-// A joiner holds 2 r + 1 chunks; the host keeps at most this many of its reports (lost unload reports
-// leave stale ones).
-inline constexpr size_t MAX_REPORTED_CHUNKS_PER_PEER = 8;
-// Each of a joiner's chunk reports and requests, per second; a crossing sends one of each.
-inline constexpr double CHUNK_REQUESTS_PER_SEC = 20;
+// A joiner builds the chunks within r of every player, the host's and its own included; the host keeps at
+// most this many of its reports (lost unload reports leave stale ones).
+inline constexpr size_t MAX_REPORTED_CHUNKS_PER_PEER =
+    size_t(2 * world_model::ACTIVE_RADIUS_CHUNKS + 1) * size_t(eng::DEFAULT_MAX_CLIENTS + 1);
+// Each of a joiner's chunk reports and requests, per second, saved up to one second's worth: a joiner
+// arriving in a full world whose players stand apart sends one of each for every chunk it can hold at once.
+inline constexpr double CHUNK_REQUESTS_PER_SEC = double(MAX_REPORTED_CHUNKS_PER_PEER);
 
 // Peer id → player object, in the order of spawning (the host first).
 class PlayerTable {

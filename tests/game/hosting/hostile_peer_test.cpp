@@ -138,6 +138,33 @@ TEST(HostilePeer, RelayedEffectsAreLimitedPerPeerAndAnHonestJoinerStaysInTheWorl
   EXPECT_TRUE(has_players(honest, 3));
 }
 
+TEST(HostilePeer, CellsPastTheWorldsReachAreRefusedFromMessages) {
+  Harness h(opts());
+  Instance& host = host_world(h);
+  Instance& c1 = join(h, "c1");
+  ASSERT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(c1, 2); }));
+  h.frames(10);
+  constexpr int MAX = std::numeric_limits<int>::max(), MIN = std::numeric_limits<int>::min();
+  const size_t cells_before = world(c1)->ground->used_cell_count();
+  // From the host: tiles and diffs at the ends of the int range are not taken.
+  host.net().rpc(*world(host), "cli_set_cell", eng::Vec2i{MAX, MAX}, 0, eng::Vec2i{1, 1});
+  host.net().rpc(*world(host), "cli_erase_cell", eng::Vec2i{MIN, MIN});
+  host.net().rpc(*world(host), "cli_apply_chunk_diff", eng::Vec2i{0, 0}, std::vector<eng::Vec2i>{{MAX, 0}},
+                 std::vector<eng::Vec2i>{{1, 1}}, std::vector<eng::Vec2i>{{0, MIN}});
+  // From the joiner: a break there is no break.
+  c1.net().call_host(*world(c1), "srv_request_break", eng::Vec2i{MAX, MAX}, 0);
+  h.frames(5);
+  for (Instance* i : {&host, &c1}) {
+    SCOPED_TRACE(i->tag);
+    EXPECT_EQ(world(*i)->ground->cell_source({MAX, MAX}), -1);
+    EXPECT_EQ(world(*i)->ground->cell_source({MAX, 0}), -1);
+    EXPECT_FALSE(world(*i)->terrain.state().cell_overrides.contains(eng::Vec2i{MAX, MAX}));
+    EXPECT_FALSE(world(*i)->terrain.state().removed_cells.contains(eng::Vec2i{MIN, MIN}));
+    EXPECT_FALSE(world(*i)->terrain.state().removed_cells.contains(eng::Vec2i{0, MIN}));
+  }
+  EXPECT_EQ(world(c1)->ground->used_cell_count(), cells_before);
+}
+
 TEST(HostilePeer, ChunkReportsAreKeptOnlyForTheChunksAPlayerCanHold) {
   Harness h(opts());
   Instance& host = host_world(h);
@@ -158,6 +185,34 @@ TEST(HostilePeer, ChunkReportsAreKeptOnlyForTheChunksAPlayerCanHold) {
   EXPECT_LE(held.size(), game::hosting::MAX_REPORTED_CHUNKS_PER_PEER);
   EXPECT_FALSE(held.contains(eng::Vec2i{std::numeric_limits<int>::max(), 0}));
   EXPECT_TRUE(held.contains(eng::Vec2i{9000 + 7 * 19, 0})) << "the newest report is kept";
+}
+
+TEST(HostilePeer, AJoinerAmongPlayersStandingApartIsAnsweredForEveryChunkItCanHold) {
+  // Joining a full world whose players stand apart, a joiner builds the chunks around each of them at once
+  // and reports and asks for all of them: the limits on chunk reports must take that whole set.
+  Harness h(opts());
+  Instance& host = host_world(h);
+  Instance& c1 = join(h, "c1");
+  ASSERT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(c1, 2); }));
+  h.frames(10);
+  const eng::PeerId id1 = c1.net().unique_id();
+  auto& held = hs(host)._peer_loaded_chunks[id1];
+  const size_t room = game::hosting::MAX_REPORTED_CHUNKS_PER_PEER - held.size();
+  ASSERT_GT(room, 40u);
+  h.clock().advance(1.0);
+  c1.net().set_trace(true);
+  std::vector<eng::Vec2i> far;
+  for (size_t i = 0; i < room; ++i) far.push_back({int(1000 + 10 * i), 0});
+  for (eng::Vec2i cc : far) {
+    c1.net().call_host(*world(c1), "srv_client_chunk_loaded", cc);
+    c1.net().call_host(*world(c1), "srv_request_chunk_diff", cc);
+  }
+  h.frames(5);
+  EXPECT_EQ(held.size(), game::hosting::MAX_REPORTED_CHUNKS_PER_PEER);
+  for (eng::Vec2i cc : far) EXPECT_TRUE(held.contains(cc)) << cc.x;
+  int answers = 0;
+  for (const auto& e : c1.net().trace()) answers += e.dir == eng::RpcTraceEntry::Dir::In && e.op == "cli_apply_chunk_diff";
+  EXPECT_EQ(answers, int(room));
 }
 
 TEST(HostilePeer, PasswordGuessesAcrossReconnectsStayLockedOutUntilTheLockoutExpiresAndItGrows) {
