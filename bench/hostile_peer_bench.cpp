@@ -1,5 +1,6 @@
 // The host's frame while one joiner floods it over loopback ENet with one kind of message, sent as fast as ENet
-// takes them (a thousand unreliable packets between two host frames, more than the socket holds). The time
+// takes them (a thousand unreliable packets between two host frames, more than the socket holds), or with
+// hostile calls of every operation the host takes. The time
 // reported is the host's frame alone; beside it its median, 99th percentile and slowest frame in wall time, and
 // the host thread's own processor time (the wall time includes whatever else the machine ran meanwhile).
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 
 #include "engine/net/wire.hpp"
 #include "game/hosting/world_fixture.hpp"
+#include "support/hostile_values.hpp"
 #include "support/raw_client.hpp"
 
 namespace {
@@ -25,6 +27,7 @@ struct Flood {
   const char* name;
   std::vector<uint8_t> bytes;
   int per_frame = PACKETS_PER_FRAME;  // large packets: as many as ENet fragments and sends in a frame's time
+  bool every_operation = false;       // hostile calls of every operation the host takes, drawn afresh
 };
 
 // This thread's processor time: the host's own work, without the time other processes held the processor.
@@ -52,6 +55,7 @@ std::vector<Flood> floods() {
       {"respawn", rpc("srv_request_respawn", Record::array({true}))},
       {"unknown_op", rpc("srv_nothing_at_all", Record::array({1}))},
       {"big_junk", std::vector<uint8_t>(60000, 0xc1), 20},
+      {"every_operation", {}, PACKETS_PER_FRAME, true},
   };
 }
 
@@ -75,9 +79,19 @@ void BM_HostFrameUnderFlood(benchmark::State& state) {
       },
       300);
   h.frames(180);  // the joiner's fallback player exists, the world has settled
+  const auto targets = testsupport::every_operation(host.net(), host.screen());
+  testsupport::Hostile gen(5);
   std::vector<double> wall_ms, cpu_ms;
   for (auto _ : state) {
-    for (int i = 0; i < flood.per_frame; ++i) raw.send_bytes(flood.bytes, eng::Channel::Unreliable);
+    for (int i = 0; i < flood.per_frame; ++i) {
+      if (!flood.every_operation) {
+        raw.send_bytes(flood.bytes, eng::Channel::Unreliable);
+        continue;
+      }
+      const auto& t = targets[size_t(gen.pick(int(targets.size())))];
+      raw.send(eng::wire::make_rpc(t.path, t.entry->name, gen.args(t.entry->arity)),
+               gen.pick(2) ? eng::Channel::Reliable : eng::Channel::Unreliable);
+    }
     raw.flush();
     h.clock().advance(DT);
     const auto t0 = std::chrono::steady_clock::now();
@@ -99,6 +113,6 @@ void BM_HostFrameUnderFlood(benchmark::State& state) {
   state.counters["cpu_max_ms"] = cpu_ms.back();
   state.counters["dropped"] = double(host.net().stats().total());
 }
-BENCHMARK(BM_HostFrameUnderFlood)->DenseRange(0, 11)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_HostFrameUnderFlood)->DenseRange(0, 12)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
