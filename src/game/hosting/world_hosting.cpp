@@ -13,6 +13,8 @@
 #include "engine/scene/timer.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/session/game_session.hpp"
+#include "engine/ui/label.hpp"
+#include "game/hosting/lobby.hpp"
 #include "game/hosting/lobby_transitions.hpp"
 #include "game/session/player_save.hpp"
 #include "game/session/seeds.hpp"
@@ -271,11 +273,15 @@ void Hosting::_server_init_world_from_session() {
   // Starting afresh in the folder of a world that cannot be read would write over it at the first save:
   // back to the lobby with the reason, its files untouched. (The lobby refuses to load it already.)
   if (auto why = WorldSave::unreadable_reason(ctx(), name)) {
-    ctx().log().error(WorldSave::unreadable_message(name, *why));
+    const std::string message = WorldSave::unreadable_message(name, *why);
+    ctx().log().error(message);
     eng::Context* c = &ctx();
-    w_.defer([c] {
+    w_.defer([c, message] {
       c->net().close();
       lobby_open(*c);
+      // The lobby shows why under the world's name.
+      if (auto* lobby = dynamic_cast<Lobby*>(c->tree().current_screen()); lobby && lobby->name_message)
+        lobby->name_message->text = message;
     });
     return;
   }
@@ -370,8 +376,9 @@ eng::Record Hosting::_read_meta() const {
 }
 
 void Hosting::_write_meta(const eng::Record& meta) {
+  // The empty name is the world kept in the worlds folder itself (the Host button's first world): its day phase
+  // is saved beside its world.json like any other world's.
   const std::string& name = ctx().singleton<GameSession>().current_world_name;
-  if (name.empty()) return;  // never the worlds folder itself
   if (WorldSave::unreadable_reason(ctx(), name)) return;  // its world.json stays as it is
   ctx().files().make_dirs(WorldSave::_world_dir(name));
   ctx().files().write_text(_meta_path(), eng::rec::dump_tabs(meta));

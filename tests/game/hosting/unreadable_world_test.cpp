@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 
+#include "engine/ui/label.hpp"
 #include "engine/ui/text_field.hpp"
 #include "game/hosting/lobby.hpp"
 #include "game/hosting/lobby_transitions.hpp"
@@ -132,6 +133,7 @@ TEST(UnreadableWorld, EveryKindOfDamageIsReportedAndItsFilesAreNeverTouched) {
     h.frames(2);
     EXPECT_TRUE(logged_prefix(host, eng::LogLevel::Error, "The world \"W\" cannot be read: ")) << log_of(host);
     EXPECT_EQ(host.tree().current_screen(), lobby);
+    EXPECT_EQ(lobby->name_message->text.rfind("The world \"W\" cannot be read: ", 0), 0u) << "shown under the name";
 
     // Started anyway (as the lobby's hand-over would have done), it goes back to the lobby, saving nothing,
     // through the autosave's time and leaving.
@@ -140,7 +142,9 @@ TEST(UnreadableWorld, EveryKindOfDamageIsReportedAndItsFilesAreNeverTouched) {
     h.frames(3);
     h.clock().advance(game::hosting::AUTOSAVE_SEC + 1);
     h.frames(3);
-    EXPECT_TRUE(dynamic_cast<game::Lobby*>(host.tree().current_screen()));
+    auto* back = dynamic_cast<game::Lobby*>(host.tree().current_screen());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name_message->text.rfind("The world \"W\" cannot be read: ", 0), 0u);
     game::leave_to_lobby(*host.ctx);
     h.frames(2);
     // Nor does a save that reaches the world's files some other way.
