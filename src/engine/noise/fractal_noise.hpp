@@ -22,6 +22,16 @@ class FractalNoise {
   // has no simplex lattice to skew); in [-1, 1] and reaching both ends.
   double sample(double x) const;
   double sample(double x, double y) const;  // always in [-1, 1]
+
+  // Where sample(x, y) lies against a threshold, summing only the octaves it takes: Below when the octaves
+  // summed so far keep it surely under `low` whatever the others give, Above when surely over `high`, else
+  // Exact with sample(x, y) itself. A caller whose threshold lies strictly between `low` and `high` gets
+  // exactly the decision that comparing sample(x, y) gives.
+  struct Settled {
+    enum Side { Below, Above, Exact } side;
+    double value;  // Exact only
+  };
+  Settled sample_against(double x, double y, double low, double high) const;
 };
 
 // One octave of one-dimensional gradient noise at unit frequency, in [-1, 1]; it is +-1 exactly

@@ -85,6 +85,8 @@ Files::Files(fs::path root) : root_(root.empty() ? default_root() : std::move(ro
 }
 
 Files::~Files() = default;
+Files::Files(Files&&) noexcept = default;
+Files& Files::operator=(Files&&) noexcept = default;
 
 std::optional<Files::Stamp> Files::stamp_of(const fs::path& p) {
   struct stat st {};

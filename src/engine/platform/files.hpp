@@ -23,8 +23,8 @@ class Files {
   // An empty root means the platform default (see default_root).
   explicit Files(std::filesystem::path root = {});
   ~Files();  // after every write handed to the background is done
-  Files(const Files&) = delete;
-  Files& operator=(const Files&) = delete;
+  Files(Files&&) noexcept;
+  Files& operator=(Files&&) noexcept;
 
   // `$XDG_DATA_HOME/vorble`, else `~/.local/share/vorble`, else a "vorble" folder in the working directory.
   static std::filesystem::path default_root();
