@@ -4,6 +4,9 @@
 
 #include <chrono>
 
+#include "engine/core/context.hpp"
+#include "engine/platform/files.hpp"
+
 #include "game/world_model/tiles.hpp"
 #include "loopback_game.hpp"
 
@@ -34,16 +37,24 @@ void BM_Autosave(benchmark::State& state) {
     }
   w->hosting.save_world();
   int stamp = 0;
+  double on_disk_sec = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    // Autosaves are thirty seconds apart: the last one's files are on disk before the next begins.
+    const auto w0 = std::chrono::steady_clock::now();
+    g.host.ctx->files().finish_writes();
+    on_disk_sec += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     ++stamp;
     for (int n = 1; n <= changed; ++n) touch_chunk(*w, n, stamp);
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
-    w->hosting.save_world();
+    w->hosting.save_world(false);  // as the autosave timer does
     g.host.ctx->frame(1.0 / 60);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
+  g.host.ctx->files().finish_writes();
+  // How long the background writer took after each save's frame, on average.
+  state.counters["writer_ms_after_frame"] = 1000.0 * on_disk_sec / double(state.iterations());
 }
 BENCHMARK(BM_Autosave)
     ->ArgName("changed_chunks")

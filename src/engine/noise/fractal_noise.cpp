@@ -143,34 +143,45 @@ double FractalNoise::sample(double x, double y) const {
 }
 
 FractalNoise::Settled FractalNoise::sample_against(double x, double y, double low, double high) const {
-  // What the octaves after each one can still add at most: each gives a value in [-1, 1] times its amplitude.
-  constexpr int MAX_SETTLED_OCTAVES = 16;
-  if (octaves > MAX_SETTLED_OCTAVES) return {Settled::Exact, sample(x, y)};
-  double amplitudes[MAX_SETTLED_OCTAVES], left_after[MAX_SETTLED_OCTAVES];
-  double amplitude = 1.0, bound = 0.0;
-  for (int i = 0; i < octaves; ++i) {
-    amplitudes[i] = amplitude;
-    bound += std::fabs(amplitude);
-    amplitude *= gain;
+  return SettlingNoise(*this, low, high).at(x, y);
+}
+
+SettlingNoise::SettlingNoise(const FractalNoise& noise, double low, double high)
+    : noise_(noise), exact_only_(noise.octaves > MAX_OCTAVES) {
+  if (exact_only_) return;
+  // The same running products and sum as sample(), so the bound is the very same number.
+  double amplitude = 1.0;
+  for (int i = 0; i < noise_.octaves; ++i) {
+    amplitudes_[i] = amplitude;
+    bound_ += std::fabs(amplitude);
+    amplitude *= noise_.gain;
   }
+  // After octave i the others add at most the sum of their amplitudes, each octave giving a value in [-1, 1].
   double left = 0.0;
-  for (int i = octaves - 1; i >= 0; --i) {
-    left_after[i] = left;
-    left += std::fabs(amplitudes[i]);
+  for (int i = noise_.octaves - 1; i >= 0; --i) {
+    below_[i] = low * bound_ - left;   // a partial sum under this stays under low
+    above_[i] = high * bound_ + left;  // one over this stays over high
+    left += std::fabs(amplitudes_[i]);
   }
-  double total = 0.0, f = frequency;
+}
+
+FractalNoise::Settled SettlingNoise::at(double x, double y) const {
+  using Settled = FractalNoise::Settled;
+  if (exact_only_) return {Settled::Exact, noise_.sample(x, y)};
+  const int octaves = noise_.octaves;
+  double total = 0.0, f = noise_.frequency;
   for (int i = 0; i < octaves; ++i) {
-    auto octave_seed = int32_t(uint32_t(seed) + uint32_t(i));
-    double v = type == NoiseType::Perlin ? perlin_2d(octave_seed, x * f, y * f) : simplex_2d(octave_seed, x * f, y * f);
-    total += amplitudes[i] * v;
-    f *= lacunarity;
-    if (i + 1 == octaves) break;
-    if (!std::isfinite(total)) break;
-    if (total + left_after[i] < low * bound) return {Settled::Below, 0.0};
-    if (total - left_after[i] > high * bound) return {Settled::Above, 0.0};
+    auto octave_seed = int32_t(uint32_t(noise_.seed) + uint32_t(i));
+    double v = noise_.type == NoiseType::Perlin ? perlin_2d(octave_seed, x * f, y * f)
+                                                : simplex_2d(octave_seed, x * f, y * f);
+    total += amplitudes_[i] * v;
+    f *= noise_.lacunarity;
+    if (i + 1 == octaves || !std::isfinite(total)) break;
+    if (total < below_[i]) return {Settled::Below, 0.0};
+    if (total > above_[i]) return {Settled::Above, 0.0};
   }
-  if (bound == 0.0 || !std::isfinite(total)) return {Settled::Exact, 0.0};
-  return {Settled::Exact, std::clamp(total / bound, -1.0, 1.0)};
+  if (bound_ == 0.0 || !std::isfinite(total)) return {Settled::Exact, 0.0};
+  return {Settled::Exact, std::clamp(total / bound_, -1.0, 1.0)};
 }
 
 double FractalNoise::sample(double x) const {

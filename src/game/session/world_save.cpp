@@ -353,7 +353,10 @@ void WorldSave::save_world(eng::Context& ctx, std::string_view world_name, const
   meta["dn_epoch_server_sec"] = double(w.dn_epoch_server_sec);
   meta["sky_epoch_sec"] = double(w.sky_epoch_sec);
   meta["sky_wind"] = pair_of(w.sky_wind.x, w.sky_wind.y);
-  if (!write_meta(ctx, world_name, meta)) ctx.log().warning("could not write " + dir + "/world.json");
+  // Off the frame too when not waiting: any later read or write of world.json waits for this one first.
+  const bool meta_written = wait ? write_meta(ctx, world_name, meta)
+                                 : files.write_text_behind(dir + "/world.json", eng::rec::dump_compact(meta));
+  if (!meta_written) ctx.log().warning("could not write " + dir + "/world.json");
 
   // The file numbers to write, in the order their tables are walked; storage boxes add none.
   std::vector<int64_t> numbers;

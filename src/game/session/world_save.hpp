@@ -79,8 +79,8 @@ class WorldSave {
   static constexpr int ALT_POLE = 14;
   static constexpr eng::Vec2i T_POLE_AC{1, 7};
 
-  // Writes world.json and the chunk files whose text changed. With `wait` false the chunk files are written by
-  // the background writer and this returns at once; failures are reported at the next save. Writes nothing
+  // Writes world.json and the chunk files whose text changed. With `wait` false the files are written by the
+  // background writer and this returns at once; failures are reported at the next save. Writes nothing
   // into a world whose files cannot be read (see unreadable_reason): they stay as they are.
   static void save_world(eng::Context& ctx, std::string_view world_name, const WorldRecords& w,
                          const WorldSaveLink& link, bool wait = true);

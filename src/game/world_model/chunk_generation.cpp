@@ -28,10 +28,24 @@ constexpr double SETTLE_MARGIN = 1e-9;
 // The stone test (n + 1) / 2 > STONE_THRESHOLD, on the noise's own scale.
 constexpr double STONE_THRESHOLD_RAW = 2.0 * STONE_THRESHOLD - 1.0;
 
-// `n.sample(x, y) > threshold`, with no more octaves than it takes to know.
-bool settled_above(const eng::FractalNoise& n, double x, double y, double threshold) {
-  const auto s = n.sample_against(x, y, threshold - SETTLE_MARGIN, threshold + SETTLE_MARGIN);
-  return s.side == eng::FractalNoise::Settled::Exact ? s.value > threshold : s.side == eng::FractalNoise::Settled::Above;
+// The cave and stone tests of a cell, settled with no more octaves than it takes to know.
+eng::SettlingNoise cave_settler(const eng::FractalNoise& n) {
+  return {n, CAVE_THRESHOLD - SETTLE_MARGIN, CAVE_THRESHOLD + SETTLE_MARGIN};
+}
+eng::SettlingNoise stone_settler(const eng::FractalNoise& n) {
+  return {n, STONE_THRESHOLD_RAW - SETTLE_MARGIN, STONE_THRESHOLD_RAW + SETTLE_MARGIN};
+}
+// Caves open only below the safe depth under the column's surface y0, where the noise is over its threshold.
+bool cave_at(const eng::SettlingNoise& caves, int x, int y, int y0) {
+  if (y <= y0 + CAVE_SAFE_DEPTH) return false;
+  const auto s = caves.at(0.9 * x, 0.9 * y);
+  return s.side == eng::FractalNoise::Settled::Exact ? s.value > CAVE_THRESHOLD
+                                                     : s.side == eng::FractalNoise::Settled::Above;
+}
+bool stone_at(const eng::SettlingNoise& stones, int x, int y) {
+  const auto s = stones.at(double(x), double(y));
+  return s.side == eng::FractalNoise::Settled::Exact ? (s.value + 1.0) / 2.0 > STONE_THRESHOLD
+                                                     : s.side == eng::FractalNoise::Settled::Above;
 }
 
 // Which biome passes a chunk runs, in order.
@@ -110,17 +124,7 @@ int Terrain::_vorblemountain_surface_y_triangle(int x, int prev) {
   return hold(BASE_SURFACE_Y - round_half_away(VORBLE_MTN_AMP * _tri(_vorblemountain_profile_u(x))), prev);
 }
 
-bool Terrain::_is_cave(int x, int y, int y0) const {
-  if (y <= y0 + CAVE_SAFE_DEPTH) return false;
-  return settled_above(st_.noise_cave, 0.9 * x, 0.9 * y, CAVE_THRESHOLD);
-}
-
-bool Terrain::_is_stone(int x, int y) const {
-  const auto s = st_.noise_stone.sample_against(double(x), double(y), STONE_THRESHOLD_RAW - SETTLE_MARGIN,
-                                                STONE_THRESHOLD_RAW + SETTLE_MARGIN);
-  if (s.side != eng::FractalNoise::Settled::Exact) return s.side == eng::FractalNoise::Settled::Above;
-  return (s.value + 1.0) / 2.0 > STONE_THRESHOLD;
-}
+bool Terrain::_is_cave(int x, int y, int y0) const { return cave_at(cave_settler(st_.noise_cave), x, y, y0); }
 
 AtlasCoords Terrain::_pick_stone_variant(int x, int y) {
   return stone_variant(x, y, _is_vorble_biome(_biome_for_chunk({chunk_index_for_cell_x(x), 0})));
@@ -179,6 +183,7 @@ void Terrain::_generate_chunk(ChunkCoord cc) {
   int prev = _compute_surface_y_at(x0 - 1, NO_PREV);
   int top = 0, bottom = 0;
   std::array<AtlasCoords, FILL_DEPTH + 1> column;
+  const eng::SettlingNoise caves = cave_settler(st_.noise_cave), stones = stone_settler(st_.noise_stone);
   for (int i = 0; i < CHUNK_SIZE; ++i) {
     const int x = x0 + i;
     ColumnShape s = mountain ? ColumnShape{VORBLE_MTN_AMP, VORBLE_MTN_FREQ} : column_shape(x);
@@ -189,9 +194,9 @@ void Terrain::_generate_chunk(ChunkCoord cc) {
     column[0] = _variant_at(x, y0, T_SURFACE_VARIANTS);
     for (int y = y0 + 1; y <= y0 + FILL_DEPTH; ++y) {
       AtlasCoords tile = y <= y0 + soil ? T_MID : T_DEEP;
-      if (_is_cave(x, y, y0)) {
+      if (cave_at(caves, x, y, y0)) {
         tile = T_CAVESTONE;
-      } else if (y >= stone_from && _is_stone(x, y)) {
+      } else if (y >= stone_from && stone_at(stones, x, y)) {
         tile = stone_variant(x, y, vorble);
       }
       column[size_t(y - y0)] = tile;

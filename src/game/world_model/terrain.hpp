@@ -164,8 +164,6 @@ class Terrain {
   std::vector<int> _surface_y_map_for_chunk(ChunkCoord cc);  // rows of columns x0 … x0 + 63
   int _get_surface_y_at(int x) const;
   bool _is_cave(int x, int y, int y0) const;
-  // The stone noise's test of a cell below the soil: (n + 1) / 2 > STONE_THRESHOLD.
-  bool _is_stone(int x, int y) const;
   AtlasCoords _pick_stone_variant(int x, int y);
   void _finish_chunk_biome_passes(ChunkCoord cc);
   // Sets the surface overlay passes as the biome-pass hooks (the mountain's and the canal's stay
