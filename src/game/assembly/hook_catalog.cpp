@@ -96,13 +96,27 @@ void list(Listing& l, const interaction::MiningHooks& h) {
   l.hook("mining.stop_mining", h.stop_mining);
 }
 
+void list(Listing& l, const interaction::PickupHooks& h) {
+  static_assert(hook_count<interaction::PickupHooks> == 8, "name the new pickup hook below");
+  l.hook("pickups.live_player", h.live_player);
+  l.hook("pickups.local_player", h.local_player);
+  l.hook("pickups.space_for", h.space_for);
+  l.hook("pickups.add_with_meta", h.add_with_meta);
+  l.hook("pickups.try_add", h.try_add);
+  l.hook("pickups.stack_cap", h.stack_cap);
+  l.hook("pickups.play_pickup", h.play_pickup);
+  l.hook("pickups.relay_pickup_sound", h.relay_pickup_sound);
+}
+
 void list(Listing& l, const hosting::HostingHooks& h) {
-  static_assert(hook_count<hosting::HostingHooks> == 16, "name the new hosting hook below");
+  static_assert(hook_count<hosting::HostingHooks> == 18, "name the new hosting hook below");
   l.hook("hosting.make_player", h.make_player);
   l.hook("hosting.snap_teleport", h.snap_teleport);
   l.hook("hosting.respawn_at", h.respawn_at);
   l.hook("hosting.apply_stats", h.apply_stats);
   l.hook("hosting.world_ready_answer", h.world_ready_answer);
+  l.hook("hosting.pickup_records", h.pickup_records);
+  l.hook("hosting.restore_pickups", h.restore_pickups);
   l.hook("hosting.join_resets", h.join_resets);
   l.hook("hosting.send_summit_apex", h.send_summit_apex);
   l.hook("hosting.restore_summit_apex", h.restore_summit_apex);
@@ -216,6 +230,7 @@ std::vector<HookState> hook_states(World& w) {
   list(l, w.edits.hooks);
   list(l, w.breaking.hooks);
   list(l, w.mining.hooks);
+  list(l, w.pickups.hooks);
   list(l, w.hosting.hooks);
   list(l, w.console.hooks);
   l.hook("identity.local_peer", w.identity.local_peer);

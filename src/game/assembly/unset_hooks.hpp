@@ -24,9 +24,6 @@ inline constexpr std::array UNSET_HOOKS{
     // Placing, pickups, the per-frame loop and effects.
     UnsetHook{"breaking.block_particles", "block particles"},
     UnsetHook{"breaking.dig_sound", "the dig sound"},
-    UnsetHook{"breaking.spawn_pickup", "pickups"},
-    UnsetHook{"hotbar.request_drop", "pickups: dropping an item"},
-    UnsetHook{"hosting.world_ready_answer", "pickups (and bugs) sent to a joiner"},
     UnsetHook{"edits.after_set_cell", "placing: the pending placement's payment"},
     UnsetHook{"mining.dust", "mining dust"},
     UnsetHook{"mining.play_mining", "the mining sound"},

@@ -6,12 +6,15 @@
 #include "engine/net/net.hpp"
 #include "game/assembly/world.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/items/item_slot.hpp"
 #include "game/player/damage.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/player_water.hpp"
 #include "game/player/stats_hud.hpp"
+#include "game/player/sound_relay.hpp"
 #include "game/player/vitals.hpp"
+#include "game/player/vitals_world.hpp"
 #include "game/sky/chunk_clouds.hpp"
 #include "game/sky/world_night.hpp"
 
@@ -58,6 +61,45 @@ void wire_interaction(World& w) {
   };
   w.mining.hooks.local_player = [&w] { return w.hosting.st().local_player.get(); };
   w.mining.hooks.modal_open = [&w] { return w.vitals_state()._ui_modal_open; };
+}
+
+void wire_pickups(World& w) {
+  auto& p = w.pickups.hooks;
+  p.live_player = w.breaking.hooks.live_player;
+  p.local_player = [&w]() -> eng::Entity2D* {
+    eng::Entity2D* lp = w.hosting.st().local_player.get();
+    return lp && !lp->is_queued_for_free() ? lp : nullptr;
+  };
+  p.stack_cap = [](int item) { return items::stack_cap_for(item); };
+  p.play_pickup = [&w] {
+    Player* own = player_by_peer(w, w.ctx().net().unique_id());
+    if (!own) own = local_player(w.ctx());
+    eng::AudioPlayer2D* pop = own ? sound_player(*own, "pop") : nullptr;
+    if (!pop || !pop->stream) return;
+    pop->pitch = w.rng.randf_range(PICKUP_PITCH_MIN, PICKUP_PITCH_MAX);
+    pop->stop();
+    pop->play();
+  };
+  p.relay_pickup_sound = [&w](eng::PeerId taker, eng::Vec2 pos) {
+    _server_broadcast_player_sfx(w, taker, SFX_KIND_PICKUP, pickup_sound_path(player_by_peer(w, taker)), pos,
+                                 interaction::PICKUP_RELAY_DB);
+  };
+  w.pickups.collected_cake_columns = &w.hosting.st().records.collected_cake_columns;
+  w.pickups.collected_cake_cells = &w.hosting.st().records.collected_cake_cells;
+  w.breaking.hooks.spawn_pickup = [&w](int item, eng::Vec2 pos, world_model::AtlasCoords ac, int alt) {
+    w.pickups._server_spawn_pickup(item, pos, ac, alt);
+  };
+  auto& h = w.hosting.hooks;
+  h.world_ready_answer = [&w](eng::PeerId peer) { w.pickups.send_all_to(peer); };
+  h.pickup_records = [&w] { return w.pickups.records(); };
+  h.restore_pickups = [&w](const std::vector<PickupRecord>& saved) {
+    w.pickups.clear_records();
+    for (const PickupRecord& r : saved) {
+      eng::Record options{{"bypass_cake_ban", true}, {"reason", "load"}};
+      options["meta"] = r.meta.is_object() ? r.meta : eng::Record::object();
+      w.pickups._server_spawn_pickup(int(r.item_id), r.pos, r.ac, r.alt, options);
+    }
+  };
 }
 
 void wire_identity(World& w) {
@@ -110,6 +152,7 @@ void wire_world(World& w) {
   wire_hosting(w);
   wire_console(w);
   wire_interaction(w);
+  wire_pickups(w);
   wire_identity(w);
 }
 
@@ -186,6 +229,36 @@ void wire_world_screen(World& w, items::Hotbar& hotbar) {
   // A change of the selected slot clears this machine's mining progress.
   hotbar.hooks.reset_local_mine_progress = [ref = w.ref_as<World>()] {
     if (World* live = ref.get()) live->mining.cli_reset_local_mine_progress();
+  };
+  hotbar.hooks.request_drop = [&w](int64_t id, int count, eng::Vec2 pos, const eng::Record& meta) {
+    w.pickups.request_drop(int(id), count, pos, meta);
+  };
+  // The hotbar first, then the inventory (when the screen has one).
+  auto inventory = [&w]() -> SaveSlots* {
+    return w.is_inside_tree() ? dynamic_cast<SaveSlots*>(w.tree().first_in_role("inventory")) : nullptr;
+  };
+  auto& p = w.pickups.hooks;
+  p.space_for = [&hotbar, inventory](int item, int amount) {
+    int room = 0;
+    if (SaveSlots* inv = inventory()) room += items::space_for(inv->slots(), item, amount);
+    if (room < amount) room += hotbar.space_for(item, amount - room);
+    return room;
+  };
+  p.add_with_meta = [&hotbar, inventory](int item, int amount, const eng::Record& meta) {
+    int rest = hotbar.add_with_meta(item, amount, meta);
+    if (SaveSlots* inv = inventory(); inv && rest > 0) {
+      rest = items::add_with_meta(inv->slots(), item, rest, meta);
+      inv->queue_redraw();
+    }
+    return rest;
+  };
+  p.try_add = [&hotbar, inventory](int item, int amount) {
+    int rest = hotbar.try_add(item, amount);
+    if (SaveSlots* inv = inventory(); inv && rest > 0) {
+      rest = items::try_add(inv->slots(), item, rest);
+      inv->queue_redraw();
+    }
+    return rest;
   };
 }
 

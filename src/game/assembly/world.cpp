@@ -44,6 +44,9 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   interaction::Breaking::register_rpcs(breaking_part);
   RpcPart<interaction::Mining> mining_part(t, [](Node& n) -> interaction::Mining& { return static_cast<World&>(n).mining; });
   interaction::Mining::register_rpcs(mining_part);
+  RpcPart<interaction::Pickups> pickups_part(
+      t, [](Node& n) -> interaction::Pickups& { return static_cast<World&>(n).pickups; });
+  interaction::Pickups::register_rpcs(pickups_part);
 }
 
 void World::install_player_hooks(Player& p) { wire_player(*this, p); }
@@ -73,6 +76,12 @@ void World::ready() {
   z_relative = false;
   if (!run_start_up) return;
   wire_running_world(*this);
+  // Before the host's start, which restores the saved dropped items into it.
+  if (!find(interaction::PICKUPS_LAYER_NAME)) {
+    auto* layer = make_child<eng::Entity2D>(interaction::PICKUPS_LAYER_NAME);
+    layer->z_index = hosting::PICKUPS_Z_LAYER;
+    layer->z_relative = false;
+  }
   terrain._ensure_clouds_layer();
   hosting._try_bind_target();
   // Touch controls and the prize button belong to phones; none exist on the desktop world screen yet.
@@ -80,11 +89,6 @@ void World::ready() {
   hosting.connect_peer_events();
   if (ctx().net().is_server()) hosting.host_branch();
   hosting.connect_lost_host();
-  if (!find("Pickups")) {
-    auto* pickups = make_child<eng::Entity2D>("Pickups");
-    pickups->z_index = hosting::PICKUPS_Z_LAYER;
-    pickups->z_relative = false;
-  }
   console._ensure_command_box();
   console._connect_cmd_box_signals();
   hosting._register_local_character_choice();

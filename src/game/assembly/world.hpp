@@ -15,6 +15,7 @@
 #include "game/interaction/breaking.hpp"
 #include "game/interaction/interaction_state.hpp"
 #include "game/interaction/mining.hpp"
+#include "game/interaction/pickups.hpp"
 #include "game/interaction/tile_edits.hpp"
 #include "game/player/peer_identity.hpp"
 #include "game/player/player_world.hpp"
@@ -45,6 +46,7 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
   interaction::TileEdits edits{*this, terrain};
   interaction::Breaking breaking{*this, terrain, edits, interaction_state_, rng};
   interaction::Mining mining{*this, terrain, breaking, interaction_state_};
+  interaction::Pickups pickups{*this, terrain, rng};
   hosting::Hosting hosting{*this, *this, terrain, rng};
   hosting::DevConsole console{*this, hosting, *this, terrain};
 
