@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -53,8 +54,11 @@ class RpcTableBase {
   RpcTableBase& bind_node(std::string name, RpcSpec spec, F fn, D&&... trailing_defaults);
 
  protected:
+  // A name already in the table throws std::logic_error: two facets claiming one operation is a wiring fault,
+  // and replacing the first handler would silently cut it off.
   void put(RpcEntry e) {
     std::string name = e.name;
+    if (entries_.count(name)) throw std::logic_error("the remote operation " + name + " is registered twice");
     entries_[std::move(name)] = std::move(e);
   }
   template <class Tuple, size_t... K, class... D>
@@ -164,7 +168,8 @@ class RpcPart {
 // Every class's table, built once per context when the class is first registered.
 class RpcRegistry {
  public:
-  // Calls `C::bind_rpcs(RpcTable<C>&)` the first time.
+  // Calls `C::bind_rpcs(RpcTable<C>&)` the first time; what that throws (an operation bound twice) leaves no
+  // half-built table behind.
   template <class C>
   RpcTable<C>& table() {
     auto key = std::type_index(typeid(C));
@@ -172,8 +177,8 @@ class RpcRegistry {
     if (it != tables_.end()) return static_cast<RpcTable<C>&>(*it->second);
     auto made = std::make_unique<RpcTable<C>>();
     auto& ref = *made;
-    tables_[key] = std::move(made);
     if constexpr (requires(RpcTable<C>& t) { C::bind_rpcs(t); }) C::bind_rpcs(ref);
+    tables_[key] = std::move(made);
     return ref;
   }
   // Looks up by the object's own class.

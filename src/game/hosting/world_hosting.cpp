@@ -3,7 +3,6 @@
 #include "game/hosting/world_hosting.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -16,7 +15,9 @@
 #include "game/session/game_session.hpp"
 #include "game/hosting/lobby_transitions.hpp"
 #include "game/session/player_save.hpp"
+#include "game/session/seeds.hpp"
 #include "game/hosting/world_hud.hpp"
+#include "game/player/character_kind.hpp"
 #include "game/player/player_world.hpp"
 #include "game/world_model/terrain.hpp"
 
@@ -24,10 +25,6 @@ namespace game {
 
 namespace {
 
-constexpr int64_t SEED_MASK = 0x7FFFFFFF;
-constexpr std::array<const char*, 20> CHARACTER_NAMES = {
-    "DOVVIN", "KRUNDY", "SMOVEL", "TROSK",   "GLIMBERT", "WUNDLE", "ZAPPIK", "BROMP",  "QUIDLIN", "HEXO",
-    "FRULLO", "PLISSET", "GRUDDEN", "VENNA", "OSKIN",    "JOBBLE", "NUPPET", "SKELLO", "MUFTIK",  "CAVVIT"};
 
 std::string vec_text(eng::Vec2 v) {
   char buf[64];
@@ -186,9 +183,8 @@ void Hosting::register_rpcs(eng::RpcPart<Hosting>& t) {
 // --- Start-up -------------------------------------------------------------------------------------
 
 int Hosting::set_character(std::string_view name) {
-  for (size_t i = 0; i < CHARACTER_NAMES.size(); ++i)
-    if (name == CHARACTER_NAMES[i]) return int(i);
-  return DEFAULT_KIND;
+  const std::optional<CharacterKind> kind = character_from_name(name);
+  return kind ? int(*kind) : DEFAULT_KIND;
 }
 
 void Hosting::_try_bind_target() {

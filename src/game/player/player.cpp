@@ -58,6 +58,7 @@ Player::Player(eng::PeerId pid) : eng::KinematicBody(name_for(pid)) {
   collision_layer = 1u << 1;
   collision_mask = eng::TERRAIN_MASK;
   safe_margin = SAFE_MARGIN_PX;
+  max_overlap_lift_px = MAX_OVERLAP_LIFT_PX;
   floor_snap_length = FLOOR_SNAP;
 
   krundy_glow = add(std::make_unique<GlowLight>());

@@ -23,6 +23,7 @@
 #include "engine/scene/node_ref.hpp"
 #include "game/player/character_kind.hpp"
 #include "game/player/player_hooks.hpp"
+#include "game/world_model/tiles.hpp"
 
 namespace eng {
 class Context;
@@ -58,6 +59,8 @@ class Player : public eng::KinematicBody {
   static constexpr double COYOTE_TIME = 0.12;
   static constexpr double FLOOR_SNAP = 6.0;
   static constexpr double SAFE_MARGIN_PX = 0.3;
+  // Spawned or teleported inside solid ground, the player is lifted out through at most this much of it.
+  static constexpr double MAX_OVERLAP_LIFT_PX = 12.0 * world_model::CELL_SIZE_PX;
   static constexpr int STEP_HEIGHT = 6;
   static constexpr double STEP_COOLDOWN = 0.08;
   static constexpr double REVERSE_MIN_SPEED = 20.0;  // below this a reversal accelerates normally
@@ -87,7 +90,7 @@ class Player : public eng::KinematicBody {
   // Falls and the abyss.
   static constexpr int FALL_DAMAGE_AMOUNT = 1;
   static constexpr int FALL_EXTRA_EVERY_BLOCKS = 2;
-  static constexpr double FALL_BLOCK_FALLBACK = 74.0;
+  static constexpr double FALL_BLOCK_FALLBACK = world_model::CELL_SIZE_PX;
   static constexpr double ABYSS_Y = 13000.0;
   static constexpr double ABYSS_TICK_SEC = 0.5;
   static constexpr double TP_GUARD_BLOCKS = 0.75;

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "engine/assets/assets.hpp"
-#include "engine/audio/synth.hpp"
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "engine/tiles/tile_layer.hpp"
@@ -16,6 +15,7 @@
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/player/player_world.hpp"
+#include "game/world_model/sound_recipes.hpp"
 
 namespace game {
 
@@ -153,7 +153,7 @@ std::optional<SurfaceKind> surface_kind_of_tile(AtlasCoords ac) {
 void register_player_sound_assets(eng::ProceduralCatalog& catalog) {
   auto add = [&catalog](const std::string& path, std::string_view synth_name) {
     catalog.add_sound(path, [name = std::string(synth_name)](std::string_view) {
-      return eng::synth::make_sound(name).value_or(eng::AudioStream{});
+      return make_sound(name).value_or(eng::AudioStream{});
     });
   };
   for (const BankDef& d : bank_defs()) {

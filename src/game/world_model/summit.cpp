@@ -222,7 +222,7 @@ eng::Record Summit::get_vorble_space_fade_profile() {
     const SummitRecord rec = _load_summit_from_meta();
     if (rec.placed) take_apex(rec.x.value_or(_summit_apex_x), rec.y.value_or(_summit_apex_y));
   }
-  const int64_t t = terrain_.ground()->tile_set() ? terrain_.ground()->tile_set()->tile_size().y : eng::DEFAULT_TILE_SIZE_PX;
+  const int64_t t = terrain_.ground()->tile_set() ? terrain_.ground()->tile_set()->tile_size().y : TILE_SIZE_PX;
   return eng::Record{{"base_y", _summit_apex_y * t}, {"full_y", (_summit_apex_y - SUMMIT_POLE_HEIGHT) * t}};
 }
 

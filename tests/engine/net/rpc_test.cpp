@@ -325,4 +325,25 @@ TEST_F(RpcTest, DelayedReliableCallsKeepTheirOrderAcrossObjects) {
   }
 }
 
+// Two bindings of one name are a wiring fault found when the class is first registered, not a silent
+// replacement of the first handler.
+struct TwiceBound : eng::Node {
+  TwiceBound() : eng::Node("TwiceBound") {}
+  void first(int) {}
+  void second(int) {}
+  static void bind_rpcs(eng::RpcTable<TwiceBound>& t) {
+    t.bind("srv_poke", {}, &TwiceBound::first);
+    t.bind("srv_poke", {}, &TwiceBound::second);
+  }
+};
+
+TEST(RpcRegistry, AnOperationRegisteredTwiceIsAnErrorAtRegistration) {
+  eng::RpcRegistry registry;
+  EXPECT_THROW(registry.table<TwiceBound>(), std::logic_error);
+  // Nothing half-built stays behind: asking again fails again rather than handing out a partial table.
+  EXPECT_THROW(registry.table<TwiceBound>(), std::logic_error);
+  TwiceBound node;
+  EXPECT_EQ(registry.find(node, "srv_poke"), nullptr);
+}
+
 }  // namespace
