@@ -14,6 +14,7 @@
 #include "game/player/vitals.hpp"
 #include "game/session/player_save.hpp"
 #include "game/sky/day_night_clock.hpp"
+#include "game/sky/biome_backdrop.hpp"
 #include "game/sky/sky.hpp"
 
 namespace game {
@@ -106,6 +107,27 @@ void list(Listing& l, const interaction::PickupHooks& h) {
   l.hook("pickups.stack_cap", h.stack_cap);
   l.hook("pickups.play_pickup", h.play_pickup);
   l.hook("pickups.relay_pickup_sound", h.relay_pickup_sound);
+}
+
+void list(Listing& l, const interaction::PlacingHooks& h) {
+  static_assert(hook_count<interaction::PlacingHooks> == 4, "name the new placing hook below");
+  l.hook("placing.local_player", h.local_player);
+  l.hook("placing.selected_slot", h.selected_slot);
+  l.hook("placing.pay_one", h.pay_one);
+  l.hook("placing.place_vorblite_box", h.place_vorblite_box);
+}
+
+void list(Listing& l, const interaction::WorldLoopHooks& h) {
+  static_assert(hook_count<interaction::WorldLoopHooks> == 9, "name the new loop hook below");
+  l.hook("loop.bind_target", h.bind_target);
+  l.hook("loop.local_player", h.local_player);
+  l.hook("loop.modal_open", h.modal_open);
+  l.hook("loop.update_bug_indices_and_positions", h.update_bug_indices_and_positions);
+  l.hook("loop.vacuum_dead_chunks_and_bugs", h.vacuum_dead_chunks_and_bugs);
+  l.hook("loop.tick_dynamite", h.tick_dynamite);
+  l.hook("loop.tick_bug_safety", h.tick_bug_safety);
+  l.hook("loop.night_start", h.night_start);
+  l.hook("loop.attack_step", h.attack_step);
 }
 
 void list(Listing& l, const hosting::HostingHooks& h) {
@@ -219,6 +241,7 @@ void list_roles(Listing& l, const eng::SceneTree& t) {
   for (const char* role : {"inventory", "oven", "wheel_menu", "crafting"})
     l.interface(std::string("role ") + role + ": PanelToggle", in_role<PanelToggle>(t, role));
   l.interface("role parallax_biome: BrightnessTarget", in_role<BrightnessTarget>(t, "parallax_biome"));
+  l.interface("role parallax_biome: BiomeBackdrop", in_role<BiomeBackdrop>(t, "parallax_biome"));
 }
 
 }  // namespace
@@ -231,6 +254,8 @@ std::vector<HookState> hook_states(World& w) {
   list(l, w.breaking.hooks);
   list(l, w.mining.hooks);
   list(l, w.pickups.hooks);
+  list(l, w.placing.hooks);
+  list(l, w.loop.hooks);
   list(l, w.hosting.hooks);
   list(l, w.console.hooks);
   l.hook("identity.local_peer", w.identity.local_peer);

@@ -22,14 +22,12 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"role crafting: PanelToggle", "the crafting panel"},
     UnsetHook{"role oven: PanelToggle", "the oven panel"},
     // Placing, pickups, the per-frame loop and effects.
-    UnsetHook{"breaking.block_particles", "block particles"},
     UnsetHook{"breaking.dig_sound", "the dig sound"},
-    UnsetHook{"edits.after_set_cell", "placing: the pending placement's payment"},
-    UnsetHook{"mining.dust", "mining dust"},
     UnsetHook{"mining.play_mining", "the mining sound"},
     UnsetHook{"mining.stop_mining", "the mining sound"},
     // Boxes, pins, the prize wheel and ads.
     UnsetHook{"breaking.break_box", "storage boxes"},
+    UnsetHook{"placing.place_vorblite_box", "storage boxes: a placed box's container record"},
     UnsetHook{"role wheel_menu: PanelToggle", "the prize wheel"},
     UnsetHook{"death_screen.ads.is_reward_ready", "rewarded ads"},
     UnsetHook{"death_screen.ads.show_reward_ad", "rewarded ads"},
@@ -38,7 +36,13 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
     UnsetHook{"edits.after_erase_cell", "falling sand"},
     UnsetHook{"hotbar.toggle_spyglass", "the spyglass"},
+    UnsetHook{"loop.tick_dynamite", "dynamite"},
+    UnsetHook{"loop.attack_step", "click attacks"},
     // Bugs and fish.
+    UnsetHook{"loop.update_bug_indices_and_positions", "bugs"},
+    UnsetHook{"loop.vacuum_dead_chunks_and_bugs", "bugs and fish: the vacuum of unneeded chunks"},
+    UnsetHook{"loop.tick_bug_safety", "bugs"},
+    UnsetHook{"loop.night_start", "bugs: surface bugs when night begins"},
     UnsetHook{"terrain.ensure_bugs_for_chunk", "bugs"},
     UnsetHook{"terrain.ensure_surface_bugs_for_chunk", "bugs"},
     UnsetHook{"terrain.server_despawn_bugs_in_chunk", "bugs"},
@@ -57,6 +61,7 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"hosting.reconcile_evil_dovvin", "the stalking enemy"},
     // Music and the backdrop.
     UnsetHook{"role parallax_biome: BrightnessTarget", "the parallax backdrop"},
+    UnsetHook{"role parallax_biome: BiomeBackdrop", "the parallax backdrop"},
     // Eating, the life-saving item, touch controls.
     UnsetHook{"player.try_eat", "eating"},
     UnsetHook{"player.finish_eat", "eating"},

@@ -61,6 +61,35 @@ void wire_interaction(World& w) {
   };
   w.mining.hooks.local_player = [&w] { return w.hosting.st().local_player.get(); };
   w.mining.hooks.modal_open = [&w] { return w.vitals_state()._ui_modal_open; };
+  // Debris where a block broke, on every peer; the dust of mining on this machine only.
+  w.breaking.hooks.block_particles = [&w](eng::Vec2 c, world_model::AtlasCoords ac) {
+    w.effects.broadcast_block_particles(c, ac);
+  };
+  w.mining.hooks.dust = [&w](eng::Vec2 c) {
+    if (!w.ground) return;
+    w.effects._spawn_block_particles(c, w.ground->cell_atlas(w.ground->world_to_cell(c)), interaction::DUST_SCALE_MAX,
+                                     interaction::DUST_SCALE_MIN, interaction::DUST_AMOUNT);
+  };
+}
+
+void wire_placing(World& w) {
+  w.placing.hooks.local_player = w.mining.hooks.local_player;
+  // The tile change pays the pending placement of its cell.
+  w.edits.hooks.after_set_cell = [&w](world_model::Cell c) { w.placing.on_tile_changed(c); };
+}
+
+void wire_loop(World& w) {
+  auto& h = w.loop.hooks;
+  h.bind_target = [&w]() -> eng::Entity2D* {
+    eng::Entity2D* t = w.hosting.st()._target.get();
+    if (!t || t->is_queued_for_free()) {
+      w.hosting._try_bind_target();
+      t = w.hosting.st()._target.get();
+    }
+    return t && !t->is_queued_for_free() ? t : nullptr;
+  };
+  h.local_player = w.mining.hooks.local_player;
+  h.modal_open = w.mining.hooks.modal_open;
 }
 
 void wire_pickups(World& w) {
@@ -153,6 +182,8 @@ void wire_world(World& w) {
   wire_console(w);
   wire_interaction(w);
   wire_pickups(w);
+  wire_placing(w);
+  wire_loop(w);
   wire_identity(w);
 }
 
@@ -229,6 +260,17 @@ void wire_world_screen(World& w, items::Hotbar& hotbar) {
   // A change of the selected slot clears this machine's mining progress.
   hotbar.hooks.reset_local_mine_progress = [ref = w.ref_as<World>()] {
     if (World* live = ref.get()) live->mining.cli_reset_local_mine_progress();
+  };
+  // Placing reads the selected slot and pays from the hotbar.
+  w.placing.hooks.selected_slot = [&hotbar]() -> std::optional<eng::Record> {
+    const int i = hotbar.selected;
+    if (i < 0 || i >= int(hotbar.slots().size()) || !hotbar.slots()[size_t(i)].is_object())
+      return eng::Record::object();
+    return hotbar.slots()[size_t(i)];
+  };
+  w.placing.hooks.pay_one = [&hotbar](int item) {
+    if (hotbar.consume_selected_exact_id(item, 1).count > 0) return true;
+    return hotbar.consume_item_id(item, 1) > 0;
   };
   hotbar.hooks.request_drop = [&w](int64_t id, int count, eng::Vec2 pos, const eng::Record& meta) {
     w.pickups.request_drop(int(id), count, pos, meta);

@@ -47,6 +47,12 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   RpcPart<interaction::Pickups> pickups_part(
       t, [](Node& n) -> interaction::Pickups& { return static_cast<World&>(n).pickups; });
   interaction::Pickups::register_rpcs(pickups_part);
+  RpcPart<interaction::Effects> effects_part(
+      t, [](Node& n) -> interaction::Effects& { return static_cast<World&>(n).effects; });
+  interaction::Effects::register_rpcs(effects_part);
+  RpcPart<interaction::Placing> placing_part(
+      t, [](Node& n) -> interaction::Placing& { return static_cast<World&>(n).placing; });
+  interaction::Placing::register_rpcs(placing_part);
 }
 
 void World::install_player_hooks(Player& p) { wire_player(*this, p); }
@@ -95,20 +101,12 @@ void World::ready() {
 }
 
 void World::update(double dt) {
-  if (!run_start_up || !terrain.state().world_inited) return;
-  mining.update(dt);
-  eng::Entity2D* target = hosting.st()._target.get();
-  if (!target || target->is_queued_for_free()) {
-    hosting._try_bind_target();
-    target = hosting.st()._target.get();
-  }
-  if (!target) return;
-  if (ctx().net().is_server()) {
-    terrain._ensure_chunks_for_all_players(world_model::ACTIVE_RADIUS_CHUNKS);
-  } else {
-    terrain._ensure_and_cleanup_chunks_by_cx(terrain._chunk_index_from_world_x(target->global_position().x),
-                                             world_model::ACTIVE_RADIUS_CHUNKS);
-  }
+  if (!run_start_up) return;
+  loop.step(dt);
+}
+
+void World::draw(eng::DrawList& d) {
+  if (run_start_up) loop.draw(d);
 }
 
 void World::fixed_update(double) {}
@@ -117,6 +115,7 @@ void World::on_input(eng::InputEvent& ev) {
   if (!run_start_up) return;
   // While the command box is shown, the world's other input handling waits.
   if (console.world_input(ev)) return;
+  loop.on_input(ev);
 }
 
 void World::on_notification(eng::Notification what) {

@@ -13,10 +13,13 @@
 #include "game/hosting/hosting_state.hpp"
 #include "game/hosting/world_hosting.hpp"
 #include "game/interaction/breaking.hpp"
+#include "game/interaction/effects.hpp"
 #include "game/interaction/interaction_state.hpp"
 #include "game/interaction/mining.hpp"
 #include "game/interaction/pickups.hpp"
+#include "game/interaction/placing.hpp"
 #include "game/interaction/tile_edits.hpp"
+#include "game/interaction/world_loop.hpp"
 #include "game/player/peer_identity.hpp"
 #include "game/player/player_world.hpp"
 #include "game/player/vitals_world.hpp"
@@ -47,6 +50,9 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
   interaction::Breaking breaking{*this, terrain, edits, interaction_state_, rng};
   interaction::Mining mining{*this, terrain, breaking, interaction_state_};
   interaction::Pickups pickups{*this, terrain, rng};
+  interaction::Effects effects{*this, terrain, rng};
+  interaction::Placing placing{*this, terrain, edits, breaking};
+  interaction::WorldLoop loop{*this, terrain, mining, placing, pickups};
   hosting::Hosting hosting{*this, *this, terrain, rng};
   hosting::DevConsole console{*this, hosting, *this, terrain};
 
@@ -63,6 +69,7 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
   void update(double dt) override;
   void fixed_update(double dt) override;
   void on_input(eng::InputEvent& ev) override;
+  void draw(eng::DrawList& d) override;
   void on_notification(eng::Notification what) override;
 
   // PlayerWorld

@@ -2,7 +2,10 @@
 #pragma once
 #include <vector>
 
+#include "engine/input/input.hpp"
+#include "engine/render/viewport.hpp"
 #include "engine/tiles/tile_layer.hpp"
+#include "game/assembly/input_defaults.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/item_slot.hpp"
@@ -23,12 +26,37 @@ inline int carried(Instance& i, int item) {
   return n;
 }
 
+// Points the mouse at the cell (again every frame, as the camera may move) with the button held or let go.
+inline void hold_on(Instance& i, world_model::Cell c, bool pressed) {
+  eng::InputEvent ev;
+  ev.kind = eng::InputEvent::Kind::MouseButton;
+  ev.button = eng::MouseButton::Left;
+  ev.pressed = pressed;
+  ev.position = i.ctx->viewport().world_to_screen(hosting_test::world(i)->ground->cell_to_world(c));
+  i.ctx->input().inject(ev);
+}
+
+// A key pressed once (not a repeat), as the player types it.
+inline void press_key(Instance& i, int32_t keycode, bool echo = false) {
+  eng::InputEvent ev;
+  ev.kind = eng::InputEvent::Kind::Key;
+  ev.keycode = keycode;
+  ev.pressed = true;
+  ev.echo = echo;
+  i.ctx->input().inject(ev);
+  ev.pressed = false;
+  ev.echo = false;
+  i.ctx->input().inject(ev);
+}
+
 struct ThreeWorlds {
   explicit ThreeWorlds(hosting_test::Harness::Opts o = hosting_test::opts()) : h(std::move(o)) {
     host = &hosting_test::host_world(h);
     c1 = &hosting_test::join(h, "c1");
     c2 = &hosting_test::join(h, "c2");
     all = {host, c1, c2};
+    // The keys the shipped game binds at its start.
+    for (Instance* i : all) game::install_default_input_map(i->ctx->input());
     EXPECT_TRUE(h.run_until([&] {
       for (Instance* i : all)
         if (!hosting_test::has_players(*i, 3) || !own(*i)) return false;
