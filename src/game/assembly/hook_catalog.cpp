@@ -98,12 +98,11 @@ void list(Listing& l, const interaction::MiningHooks& h) {
 }
 
 void list(Listing& l, const interaction::PickupHooks& h) {
-  static_assert(hook_count<interaction::PickupHooks> == 8, "name the new pickup hook below");
+  static_assert(hook_count<interaction::PickupHooks> == 7, "name the new pickup hook below");
   l.hook("pickups.live_player", h.live_player);
   l.hook("pickups.local_player", h.local_player);
   l.hook("pickups.space_for", h.space_for);
   l.hook("pickups.add_with_meta", h.add_with_meta);
-  l.hook("pickups.try_add", h.try_add);
   l.hook("pickups.stack_cap", h.stack_cap);
   l.hook("pickups.play_pickup", h.play_pickup);
   l.hook("pickups.relay_pickup_sound", h.relay_pickup_sound);

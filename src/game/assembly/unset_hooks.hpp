@@ -15,16 +15,11 @@ struct UnsetHook {
 inline constexpr std::array UNSET_HOOKS{
     // The inventory, crafting, the oven and tool wear.
     UnsetHook{"breaking.wear_selected_tool", "tool durability"},
-    UnsetHook{"console.give_item", "the console's give, into the hotbar and inventory"},
     UnsetHook{"hotbar.toggle_inventory", "the inventory panel"},
     UnsetHook{"role inventory: SaveSlots", "the inventory panel"},
     UnsetHook{"role inventory: PanelToggle", "the inventory panel"},
     UnsetHook{"role crafting: PanelToggle", "the crafting panel"},
     UnsetHook{"role oven: PanelToggle", "the oven panel"},
-    // Placing, pickups, the per-frame loop and effects.
-    UnsetHook{"breaking.dig_sound", "the dig sound"},
-    UnsetHook{"mining.play_mining", "the mining sound"},
-    UnsetHook{"mining.stop_mining", "the mining sound"},
     // Boxes, pins, the prize wheel and ads.
     UnsetHook{"breaking.break_box", "storage boxes"},
     UnsetHook{"placing.place_vorblite_box", "storage boxes: a placed box's container record"},
@@ -73,8 +68,6 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"vitals.zou_protected", "the life-saving item"},
     UnsetHook{"vitals.zou_selected_and_consume", "the life-saving item"},
     UnsetHook{"vitals.trigger_zou_save", "the life-saving item"},
-    // Sounds of the player.
-    UnsetHook{"player.landing_step_sound", "the landing step sound"},
     // Built on both sides but not joined: the world object does not answer as the space fade's profile source
     // (the summit offers the profile). Joining them would start the fade in every world.
     UnsetHook{"role world: SpaceFadeProfileSource", "the space fade's profile"},

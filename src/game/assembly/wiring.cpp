@@ -52,6 +52,11 @@ void wire_console(World& w) {
   w.console.hooks.set_cell = [&w](world_model::Cell cell, world_model::AtlasCoords ac) {
     w.edits.broadcast_set_cell(cell, ac);
   };
+  // The give goes to the machine that owns the player, whose hotbar takes the items.
+  w.console.hooks.give_item = [&w](eng::Entity2D& target, int item, int count) {
+    if (const auto* p = dynamic_cast<const Player*>(&target))
+      w.ctx().net().rpc_to(p->owner_peer(), w, "cli_give_item", int64_t(item), int64_t(count));
+  };
 }
 
 void wire_interaction(World& w) {
@@ -59,8 +64,21 @@ void wire_interaction(World& w) {
     eng::Entity2D* p = w.hosting.st().players.get(pid);
     return p && !p->is_queued_for_free() ? p : nullptr;
   };
+  w.breaking.hooks.dig_sound = [&w](world_model::TileMaterial m, eng::Vec2 center) {
+    w._broadcast_dig_sound(m, center);
+  };
   w.mining.hooks.local_player = [&w] { return w.hosting.st().local_player.get(); };
   w.mining.hooks.modal_open = [&w] { return w.vitals_state()._ui_modal_open; };
+  auto local = [&w]() -> Player* {
+    eng::Entity2D* p = w.hosting.st().local_player.get();
+    return p && !p->is_queued_for_free() ? dynamic_cast<Player*>(p) : nullptr;
+  };
+  w.mining.hooks.play_mining = [&w, local](world_model::TileMaterial m) {
+    if (Player* p = local()) play_mining_sound(*p, w.assets, m);
+  };
+  w.mining.hooks.stop_mining = [local] {
+    if (Player* p = local()) stop_mining_sound(*p);
+  };
   // Debris where a block broke, on every peer; the dust of mining on this machine only.
   w.breaking.hooks.block_particles = [&w](eng::Vec2 c, world_model::AtlasCoords ac) {
     w.effects.broadcast_block_particles(c, ac);
@@ -159,7 +177,7 @@ void wire_streaming(World& w) {
     w.ctx().net().call_host(w, OPS[size_t(r)], cc);
   };
   h.srv_world_ready = [&w] { w.ctx().net().call_host(w, "srv_world_ready"); };
-  h.spawn_clouds_for_chunk = [&w](world_model::ChunkCoord cc) { sky::spawn_clouds_for_chunk(w.terrain, cc); };
+  h.spawn_clouds_for_chunk = [&w](world_model::ChunkCoord cc) { sky::spawn_clouds_for_chunk(w.terrain, cc, w.assets); };
   if (!h.is_night_now)
     h.is_night_now = [&w] {
       return world_is_night_now(w, w.hosting.st()._dn_epoch_server_sec, hosting::DAYNIGHT_CYCLE_SEC);
@@ -249,6 +267,7 @@ void wire_player_sounds(Player& p) {
   h.start_falling_sound = [](Player& pl) { _set_falling_audio(pl, true); };
   h.stop_swim_strokes = [](Player& pl) { _stop_swim_strokes(pl); };
   h.fall_land_sound = [](Player& pl, int blocks, bool water) { _play_fall_land_sound(pl, blocks, water); };
+  h.landing_step_sound = [](Player& pl, int blocks) { _play_landing_step(pl, blocks); };
   VitalsHooks& v = vitals_of(p).hooks;
   v.hurt_sound = [](Player& pl) { hitsound(pl); };
   v.stop_looping_sfx = [](Player& pl) { _stop_looping_sfx(pl); };
@@ -290,14 +309,6 @@ void wire_world_screen(World& w, items::Hotbar& hotbar) {
     int rest = hotbar.add_with_meta(item, amount, meta);
     if (SaveSlots* inv = inventory(); inv && rest > 0) {
       rest = items::add_with_meta(inv->slots(), item, rest, meta);
-      inv->queue_redraw();
-    }
-    return rest;
-  };
-  p.try_add = [&hotbar, inventory](int item, int amount) {
-    int rest = hotbar.try_add(item, amount);
-    if (SaveSlots* inv = inventory(); inv && rest > 0) {
-      rest = items::try_add(inv->slots(), item, rest);
       inv->queue_redraw();
     }
     return rest;

@@ -1,9 +1,14 @@
 // The world object's construction, its start order and the order of its per-frame work.
 #include "game/assembly/world.hpp"
 
+#include <algorithm>
+
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "game/assembly/wiring.hpp"
+#include "game/interaction/dig_sounds.hpp"
+#include "game/items/hotbar.hpp"
+#include "game/items/item_grants.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/sound_relay.hpp"
 #include "game/world_model/ground_tile_set.hpp"
@@ -11,7 +16,8 @@
 namespace game {
 
 World::World() : eng::Entity2D("World") {
-  auto layer = std::make_unique<eng::TileLayer>("Ground", world_model::make_ground_tile_set());
+  ground_tiles_ = world_model::make_ground_tile_set();
+  auto layer = std::make_unique<eng::TileLayer>("Ground", ground_tiles_);
   layer->z_index = 1;
   layer->z_relative = false;
   ground = add(std::move(layer));
@@ -20,6 +26,8 @@ World::World() : eng::Entity2D("World") {
 }
 
 World::~World() = default;
+
+eng::Assets* World::asset_service() { return is_inside_tree() ? &ctx().assets() : nullptr; }
 
 void World::bind_rpcs(eng::RpcTable<World>& t) {
   // Each facet binds through the one accessor that finds it on the node a call arrives at.
@@ -53,6 +61,34 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   RpcPart<interaction::Placing> placing_part(
       t, [](Node& n) -> interaction::Placing& { return static_cast<World&>(n).placing; });
   interaction::Placing::register_rpcs(placing_part);
+  RpcPart<World> self(t, [](Node& n) -> World& { return static_cast<World&>(n); });
+  self.bind_call<int64_t, int64_t>("cli_give_item", {eng::RpcMode::AnyPeer, true, eng::Transfer::Unreliable},
+                                   [](World& w, int64_t item, int64_t count) { w.cli_give_item(item, count); });
+  self.bind_call<std::string, eng::Vec2>(
+      "cli_play_dig_material", {eng::RpcMode::AnyPeer, true, eng::Transfer::Reliable},
+      [](World& w, const std::string& material, eng::Vec2 pos) { w.cli_play_dig_material(material, pos); });
+}
+
+void World::_broadcast_dig_sound(world_model::TileMaterial m, eng::Vec2 pos) {
+  if (!ctx().net().is_server()) return;
+  std::vector<std::pair<eng::PeerId, eng::Vec2>> heard;
+  for (const auto& [pid, ref] : hosting.st().players.entries())
+    if (eng::Entity2D* p = ref.get(); p && !p->is_queued_for_free()) heard.emplace_back(pid, p->global_position());
+  const std::string material(world_model::material_name(m));
+  for (eng::PeerId pid : interaction::peers_within_hearing(heard, pos))
+    ctx().net().rpc_to(pid, *this, "cli_play_dig_material", material, pos);
+}
+
+void World::cli_play_dig_material(const std::string& material, eng::Vec2 pos) {
+  interaction::_play_dig_material_at(*this, assets, material, pos);
+}
+
+int World::cli_give_item(int64_t item_id, int64_t count) {
+  const int n = int(std::clamp<int64_t>(count, hosting::GIVE_COUNT_MIN, hosting::GIVE_COUNT_MAX));
+  auto* hotbar = ctx().tree().first_in_role_as<items::Hotbar>("hotbar");
+  const int rest = items::give_without_meta(hotbar, hosting.st()._target.get(), item_id, n);
+  if (rest > 0) console._show_cmd_info(items::no_room_text(item_id, rest));
+  return rest;
 }
 
 void World::install_player_hooks(Player& p) { wire_player(*this, p); }
@@ -67,6 +103,8 @@ void World::srv_set_desired_stats(int64_t h, int64_t hu, double sat, double exh)
 
 void World::enter_tree() {
   join_role("world");
+  // A packaged atlas replaces the drawn one before the first cell is drawn or an icon is cut from it.
+  assets.use_packaged_atlas(*ground_tiles_);
   // Every machine must know the operations before the first message for them arrives.
   ctx().net().register_rpcs<World>();
   ctx().set_service<PeerIdentity>(&identity);
@@ -103,6 +141,8 @@ void World::ready() {
 void World::update(double dt) {
   if (!run_start_up) return;
   loop.step(dt);
+  // The end of the host's per-frame vacuum: the caches then hold only what one frame loaded.
+  if (ctx().net().is_server() && terrain.state().world_inited) assets.unload_unused_assets();
 }
 
 void World::draw(eng::DrawList& d) {

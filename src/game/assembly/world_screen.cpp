@@ -14,6 +14,7 @@
 #include "game/sky/cloud_field.hpp"
 #include "game/sky/sky.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/world_model/world_assets.hpp"
 
 namespace game {
 
@@ -22,6 +23,8 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   // The sky covers the whole view; the clear colour only shows for a frame before it starts.
   ctx.viewport().clear_color = eng::Color::rgb8(6, 8, 28);
   register_sky_art(ctx.assets().catalog());
+  world_model::register_world_art(ctx.assets().catalog());
+  world_model::register_world_sounds(ctx.assets().catalog());
   auto* hud = screen->make_child<eng::ScreenLayer>("HUD", HUD_LAYER, false);
   hud->make_child<PlayerNumberLabel>();
   auto* saving = hud->make_child<SavingIndicator>();

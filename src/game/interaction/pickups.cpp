@@ -12,6 +12,7 @@
 #include "game/world_model/asset_caches.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/terrain.hpp"
+#include "game/world_model/world_assets.hpp"
 
 namespace game::interaction {
 
@@ -134,8 +135,6 @@ void Pickups::register_rpcs(eng::RpcPart<Pickups>& t) {
         p.cli_give_item_with_meta_hotbar_first(item, n, meta);
       });
   t.bind_call<>("cli_play_pickup", local_u, [](Pickups& p) { p.cli_play_pickup(); });
-  t.bind_call<int64_t, int64_t>("cli_give_item", local_u,
-                                [](Pickups& p, int64_t item, int64_t n) { p.cli_give_item(item, n); });
   t.bind_call<int64_t, int64_t, eng::Vec2, eng::Record>(
       "srv_request_drop", one_r,
       [](Pickups& p, int64_t item, int64_t n, eng::Vec2 pos, const eng::Record& meta) {
@@ -177,7 +176,7 @@ int64_t Pickups::_server_spawn_pickup(int item_id, eng::Vec2 pos, AtlasCoords ac
       ctx.log().trace("[CAKE] Blocked respawn at column " + std::to_string(column) + " (reason=" + reason + ")");
       return -1;
     }
-    if (_cake_nearby(pos)) {
+    if (!eng::rec::get_bool(options, "bypass_cake_nearby", false) && _cake_nearby(pos)) {
       ctx.log().trace("[CAKE] Skipped: nearby cake exists");
       return -1;
     }
@@ -280,18 +279,26 @@ void Pickups::srv_request_drop(int64_t item_id, int64_t count, eng::Vec2 pos, co
   for (int64_t i = 0; i < count; ++i) {
     eng::Vec2 p = pos + eng::Vec2{rng_.randf_range(-10, 10), -6};
     p.x += rng_.randf_range(-6, 6);
-    if (item_id == ITEM_CAKE)
+    eng::Record options{{"reason", "player_drop"}, {"bypass_cake_ban", true}};
+    if (item_id == ITEM_CAKE) {
       for (int k = 0; k < CAKE_SHIFT_TRIES && _cake_nearby(p); ++k)
         p = p + eng::Vec2{rng_.randf_range(-18, 18), rng_.randf_range(-6, 6)};
-    eng::Record options{{"reason", "player_drop"}, {"bypass_cake_ban", true}};
+      // A dropped cake has left its hotbar already: it keeps moving aside, ever further, and never vanishes.
+      for (int k = 1; k <= CAKE_EXTRA_SHIFT_TRIES && _cake_nearby(p); ++k)
+        p.x += rng_.randf_range(-CAKE_NEARBY_PX * k, CAKE_NEARBY_PX * k);
+      if (_cake_nearby(p)) options["bypass_cake_nearby"] = true;
+    }
     options["meta"] = size_t(i) < metas.size() ? metas[size_t(i)] : eng::Record::object();
     _server_spawn_pickup(int(item_id), p, ac, 0, options);
   }
 }
 
 void Pickups::request_drop(int item_id, int count, eng::Vec2 pos, const eng::Record& meta) {
-  if (count <= 0) return;
-  world_.ctx().net().call_host(world_, "srv_request_drop", int64_t(item_id), int64_t(count), pos, meta);
+  // The host takes at most one slot's worth per request: a larger rest goes as several.
+  const int cap = std::max(1, hooks.stack_cap ? hooks.stack_cap(item_id) : 1);
+  for (int left = count; left > 0; left -= cap)
+    world_.ctx().net().call_host(world_, "srv_request_drop", int64_t(item_id), int64_t(std::min(left, cap)), pos,
+                                 meta);
 }
 
 void Pickups::cli_spawn_pickup(int64_t pid, int64_t item_id, eng::Vec2 pos, eng::Vec2i ac, int64_t alt,
@@ -329,13 +336,6 @@ void Pickups::cli_give_item_with_meta_hotbar_first(int64_t item_id, int64_t amou
 
 void Pickups::cli_play_pickup() {
   if (hooks.play_pickup) hooks.play_pickup();
-}
-
-void Pickups::cli_give_item(int64_t item_id, int64_t count) {
-  if (item_id <= ITEM_NONE || item_id >= ITEM_COUNT || count <= 0) return;
-  const int rest = hooks.try_add ? hooks.try_add(int(item_id), int(count)) : int(count);
-  if (rest <= 0) return;
-  if (eng::Entity2D* player = own_player()) request_drop(int(item_id), rest, player->global_position(), eng::Record());
 }
 
 Pickup* Pickups::shown(int64_t pid) const {
@@ -391,11 +391,9 @@ std::shared_ptr<eng::Texture> Pickups::_pickup_texture(int item_id, AtlasCoords 
   if (auto it = textures_.find(key); it != textures_.end()) return it->second;
   std::shared_ptr<eng::Texture> tex;
   if (!path.empty()) {
-    if (auto img = world_.ctx().assets().image(path)) tex = std::make_shared<eng::Texture>(*img, std::string(path));
-    else if (auto drawn = draw_item_icon(path)) tex = std::make_shared<eng::Texture>(*drawn, std::string(path));
-  } else {
-    if (!atlas_) atlas_ = draw_tile_atlas();
-    if (auto img = texture_from_atlas(*atlas_, SRC, ac, alt)) tex = std::make_shared<eng::Texture>(*img);
+    tex = assets_._get_tex_from_path(path);
+  } else if (world_model::TileImage img = assets_._texture_from_atlas_cached(SRC, ac, alt)) {
+    tex = std::make_shared<eng::Texture>(*img);
   }
   textures_[key] = tex;
   return tex;

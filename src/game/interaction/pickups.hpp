@@ -21,6 +21,7 @@
 
 namespace world_model {
 class Terrain;
+class WorldAssets;
 }
 
 namespace game::interaction {
@@ -29,6 +30,7 @@ inline constexpr double PICKUP_TAKE_RADIUS_PX = 160.0;  // the host's reach from
 inline constexpr double PICKUP_ASK_RADIUS_PX = 24.0;    // the asking machine's distance to its player
 inline constexpr double CAKE_NEARBY_PX = 28.0;
 inline constexpr int CAKE_SHIFT_TRIES = 6;
+inline constexpr int CAKE_EXTRA_SHIFT_TRIES = 32;  // a player's cake past the six shifts
 // A drop lands at most this far from the dropper's player: the hotbar throws 150 px ahead and 10 px up.
 inline constexpr double DROP_REACH_PX = 200.0;
 // An asking copy that hears nothing back shows itself again and may ask anew (the request may be lost).
@@ -88,7 +90,6 @@ struct PickupHooks {
   std::function<int(int item, int amount)> space_for;
   // Into the hotbar first, then the inventory; returns what did not fit.
   std::function<int(int item, int amount, const eng::Record& meta)> add_with_meta;
-  std::function<int(int item, int amount)> try_add;
   // The most one slot holds of the item (1 for tools).
   std::function<int(int item)> stack_cap;
   // The pickup pop of this machine's own player, and its relay by the host to everyone else.
@@ -98,15 +99,17 @@ struct PickupHooks {
 
 class Pickups {
  public:
-  // `world`: the node the calls travel on and the parent of the pickups layer; `rng`: drop jitter.
-  Pickups(eng::Entity2D& world, world_model::Terrain& terrain, eng::Rng& rng)
-      : world_(world), terrain_(terrain), rng_(rng) {}
+  // `world`: the node the calls travel on and the parent of the pickups layer; `rng`: drop jitter; `assets`:
+  // the pictures the pickups show.
+  Pickups(eng::Entity2D& world, world_model::Terrain& terrain, eng::Rng& rng, world_model::WorldAssets& assets)
+      : world_(world), terrain_(terrain), rng_(rng), assets_(assets) {}
   PickupHooks hooks;
 
   static void register_rpcs(eng::RpcPart<Pickups>& t);
 
   // --- Host ---
-  // Options: "reason" (text), "bypass_cake_ban" (bool), "meta" (object). The new id, or −1 when a cake rule refuses.
+  // Options: "reason" (text), "bypass_cake_ban" (bool), "meta" (object), and for a player's cake that found no
+  // free spot "bypass_cake_nearby" (bool). The new id, or −1 when a cake rule refuses.
   int64_t _server_spawn_pickup(int item_id, eng::Vec2 pos, world_model::AtlasCoords ac, int alt,
                                const eng::Record& options = eng::Record::object());
   void _server_despawn_pickup(int64_t pid);
@@ -131,7 +134,6 @@ class Pickups {
   void cli_despawn_pickup(int64_t pid);
   void cli_give_item_with_meta_hotbar_first(int64_t item_id, int64_t amount, const eng::Record& meta);
   void cli_play_pickup();
-  void cli_give_item(int64_t item_id, int64_t count);
   // Asks the host to drop items here (the host runs it at once).
   void request_drop(int item_id, int count, eng::Vec2 pos, const eng::Record& meta);
 
@@ -152,11 +154,12 @@ class Pickups {
   eng::Entity2D& world_;
   world_model::Terrain& terrain_;
   eng::Rng& rng_;
+  world_model::WorldAssets& assets_;
   std::map<int64_t, PickupRecord> server_pickups_;
   int64_t next_pickup_id_ = 1;
   std::map<int64_t, eng::NodeRef<Pickup>> pickups_;
+  // Per run of the world: a shown pickup keeps its picture while the asset caches come and go.
   std::map<std::string, std::shared_ptr<eng::Texture>> textures_;
-  std::optional<eng::Image> atlas_;
 };
 
 }  // namespace game::interaction

@@ -51,20 +51,24 @@ TEST(PickupsWorld, TheHotbarsDropIsCheckedByTheHostAndComesBackToItsDropper) {
   t.spread_out((*t.c1));
   hotbar((*t.c1))->try_add(world_model::ITEM_DIRT, 3);
   const eng::Vec2 at = own((*t.c1))->global_position();
-  // More than any slot holds, far from the dropper, an unknown item, nothing: all refused.
+  // More than any slot holds, far from the dropper, an unknown item, nothing: all refused by the host.
   game::World& cw = *world((*t.c1));
-  cw.pickups.request_drop(world_model::ITEM_DIRT, 65, at, eng::Record());
-  cw.pickups.request_drop(world_model::ITEM_DIRT, 1, at + eng::Vec2{2000, 0}, eng::Record());
-  cw.pickups.request_drop(world_model::ITEM_COUNT, 1, at, eng::Record());
-  cw.pickups.request_drop(world_model::ITEM_DIRT, 0, at, eng::Record());
+  auto ask = [&](int64_t item, int64_t n, eng::Vec2 pos) {
+    cw.ctx().net().call_host(cw, "srv_request_drop", item, n, pos, eng::Record());
+  };
+  ask(world_model::ITEM_DIRT, 65, at);
+  ask(world_model::ITEM_DIRT, 1, at + eng::Vec2{2000, 0});
+  ask(world_model::ITEM_COUNT, 1, at);
+  ask(world_model::ITEM_DIRT, 0, at);
+  ask(world_model::ITEM_WOODEN_SWORD, 2, at);  // a tool's slot holds one
   t.h.frames(3);
   EXPECT_TRUE(world((*t.host))->pickups.server_pickups().empty());
-  // A tool's slot holds one: two are refused. One dropped at the player's feet comes straight back.
+  // This machine splits a larger rest by the slot's cap, so two tools are two pickups; both come back.
   cw.pickups.request_drop(world_model::ITEM_WOODEN_SWORD, 2, at, eng::Record());
   t.h.frames(2);
-  EXPECT_TRUE(world((*t.host))->pickups.server_pickups().empty());
-  cw.pickups.request_drop(world_model::ITEM_WOODEN_SWORD, 1, at, eng::Record());
-  ASSERT_TRUE(t.h.run_until([&] { return carried((*t.c1), world_model::ITEM_WOODEN_SWORD) == 1; }, 120));
+  EXPECT_EQ(world((*t.host))->pickups.server_pickups().size() + size_t(carried(*t.c1, world_model::ITEM_WOODEN_SWORD)),
+            2u);
+  ASSERT_TRUE(t.h.run_until([&] { return carried((*t.c1), world_model::ITEM_WOODEN_SWORD) == 2; }, 120));
 
   // Q drops the selected slot's item ahead of the player, out of the pull; walking there takes it again.
   hotbar((*t.c1))->_set_selected(0, false);
@@ -80,7 +84,7 @@ TEST(PickupsWorld, TheHotbarsDropIsCheckedByTheHostAndComesBackToItsDropper) {
   EXPECT_NEAR(std::abs(dropped.x - at.x), 135, 25);
   world((*t.host))->hosting._server_dev_tp_coords((*t.c1).net().unique_id(), dropped);
   ASSERT_TRUE(t.h.run_until([&] { return carried((*t.c1), world_model::ITEM_DIRT) == 3; }, 400));
-  EXPECT_EQ(carried((*t.c1), world_model::ITEM_WOODEN_SWORD), 1);
+  EXPECT_EQ(carried((*t.c1), world_model::ITEM_WOODEN_SWORD), 2);
   EXPECT_TRUE(world((*t.host))->pickups.server_pickups().empty());
 }
 
