@@ -133,8 +133,9 @@ void wire_pickups(World& w) {
   };
   w.pickups.collected_cake_columns = &w.hosting.st().records.collected_cake_columns;
   w.pickups.collected_cake_cells = &w.hosting.st().records.collected_cake_cells;
-  w.breaking.hooks.spawn_pickup = [&w](int item, eng::Vec2 pos, world_model::AtlasCoords ac, int alt) {
-    w.pickups._server_spawn_pickup(item, pos, ac, alt);
+  w.breaking.hooks.spawn_pickup = [&w](int item, eng::Vec2 pos, world_model::AtlasCoords ac, int alt,
+                                       const eng::Record& meta) {
+    w.pickups._server_spawn_pickup(item, pos, ac, alt, eng::Record{{"meta", meta}});
   };
   auto& h = w.hosting.hooks;
   h.world_ready_answer = [&w](eng::PeerId peer) { w.pickups.send_all_to(peer); };
