@@ -8,6 +8,7 @@
 #include "game/items/hotbar.hpp"
 #include "game/items/item_slot.hpp"
 #include "game/player/damage.hpp"
+#include "game/player/eating.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/player_water.hpp"
@@ -216,6 +217,7 @@ void wire_running_world(World& w) {
 void wire_player(World&, Player& p) {
   wire_water(p);
   wire_vitals(p);
+  wire_eating(p);
   wire_player_sounds(p);
   p.hooks.update_animation = [](Player& pl, int, bool running) { pl._update_animation_state(running); };
 }
@@ -255,6 +257,21 @@ void wire_vitals(Player& p) {
     if (measure) measure(pl, dt);
     update_oxygen_logic(pl, dt);
   };
+}
+
+void wire_eating(Player& p) {
+  add_eating(p);
+  PlayerHooks& h = p.hooks;
+  h.try_eat = _try_eat;
+  h.finish_eat = _finish_eat;
+  h.tick_invulnerability = tick_invulnerability;
+  VitalsHooks& v = vitals_of(p).hooks;
+  v.maybe_replay_zou_if_lethal = _maybe_replay_zou_if_lethal;
+  v.zou_protected = zou_protected;
+  v.zou_selected_and_consume = _zou_selected_and_consume;
+  v.trigger_zou_save = _trigger_zou_save;
+  v.cancel_eat = _cancel_eat;
+  v.clear_eating_state = clear_eating_state;
 }
 
 void wire_player_sounds(Player& p) {

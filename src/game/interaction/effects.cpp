@@ -1,4 +1,4 @@
-// Debris, mining dust and the green burst, and the tile colour they are tinted with.
+// Debris and mining dust, and the tile colour they are tinted with.
 #include "game/interaction/effects.hpp"
 
 #include <algorithm>
@@ -19,10 +19,6 @@ namespace {
 constexpr double DEBRIS_LIFETIME = 0.6, DEBRIS_FREE_AFTER = 0.7;
 constexpr double DEBRIS_GRAVITY = 900, DEBRIS_SPEED_MIN = 220, DEBRIS_SPEED_MAX = 360, DEBRIS_SPIN = 12;
 constexpr double DEBRIS_SHADE = 0.25;
-constexpr int ZOU_AMOUNT = 55;
-constexpr double ZOU_LIFETIME = 0.8, ZOU_FREE_AFTER = 1.0, ZOU_SPREAD = 100, ZOU_RADIUS = 12, ZOU_HUE = 0.03;
-constexpr double ZOU_GRAVITY = 900, ZOU_SPEED_MIN = 250, ZOU_SPEED_MAX = 550, ZOU_SPIN = 12;
-constexpr double ZOU_SCALE_MIN = 2.8, ZOU_SCALE_MAX = 4.8;
 constexpr int SAMPLES_PER_SIDE = 8;
 constexpr float MIN_SAMPLE_ALPHA = 0.1f;
 
@@ -51,26 +47,6 @@ eng::BurstSettings debris_settings(eng::Color c, double largest, double smallest
   return s;
 }
 
-eng::BurstSettings zou_settings() {
-  eng::BurstSettings s;
-  s.amount = ZOU_AMOUNT;
-  s.lifetime = ZOU_LIFETIME;
-  s.direction = {0, 1};
-  s.spread_deg = ZOU_SPREAD;
-  s.sphere_radius = ZOU_RADIUS;
-  s.hue_variation = ZOU_HUE;
-  s.gravity = {0, ZOU_GRAVITY};
-  s.speed_min = ZOU_SPEED_MIN;
-  s.speed_max = ZOU_SPEED_MAX;
-  s.spin_min = -ZOU_SPIN;
-  s.spin_max = ZOU_SPIN;
-  s.scale_min = ZOU_SCALE_MIN;
-  s.scale_max = ZOU_SCALE_MAX;
-  s.ramp = {{0.3f, 1.0f, 0.4f, 1}, {0.1f, 0.9f, 0.2f, 1}, {0.8f, 1.0f, 0.6f, 1}};
-  s.free_after = ZOU_FREE_AFTER;
-  return s;
-}
-
 std::optional<eng::Color> sampled_tile_colour(const eng::Image& atlas, eng::Rect2i region) {
   if (region.size.x <= 0 || region.size.y <= 0) return std::nullopt;
   const int step = std::max(1, region.size.x / SAMPLES_PER_SIDE);
@@ -94,10 +70,6 @@ void Effects::register_rpcs(eng::RpcPart<Effects>& t) {
   using eng::RpcMode, eng::Transfer;
   t.bind_call<eng::Vec2, eng::Vec2i>("cli_spawn_block_particles", {RpcMode::AnyPeer, true, Transfer::Unreliable},
                                      [](Effects& e, eng::Vec2 pos, eng::Vec2i ac) { e.cli_spawn_block_particles(pos, ac); });
-  t.bind_call<eng::Vec2>("srv_spawn_zou_particles", {RpcMode::AnyPeer, false, Transfer::Reliable},
-                         [](Effects& e, eng::Vec2 pos) { e.srv_spawn_zou_particles(pos); });
-  t.bind_call<eng::Vec2>("cli_spawn_zou_particles", {RpcMode::AnyPeer, true, Transfer::Reliable},
-                         [](Effects& e, eng::Vec2 pos) { e.cli_spawn_zou_particles(pos); });
 }
 
 const eng::Image* Effects::_ensure_atlas_image() {
@@ -134,26 +106,11 @@ eng::ParticleBurst* Effects::_spawn_block_particles(eng::Vec2 pos, AtlasCoords a
   return add_burst(debris_settings(_dominant_color_for_ac(ac), largest, smallest, amount), pos);
 }
 
-eng::ParticleBurst* Effects::_spawn_zou_particles_at(eng::Vec2 pos) {
-  if (!finite(pos)) return nullptr;
-  eng::ParticleBurst* b = add_burst(zou_settings(), pos);
-  b->z_index = ZOU_Z_INDEX;
-  b->z_relative = false;
-  return b;
-}
-
 void Effects::broadcast_block_particles(eng::Vec2 pos, AtlasCoords ac) {
   eng::Net& net = world_.ctx().net();
   if (net.is_server()) net.rpc(world_, "cli_spawn_block_particles", pos, ac);
 }
 
 void Effects::cli_spawn_block_particles(eng::Vec2 pos, AtlasCoords ac) { _spawn_block_particles(pos, ac); }
-
-void Effects::srv_spawn_zou_particles(eng::Vec2 pos) {
-  eng::Net& net = world_.ctx().net();
-  if (net.is_server() && finite(pos)) net.rpc(world_, "cli_spawn_zou_particles", pos);
-}
-
-void Effects::cli_spawn_zou_particles(eng::Vec2 pos) { _spawn_zou_particles_at(pos); }
 
 }  // namespace game::interaction

@@ -1,6 +1,5 @@
 // Short effects of world interaction, made on each peer from small host messages: the debris of a broken
-// block tinted with the block's own colour, mining dust and the green burst of the life-saving item. None of
-// them changes game state, and each removes itself.
+// block tinted with the block's own colour, and mining dust. Neither changes game state, and each removes itself.
 #pragma once
 #include <map>
 #include <optional>
@@ -28,11 +27,9 @@ inline constexpr double DEBRIS_SCALE_MAX = 3, DEBRIS_SCALE_MIN = 2;
 // Mining dust: the debris burst, smaller and sparser.
 inline constexpr double DUST_SCALE_MAX = 2, DUST_SCALE_MIN = 0.5;
 inline constexpr int DUST_AMOUNT = 16;
-inline constexpr int ZOU_Z_INDEX = 999;
 
 // The burst settings of each effect, for the facet and for tests.
 eng::BurstSettings debris_settings(eng::Color c, double largest, double smallest, int amount);
-eng::BurstSettings zou_settings();
 
 // The average colour of a tile's region in the atlas, sampled on a grid of about 8 × 8, skipping pixels whose
 // alpha is below 0.1; none when no pixel is left or the region lies outside the image.
@@ -50,7 +47,6 @@ class Effects {
   eng::ParticleBurst* _spawn_block_particles(eng::Vec2 pos, world_model::AtlasCoords ac,
                                              double largest = DEBRIS_SCALE_MAX, double smallest = DEBRIS_SCALE_MIN,
                                              int amount = DEBRIS_AMOUNT);
-  eng::ParticleBurst* _spawn_zou_particles_at(eng::Vec2 pos);
 
   // The tile's colour from the ground's atlas picture, cached per tile; grey without a picture.
   eng::Color _dominant_color_for_ac(world_model::AtlasCoords ac);
@@ -60,8 +56,6 @@ class Effects {
   void broadcast_block_particles(eng::Vec2 pos, world_model::AtlasCoords ac);
 
   void cli_spawn_block_particles(eng::Vec2 pos, world_model::AtlasCoords ac);
-  void srv_spawn_zou_particles(eng::Vec2 pos);
-  void cli_spawn_zou_particles(eng::Vec2 pos);
 
  private:
   const eng::Image* _ensure_atlas_image();

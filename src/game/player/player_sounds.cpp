@@ -169,7 +169,7 @@ void register_player_sound_assets(eng::ProceduralCatalog& catalog) {
   add(PATH_FALL_DAMAGE_BIG_OGG, "dig_stone");
   add(PICKUP_FALLBACK_SOUND, "pop");
   add(EAT_SOUND_PATH, "eat");
-  add(SAVE_SOUND_PATH, "pop");
+  add(SAVE_SOUND_PATH, "save");
   add(FALLING_SOUND_PATH, "wind");
   add(BURST_SOUND_PATH, "pop");
   add(UNDERWATER_SOUND_PATH, "wind");
@@ -355,7 +355,7 @@ void _update_step_cadence(Player& p, double delta, bool running) {
   PlayerSounds& s = sounds_of(p);
   const double interval = running ? RUN_STEP_INTERVAL : WALK_STEP_INTERVAL;
   const bool on_floor = p.is_on_floor();
-  const bool moving = on_floor && !p._hurt_active && !p._dead && !p._eating_active &&
+  const bool moving = on_floor && p.condition() == Condition::ALIVE &&
                       std::abs(p.velocity.x) >= MIN_STEP_SPEED;
   if (on_floor != s._prev_on_floor) {
     s._prev_on_floor = on_floor;
@@ -385,7 +385,7 @@ void _update_swim_cadence(Player& p, double delta) {
   PlayerSounds& s = sounds_of(p);
   const bool under = p._submerged_frac >= SWIM_UNDER_FRACTION;
   const double speed = std::max(std::abs(p.velocity.x), std::abs(p.velocity.y));
-  const bool moving = under && speed >= SWIM_MIN_SPEED && !p._dead && !p._eating_active;
+  const bool moving = under && speed >= SWIM_MIN_SPEED && !p.is_dead() && !p.is_eating();
   if (!s._swim_active && moving) {
     _play_swim_one_shot(p, speed);
     s._swim_timer = STEP_FIRST_FRACTION * SWIM_STROKE_INTERVAL;

@@ -90,7 +90,7 @@ TEST(DevConsoleBox, OpensHiddenBoxTypesMaskedAndSubmitsOnEnter) {
   EXPECT_EQ(console(host).raw_line(), "/");  // the opening key is not typed
   EXPECT_EQ(box->text, "/");
   h.frame();  // the lock lands at the end of the frame
-  EXPECT_TRUE(player(host, 1)->_input_locked);
+  EXPECT_TRUE(player(host, 1)->is_input_locked());
 
   type(host, "pw teleport me 500 -300");
   h.frame();
@@ -101,7 +101,7 @@ TEST(DevConsoleBox, OpensHiddenBoxTypesMaskedAndSubmitsOnEnter) {
   EXPECT_FALSE(box->visible);
   EXPECT_EQ(console(host).raw_line(), "");
   EXPECT_EQ(x_of(host, 1), 500);
-  EXPECT_FALSE(player(host, 1)->_input_locked);
+  EXPECT_FALSE(player(host, 1)->is_input_locked());
 
   // A failed line reopens the box empty, without "/", with the error as its hint.
   key(host, keys::SLASH, '/');

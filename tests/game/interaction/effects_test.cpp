@@ -1,4 +1,4 @@
-// Block debris, mining dust and the green burst: the tile's colour from its own pixels, the bursts on every
+// Block debris and mining dust: the tile's colour from its own pixels, the bursts on every
 // peer of a running world, and their removal.
 #include <gtest/gtest.h>
 
@@ -67,13 +67,6 @@ TEST(BlockEffects, DebrisOfTheBrokenTileShowsOnEveryPeerTintedByItAndLeavesByIts
   EXPECT_EQ(bursts(host).size(), before_host);
   EXPECT_EQ(bursts(c1).size(), before_c1);
 
-  // The green burst of the life-saving item, asked for by a joiner, shows everywhere above everything.
-  world(c1)->ctx().net().call_host(*world(c1), "srv_spawn_zou_particles", eng::Vec2{50, -3000});
-  h.frames(2);
-  ASSERT_EQ(bursts(host).size(), before_host + 1);
-  ASSERT_EQ(bursts(c1).size(), before_c1 + 1);
-  EXPECT_EQ(bursts(c1).back()->z_index, game::interaction::ZOU_Z_INDEX);
-  EXPECT_EQ(bursts(c1).back()->settings().amount, 55);
 }
 
 }  // namespace
