@@ -2,6 +2,7 @@
 // through its key, the payment when the tile lands, refusals that cost nothing, and the biome told to the sky.
 #include <gtest/gtest.h>
 
+#include "engine/audio/null_audio.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/hosting/world_fixture.hpp"
@@ -33,6 +34,14 @@ void select_item(Instance& i, int item) {
     if (game::items::slot_id(hb->slots()[size_t(s)]) == item) return hb->_set_selected(s, false);
 }
 
+// How many dig sounds (of breaking or placing) this machine played.
+size_t dig_sounds(Instance& i) {
+  size_t n = 0;
+  for (const eng::AudioRecord& r : dynamic_cast<eng::NullAudio&>(i.ctx->audio()).records_of(eng::AudioRecord::Kind::Play))
+    n += r.stream.find("_dig") != std::string::npos;
+  return n;
+}
+
 void hold_for(ThreeWorlds& t, Instance& i, Cell c, int frames) {
   for (int f = 0; f < frames; ++f) {
     hold_on(i, c, true);
@@ -54,8 +63,10 @@ TEST(PlacingWorld, AClientsHeldPlacementShowsOnEveryPeerAndCostsOneItemWhenItLan
   ASSERT_TRUE(world(c1)->loop.build_mode);
   EXPECT_FALSE(world(*t.host)->loop.build_mode);  // per machine
 
-  // Every held frame asks again; the host places once and refuses the rest.
+  // Every held frame asks again; the host places once and refuses the rest, and the placer hears it land.
+  const size_t heard = dig_sounds(c1);
   hold_for(t, c1, c, 20);
+  EXPECT_EQ(dig_sounds(c1), heard + 1);
   const auto dirt = world_model::item_id_to_atlas(world_model::ITEM_DIRT, c.x, c.y, APPEARANCE_SEED);
   for (Instance* i : t.all) EXPECT_EQ(world(*i)->ground->cell_atlas(c), dirt) << i->tag;
   EXPECT_EQ(carried(c1, world_model::ITEM_DIRT), 2);
@@ -121,6 +132,16 @@ TEST(PlacingWorld, TheHostPaysAtOnceAndTheBuildToggleClearsMiningProgress) {
   press_key(host, eng::keys::B, true);
   t.h.frame();
   EXPECT_TRUE(hw.loop.build_mode);
+  // The phones' place button presses the same action.
+  eng::InputEvent place;
+  place.kind = eng::InputEvent::Kind::Action;
+  place.action = "toggle_build";
+  place.pressed = true;
+  host.ctx->input().inject(place);
+  place.pressed = false;
+  host.ctx->input().inject(place);
+  t.h.frame();
+  EXPECT_FALSE(hw.loop.build_mode);
 }
 
 TEST(WorldLoop, WalkingIntoTheEvilForestTellsTheSkyOnceAndBackAgain) {
