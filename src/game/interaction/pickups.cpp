@@ -270,8 +270,11 @@ void Pickups::srv_request_drop(int64_t item_id, int64_t count, eng::Vec2 pos, co
   const int cap = hooks.stack_cap ? hooks.stack_cap(int(item_id)) : 64;
   if (count > cap) return;
   eng::Entity2D* player = hooks.live_player ? hooks.live_player(actor()) : nullptr;
-  if (!player || !std::isfinite(pos.x) || !std::isfinite(pos.y)) return;
-  if ((player->global_position() - pos).length() > DROP_REACH_PX) return;
+  if (!player) return;
+  // The dropper has given the item up already: a place away from its player (as the host sees it, a little
+  // behind a moving player) is moved to the player rather than refused.
+  if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || (player->global_position() - pos).length() > DROP_REACH_PX)
+    pos = player->global_position();
   const std::vector<eng::Record> metas = meta_list(meta, count);
   AtlasCoords ac = item_id_to_atlas(int(item_id), 0, 0, terrain_.state().appearance_seed);
   if (ac.x < 0) ac = {-1, -1};

@@ -31,8 +31,9 @@ inline constexpr double PICKUP_ASK_RADIUS_PX = 24.0;    // the asking machine's 
 inline constexpr double CAKE_NEARBY_PX = 28.0;
 inline constexpr int CAKE_SHIFT_TRIES = 6;
 inline constexpr int CAKE_EXTRA_SHIFT_TRIES = 32;  // a player's cake past the six shifts
-// A drop lands at most this far from the dropper's player: the hotbar throws 150 px ahead and 10 px up.
-inline constexpr double DROP_REACH_PX = 200.0;
+// A drop lands at most this far from the dropper's player as the host sees it (the hotbar throws 150 px ahead
+// and 10 px up; a falling player's copy lags behind): farther, it lands at the player.
+inline constexpr double DROP_REACH_PX = 400.0;
 // An asking copy that hears nothing back shows itself again and may ask anew (the request may be lost).
 inline constexpr double PICKUP_ACK_TIMEOUT_SEC = 1.0;
 inline constexpr double PICKUP_RELAY_DB = -2.0;

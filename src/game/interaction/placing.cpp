@@ -28,7 +28,7 @@ void Placing::register_rpcs(eng::RpcPart<Placing>& t) {
       eng::Record::object());
 }
 
-double Placing::now() const { return world_.ctx().clock().monotonic_sec(); }
+double Placing::now() const { return world_.is_inside_tree() ? world_.ctx().clock().monotonic_sec() : 0.0; }
 
 bool Placing::_within_reach(Cell cell) const {
   eng::Entity2D* me = hooks.local_player ? hooks.local_player() : nullptr;
@@ -70,6 +70,7 @@ bool Placing::_try_place_at_cell(Cell cell, AtlasCoords tile) {
 }
 
 void Placing::on_tile_changed(Cell cell) {
+  if (_pending_place.empty()) return;
   // Entries of refused requests that saw no change are forgotten, so they never pay for a later one.
   const double t = now();
   for (auto it = _pending_place.begin(); it != _pending_place.end();)

@@ -12,6 +12,7 @@
 #include "game/interaction/interaction_peers.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
+#include "game/player/player.hpp"
 
 namespace {
 
@@ -31,6 +32,22 @@ int total_logs(ThreeWorlds& t) {
   for (const auto& [id, r] : hw.pickups.server_pickups()) n += r.item_id == log_item();
   for (const auto& [cell, ac] : hw.terrain.state().cell_overrides) n += ac == world_model::T_LOG;
   return n;
+}
+
+std::string debug_counts(ThreeWorlds& t) {
+  std::string o;
+  for (Instance* i : t.all) {
+    o += i->tag + "=" + std::to_string(carried(*i, log_item()));
+    if (auto* p = dynamic_cast<game::Player*>(own(*i))) o += p->is_dead() ? "(dead)" : "";
+    o += " ";
+  }
+  game::World& hw = *world(*t.host);
+  o += "records=" + std::to_string(hw.pickups.server_pickups().size());
+  int placed = 0;
+  for (const auto& [cell, ac] : hw.terrain.state().cell_overrides) placed += ac == world_model::T_LOG;
+  o += " placed=" + std::to_string(placed);
+  for (Instance* i : t.all) o += " shown_" + i->tag + "=" + std::to_string(world(*i)->pickups.shown_count()) + " pend=" + std::to_string(world(*i)->placing.pending().size());
+  return o;
 }
 
 // The cells in reach of this machine's player where its placement test passes, leaving its body free.
@@ -123,7 +140,7 @@ TEST(ItemConservation, BreaksDropsPickupsAndPlacesByThreePeersKeepEveryLogUnderL
     // Mid-flight a unit may be between machines; once everything has landed the count is whole again.
     if (step % 15 == 14) {
       t.h.frames(150);
-      ASSERT_EQ(total_logs(t), expected) << "after step " << step;
+      ASSERT_EQ(total_logs(t), expected) << "after step " << step << " " << debug_counts(t);
     }
   }
   t.h.frames(200);

@@ -51,18 +51,21 @@ TEST(PickupsWorld, TheHotbarsDropIsCheckedByTheHostAndComesBackToItsDropper) {
   t.spread_out((*t.c1));
   hotbar((*t.c1))->try_add(world_model::ITEM_DIRT, 3);
   const eng::Vec2 at = own((*t.c1))->global_position();
-  // More than any slot holds, far from the dropper, an unknown item, nothing: all refused by the host.
+  // More than any slot holds, an unknown item, nothing: all refused by the host.
   game::World& cw = *world((*t.c1));
   auto ask = [&](int64_t item, int64_t n, eng::Vec2 pos) {
     cw.ctx().net().call_host(cw, "srv_request_drop", item, n, pos, eng::Record());
   };
   ask(world_model::ITEM_DIRT, 65, at);
-  ask(world_model::ITEM_DIRT, 1, at + eng::Vec2{2000, 0});
   ask(world_model::ITEM_COUNT, 1, at);
   ask(world_model::ITEM_DIRT, 0, at);
   ask(world_model::ITEM_WOODEN_SWORD, 2, at);  // a tool's slot holds one
   t.h.frames(3);
   EXPECT_TRUE(world((*t.host))->pickups.server_pickups().empty());
+  // Far from the dropper, it lands at the dropper instead, which takes it straight back.
+  ask(world_model::ITEM_DIRT, 1, at + eng::Vec2{2000, 0});
+  ASSERT_TRUE(t.h.run_until([&] { return carried((*t.c1), world_model::ITEM_DIRT) == 4; }, 120));
+  hotbar((*t.c1))->consume_item_id(world_model::ITEM_DIRT, 1);
   // This machine splits a larger rest by the slot's cap, so two tools are two pickups; both come back.
   cw.pickups.request_drop(world_model::ITEM_WOODEN_SWORD, 2, at, eng::Record());
   t.h.frames(2);
