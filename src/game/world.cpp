@@ -3,6 +3,7 @@
 
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
+#include "game/items/tool_durability.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/sound_relay.hpp"
 #include "game/sky/chunk_clouds.hpp"
@@ -31,6 +32,9 @@ World::World() : eng::Entity2D("World") {
   console.hooks.set_cell = [](World& w, world_model::Cell cell, world_model::AtlasCoords ac) {
     w.edits.broadcast_set_cell(cell, ac);
   };
+  // The host's wear orders act on this machine's own hotbar.
+  breaking.hooks.wear_selected_tool = [this](int n) { items::cli_damage_selected_tool(ctx(), n); };
+  breaking.hooks.wear_lighter = [this] { items::cli_consume_lighter_durability(ctx()); };
 }
 
 World::~World() = default;
@@ -59,6 +63,10 @@ void World::enter_tree() {
     return std::nullopt;
   };
   ctx().set_service<PeerIdentity>(&identity_);
+  // The latest world plays the break sound of a worn-out tool on its own player.
+  ctx().singleton<items::ToolDurability>().play_tool_break = [w = ref_as<World>()] {
+    if (World* live = w.get()) _play_tool_break_local(*live);
+  };
 }
 
 void World::exit_tree() {

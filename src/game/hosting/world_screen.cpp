@@ -12,7 +12,10 @@
 #include "game/hosting/world_hosting.hpp"
 #include "game/sky/cloud_field.hpp"
 #include "game/sky/sky.hpp"
+#include "game/items/crafting_menu.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/items/inventory_menu.hpp"
+#include "game/items/oven_menu.hpp"
 #include "game/world.hpp"
 
 namespace game {
@@ -65,7 +68,14 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto* drifting = screen->make_child<CloudField>();
   drifting->z_index = world_model::CLOUDS_Z_INDEX;
   drifting->z_relative = false;
+  // The panels lie under the hotbar, which stays in sight and takes its own presses while one is shown.
+  auto* inventory = hud->make_child<items::InventoryMenu>();
+  hud->make_child<items::CraftingMenu>();
+  hud->make_child<items::OvenMenu>();
   auto* hotbar = hud->make_child<items::Hotbar>();
+  hotbar->hooks.toggle_inventory = [inv = inventory->ref_as<items::InventoryMenu>()] {
+    if (items::InventoryMenu* live = inv.get()) live->toggle_visible();
+  };
   auto* world = screen->make_child<World>();
   world->run_start_up = true;
   // A change of the selected slot clears this machine's mining progress.

@@ -13,6 +13,7 @@
 #include "engine/render/texture.hpp"
 #include "engine/ui/widget.hpp"
 #include "game/hosting/player_save.hpp"
+#include "game/items/item_icons.hpp"
 
 namespace game::items {
 
@@ -76,9 +77,16 @@ class Hotbar final : public eng::Widget, public SaveSlots, public interaction::S
   Taken drop_one();
 
   void clear_all();
+  // Asks the host to drop `count` of an item beside this machine's player, as the drop key does; false when
+  // nothing can drop it here (no player, or no way to ask the host), and the caller keeps the items.
+  bool request_drop_at_player(int64_t id, int count, const eng::Record& meta);
   void register_item_icon(int64_t item_id, std::shared_ptr<eng::Texture> tex);
   void _ensure_icon_for(int64_t id);
   void rehydrate_icons_from_slots();
+  // Registers the icon of every item of the catalogue (the panels draw any item).
+  void _sync_icons_from_world();
+  // The registered icon of an item, registering it first when missing; null when it has none.
+  std::shared_ptr<eng::Texture> icon_for(int64_t id);
   void _ensure_spyglass();
   void _touch_player_save();
   void _set_selected(int i, bool announce = true);
@@ -135,8 +143,8 @@ class Hotbar final : public eng::Widget, public SaveSlots, public interaction::S
   } remembered_{};
   eng::Vec2i last_view_{};
   bool status_laid_out_ = false;
-  std::map<int64_t, std::shared_ptr<eng::Texture>> world_icons_;
-  bool world_icons_loaded_ = false;
+  ItemIcons& item_icons();
+  std::unique_ptr<ItemIcons> item_icons_;
   std::shared_ptr<eng::Font> count_font_;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "game/items/box_meta.hpp"
 #include "game/items/tool_durability.hpp"
 #include "game/world_model/items.hpp"
 
@@ -83,6 +84,7 @@ eng::Record sanitize_slot(const eng::Record& slot) {
   out["id"] = eng::rec::get_int(out, "id", 0);
   out["count"] = eng::rec::get_int(out, "count", 0);
   if (!out.contains("meta") || !out["meta"].is_object()) out["meta"] = eng::Record::object();
+  if (out["id"] == world_model::ITEM_VORBLITE_BOX) return ensure_for_slot(out);
   return out;
 }
 
