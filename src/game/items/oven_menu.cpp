@@ -21,6 +21,10 @@ namespace game::items {
 namespace {
 namespace wm = world_model;
 
+// Frame times summed over many frames fall short of a whole item by a rounding error; without this slack a
+// coal's ten seconds would end a hair before its second item and lose it.
+constexpr double TIME_EPSILON_SEC = 1e-6;
+
 eng::Record empty_oven_slot() { return {{"id", 0}, {"count", 0}}; }
 int64_t count_of(const eng::Record& s) { return eng::rec::get_int(s, "count", 0); }
 int64_t id_of(const eng::Record& s) { return eng::rec::get_int(s, "id", 0); }
@@ -95,8 +99,9 @@ void OvenMenu::cook(double dt) {
   if (!can) return;
   fuel_time_left = std::max(0.0, fuel_time_left - dt);
   cook_progress += dt;
-  while (cook_progress >= COOK_TIME && count_of(slot_input) > 0 && _output_accepts(active_recipe_out)) {
-    cook_progress -= COOK_TIME;
+  while (cook_progress >= COOK_TIME - TIME_EPSILON_SEC && count_of(slot_input) > 0 &&
+         _output_accepts(active_recipe_out)) {
+    cook_progress = std::max(0.0, cook_progress - COOK_TIME);
     set_count(slot_input, count_of(slot_input) - 1);
     if (count_of(slot_out) <= 0) slot_out["id"] = active_recipe_out;
     slot_out["count"] = count_of(slot_out) + 1;
