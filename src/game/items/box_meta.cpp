@@ -1,6 +1,7 @@
 // Box records: new ones with their uuid, and old ones fitted to the grid.
 #include "game/items/box_meta.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -47,6 +48,18 @@ eng::Record ensure_for_slot(const eng::Record& slot) {
   eng::Record& slots = box["slots"];
   while (slots.size() > n) slots.erase(slots.size() - 1);
   while (slots.size() < n) slots.push_back(empty_box_slot());
+  // A box's contents come from files and other machines: a slot naming no item of the catalogue, or holding
+  // more than a box slot can, is refused or cut.
+  for (eng::Record& s : slots) {
+    const int64_t id = s.is_object() ? eng::rec::get_int(s, "id", 0) : 0;
+    const int64_t count = s.is_object() ? eng::rec::get_int(s, "count", 0) : 0;
+    if (id <= 0 || count <= 0 || !world_model::item_def(int(std::min<int64_t>(id, world_model::ITEM_COUNT)))) {
+      s = empty_box_slot();
+      continue;
+    }
+    s["id"] = id;
+    s["count"] = std::min<int64_t>(count, BOX_SLOT_MAX);
+  }
   return out;
 }
 

@@ -55,6 +55,7 @@ eng::Record& ensure_meta(eng::Record& slot) {
 }
 
 void ToolDurability::damage_selected_tool(Hotbar& hotbar, int amount) {
+  if (amount <= 0) return;  // wear never mends a tool
   const int idx = std::clamp(hotbar.selected, 0, Hotbar::SLOT_COUNT - 1);
   eng::Record& slot = hotbar.slots()[size_t(idx)];
   const int64_t id = slot_id(slot);

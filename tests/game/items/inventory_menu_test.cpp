@@ -198,3 +198,49 @@ TEST(InventoryDeath, TheDeathScreenClosesThePanelAndTheCarryGoesBack) {
 
 }  // namespace
 }  // namespace game::items
+
+namespace game::items {
+namespace {
+namespace wm = world_model;
+using eng::Record;
+using items_test::Panels;
+
+TEST(InventoryPlayerFile, ABoxsContentsFromAFileAreFittedToTheGridAndTheCatalogue) {
+  Panels p;
+  Record box_slots = Record::array();
+  box_slots.push_back({{"id", wm::ITEM_STONE}, {"count", 900}});
+  box_slots.push_back({{"id", 4000}, {"count", 3}});
+  box_slots.push_back({{"id", wm::ITEM_COAL}, {"count", -2}});
+  for (int i = 0; i < 40; ++i) box_slots.push_back({{"id", wm::ITEM_SAND}, {"count", 1}});
+  Record file{{"version", 1},
+              {"hotbar", Record::array({{{"id", wm::ITEM_VORBLITE_BOX},
+                                         {"count", 1},
+                                         {"meta", {{"box", {{"slots", box_slots}, {"uuid", "x"}}}}}}})},
+              {"inventory", Record::array({{{"id", wm::ITEM_VORBLITE_BOX}, {"count", 1}}})}};
+  auto& save = p.ctx.singleton<PlayerSave>();
+  ASSERT_TRUE(p.ctx.files().write_text(PlayerSave::_path("w2"), eng::rec::dump_compact(file)));
+  save.load_and_apply("w2");
+  const Record& box = p.hb->slots()[0]["meta"]["box"];
+  ASSERT_EQ(box["slots"].size(), 32u);
+  EXPECT_EQ(box["cols"], 8);
+  EXPECT_EQ(box["rows"], 4);
+  EXPECT_EQ(box["uuid"], "x") << "an existing box keeps its identity";
+  EXPECT_EQ(box["slots"][0], (Record{{"id", wm::ITEM_STONE}, {"count", 64}}));
+  EXPECT_EQ(box["slots"][1]["id"], 0);
+  EXPECT_EQ(box["slots"][2]["id"], 0);
+  const Record& fresh = p.inv->slots()[0]["meta"]["box"];
+  EXPECT_EQ(fresh["slots"].size(), 32u) << "a box without a record gets a new empty one";
+  EXPECT_FALSE(eng::rec::get_text(fresh, "uuid", "").empty());
+}
+
+TEST(PanelKeys, KeysTypedIntoTheConsoleOpenNoPanel) {
+  Panels p;
+  p.put({1, 0}, wm::T_CRAFT);
+  p.put({-1, 0}, wm::T_OVEN);
+  p.screen->make_child<eng::Entity2D>("CommandBox");
+  for (int32_t key : {eng::keys::Z, eng::keys::C, eng::keys::X}) p.key(key);
+  EXPECT_FALSE(p.inv->is_open() || p.craft->is_open() || p.oven->is_open());
+}
+
+}  // namespace
+}  // namespace game::items
