@@ -163,7 +163,7 @@ void PlayerSave::save_now(std::string_view world_id) {
   // What the player holds in hand is written as if given back, so that no way of leaving loses it.
   std::vector<Record> hotbar_slots = hotbar ? hotbar->slots() : std::vector<Record>{};
   std::vector<Record> inventory_slots = inventory ? inventory->slots() : std::vector<Record>{};
-  if (inventory) inventory->fold_carry_into(hotbar_slots, inventory_slots);
+  if (inventory) inventory->fold_held_into(hotbar_slots, inventory_slots);
   if (hotbar) {
     j["hotbar"] = export_slots(*hotbar, hotbar->slot_count(), hotbar_slots);
     int* sel = hotbar->selected_slot();

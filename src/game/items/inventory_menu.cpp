@@ -15,6 +15,7 @@
 #include "game/hosting/game_session.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/item_slot.hpp"
+#include "game/items/oven_menu.hpp"
 #include "game/world_model/items.hpp"
 
 namespace game::items {
@@ -122,10 +123,16 @@ void InventoryMenu::clear_all() {
   _touch_player_save();
 }
 
-void InventoryMenu::fold_carry_into(std::vector<eng::Record>& hotbar_slots, std::vector<eng::Record>& own) const {
-  if (slot_empty(carry)) return;
-  const int left = items::try_add(hotbar_slots, slot_id(carry), int(items::slot_count(carry)));
-  if (left > 0) items::try_add(own, slot_id(carry), left);
+void InventoryMenu::fold_held_into(std::vector<eng::Record>& hotbar_slots, std::vector<eng::Record>& own) const {
+  std::vector<eng::Record> held{carry};
+  // The oven's slots end with the world screen; the file gets them back as if taken out.
+  if (const auto* oven = is_inside_tree() ? tree().first_in_role_as<OvenMenu>("oven") : nullptr)
+    for (const eng::Record* s : {&oven->slot_input, &oven->slot_fuel, &oven->slot_out}) held.push_back(*s);
+  for (const eng::Record& s : held) {
+    if (slot_empty(s)) continue;
+    const int left = items::try_add(hotbar_slots, slot_id(s), int(items::slot_count(s)));
+    if (left > 0) items::try_add(own, slot_id(s), left);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -34,7 +34,7 @@ class InventoryMenu final : public eng::Widget, public SaveSlots, public PanelTo
   std::vector<eng::Record>& slots() override { return slots_; }
   std::optional<int64_t> stack_cap_for(int64_t id) const override { return _stack_cap_for(id); }
   std::optional<eng::Record> sanitize_slot(const eng::Record& s) const override { return _sanitize_slot(s); }
-  void fold_carry_into(std::vector<eng::Record>& hotbar_slots, std::vector<eng::Record>& own_slots) const override;
+  void fold_held_into(std::vector<eng::Record>& hotbar_slots, std::vector<eng::Record>& own_slots) const override;
   // PanelToggle
   bool panel_open() const override { return is_open(); }
   void toggle_visible() override;

@@ -152,13 +152,14 @@ TEST(InventoryPointer, LeftExchangesRightSplitsAndTheCraftButtonCrafts) {
   EXPECT_EQ(p.hb->slots()[0], stack(wm::ITEM_CRAFT, 1));
 }
 
-TEST(InventoryPlayerFile, WritesThirtyTwoEntriesWithTheCarryGivenBackAndRefusesUnknownItems) {
+TEST(InventoryPlayerFile, WritesThirtyTwoEntriesWithTheCarryAndTheOvenGivenBackAndRefusesUnknownItems) {
   Panels p;
   auto& session = p.ctx.singleton<GameSession>();
   session.current_world_id = "w1";
   auto& save = p.ctx.singleton<PlayerSave>();
   p.inv->slots()[2] = stack(wm::ITEM_STONE, 10);
   p.inv->_carry_click(2);
+  p.oven->slot_out = {{"id", wm::ITEM_GOLD}, {"count", 3}};
   save.save_now("w1");
   auto file = eng::read_json_file(p.ctx.files(), PlayerSave::_path("w1"), p.ctx.log());
   ASSERT_TRUE(file);
@@ -166,6 +167,8 @@ TEST(InventoryPlayerFile, WritesThirtyTwoEntriesWithTheCarryGivenBackAndRefusesU
   ASSERT_EQ((*file)["hotbar"].size(), 7u);
   EXPECT_EQ((*file)["inventory"][2], (Record{{"id", wm::ITEM_STONE}, {"count", 5}}));
   EXPECT_EQ((*file)["hotbar"][0], (Record{{"id", wm::ITEM_STONE}, {"count", 5}})) << "the carry, as if given back";
+  EXPECT_EQ((*file)["hotbar"][1], (Record{{"id", wm::ITEM_GOLD}, {"count", 3}})) << "and what lies in the oven";
+  EXPECT_EQ(p.oven->slot_out["count"], 3) << "while the oven keeps it for this run";
 
   // A file naming items outside the catalogue or above their cap: refused, and cut to the cap.
   (*file)["inventory"][0] = {{"id", 999}, {"count", 5}};
