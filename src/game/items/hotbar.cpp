@@ -310,8 +310,7 @@ void Hotbar::drop_from(int idx) {
 void Hotbar::on_input(eng::InputEvent& ev) {
   // Keys arrive once as themselves and once as the action they trigger; the raw press is the one read.
   if (ev.accepted || ev.kind == eng::InputEvent::Kind::Action) return;
-  if (auto* box = tree().root().find_named_anywhere("CommandBox"))
-    if (auto* e = dynamic_cast<eng::Entity2D*>(box); e && e->is_visible_in_tree()) return;
+  if (command_box_open(tree())) return;
   eng::Input& input = ctx().input();
   const bool key_press = ev.kind == eng::InputEvent::Kind::Key && ev.pressed && !ev.echo;
   for (int i = 0; i < SLOT_COUNT && key_press; ++i)
