@@ -33,6 +33,9 @@ eng::Record meta_of(const eng::Record& r) {
 int add_impl(std::vector<eng::Record>& slots, int64_t item_id, int amount, const eng::Record* meta,
              const SlotWritten& written) {
   if (amount <= 0) return amount;
+  // Items come from other machines (grants, gifts, boxes) as well: an id the catalogue does not know is
+  // nothing a player could hold, and none of it enters.
+  if (!is_catalogue_item(item_id)) return amount;
   const int cap = stack_cap_for(item_id);
   int left = amount;
   auto report = [&](size_t i) {
@@ -77,6 +80,8 @@ int stack_cap_for(int64_t id) {
 
 bool is_meta_bearing(int64_t id) { return stack_cap_for(id) == 1; }
 
+bool is_catalogue_item(int64_t id) { return id > 0 && id < wm::ITEM_COUNT; }
+
 eng::Record empty_slot() { return {{"id", 0}, {"count", 0}, {"meta", eng::Record::object()}}; }
 
 eng::Record sanitize_slot(const eng::Record& slot) {
@@ -102,7 +107,7 @@ int add_with_meta(std::vector<eng::Record>& slots, int64_t item_id, int amount, 
 }
 
 int space_for(const std::vector<eng::Record>& slots, int64_t item_id, int amount) {
-  if (amount <= 0) return 0;
+  if (amount <= 0 || !is_catalogue_item(item_id)) return 0;
   const int cap = stack_cap_for(item_id);
   int64_t left = amount;
   for (const eng::Record& s : slots) {

@@ -14,6 +14,8 @@ inline constexpr int STACK_MAX = 64;
 int stack_cap_for(int64_t id);
 // Items whose cap is 1 keep the per-item data they bring into a container.
 bool is_meta_bearing(int64_t id);
+// An item of the catalogue (ids 1 ... 78): only those enter a container.
+bool is_catalogue_item(int64_t id);
 
 eng::Record empty_slot();  // {"id": 0, "count": 0, "meta": {}}
 // A deep copy with integer "id" and "count" (missing: 0) and a "meta" record; counts are not clamped.
@@ -26,7 +28,8 @@ bool slot_empty(const eng::Record& slot);
 using SlotWritten = std::function<void(int index)>;
 
 // Tops up stacks below the cap (try_add only when the cap is above 1), then fills empty slots in index order.
-// Returns how many did not fit. An amount below 1 changes nothing and is returned as is.
+// Returns how many did not fit. An amount below 1, or an id outside the catalogue, changes nothing and is
+// returned as is.
 int try_add(std::vector<eng::Record>& slots, int64_t item_id, int amount, const SlotWritten& written = {});
 int add_with_meta(std::vector<eng::Record>& slots, int64_t item_id, int amount, const eng::Record& meta,
                   const SlotWritten& written = {});
