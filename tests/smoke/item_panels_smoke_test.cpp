@@ -13,15 +13,15 @@
 #include "engine/render/png.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/tiles/tile_layer.hpp"
-#include "game/boot.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/assembly/boot.hpp"
+#include "game/session/game_session.hpp"
 #include "game/hosting/world_hosting.hpp"
 #include "game/items/crafting_menu.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/item_slot.hpp"
 #include "game/items/oven_menu.hpp"
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 #include "game/world_model/items.hpp"
 #include "support/test_support.hpp"
 
@@ -80,15 +80,15 @@ void run_panels(const std::string& platform) {
   session.appearance_seed = 777;
   ASSERT_EQ(game::start_hosting(ctx, 0, 4), eng::Err::Ok);
   game::World* world = nullptr;
-  for (int i = 0; i < 600 && !(world && world->st.hosting.local_player.get()); ++i) {
+  for (int i = 0; i < 600 && !(world && world->hosting.st().local_player.get()); ++i) {
     ctx.frame(1.0 / 60);
     ctx.renderer().present();
     world = ctx.tree().first_in_role_as<game::World>("world");
   }
-  ASSERT_TRUE(world && world->st.hosting.local_player.get());
+  ASSERT_TRUE(world && world->hosting.st().local_player.get());
   frames_then_capture(ctx, 30);
   // A crafting table and an oven beside the player, and something to carry.
-  const wm::Cell at = world->ground->world_to_cell(world->st.hosting.local_player->global_position());
+  const wm::Cell at = world->ground->world_to_cell(world->hosting.st().local_player->global_position());
   world->edits.broadcast_set_cell({at.x + 1, at.y - 1}, wm::T_CRAFT);
   world->edits.broadcast_set_cell({at.x - 1, at.y - 1}, wm::T_OVEN);
   auto* hb = ctx.tree().first_in_role_as<game::items::Hotbar>("hotbar");

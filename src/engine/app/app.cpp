@@ -8,7 +8,6 @@
 #include "engine/input/input.hpp"
 #include "engine/input/sdl_input.hpp"
 #include "engine/platform/sdl_clipboard.hpp"
-#include "engine/render/png.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/sdl_renderer.hpp"
 #include "engine/render/viewport.hpp"
@@ -57,13 +56,7 @@ int App::run(const RunOptions& run) {
     ctx_->frame(dt);
     ++frames;
     if (run.after_frame) run.after_frame(frames);
-    bool last_frame = run.quit_after_frames > 0 && frames >= run.quit_after_frames;
-    if (last_frame && !run.screenshot.empty()) {
-      Image shot = ctx_->renderer().capture();
-      if (!save_png(shot, run.screenshot)) ctx_->log().error("cannot save the screenshot " + run.screenshot.string());
-    }
     ctx_->renderer().present();
-    if (last_frame) ctx_->request_quit();
     double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
     if (spent < MIN_FRAME_SEC) SDL_Delay(Uint32((MIN_FRAME_SEC - spent) * 1000.0));
   }

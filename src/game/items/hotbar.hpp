@@ -12,8 +12,10 @@
 #include "engine/core/record.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/widget.hpp"
-#include "game/hosting/player_save.hpp"
+#include "game/session/player_save.hpp"
 #include "game/items/item_icons.hpp"
+#include "game/items/item_slot.hpp"
+#include "game/world_model/items.hpp"
 
 namespace game::items {
 
@@ -38,7 +40,7 @@ class Hotbar final : public eng::Widget, public SaveSlots, public interaction::S
   static constexpr int SLOT_COUNT = 7;
   static constexpr int VISUAL_SLOTS = 8;
   static constexpr int INV_BTN_INDEX = 7;
-  static constexpr int ITEM_CRAFT = 7;
+  static constexpr int ITEM_CRAFT = world_model::ITEM_CRAFT;
   static constexpr const char* COUNT_FONT = "Shag-Lounge.otf";
 
   Hotbar();
@@ -54,7 +56,7 @@ class Hotbar final : public eng::Widget, public SaveSlots, public interaction::S
   int* selected_slot() override { return &selected; }
   void queue_redraw() override {}
   std::optional<int64_t> stack_cap_for(int64_t id) const override { return _stack_cap_for(id); }
-  std::optional<eng::Record> sanitize_slot(const eng::Record& s) const override { return _sanitize_slot(s); }
+  std::optional<eng::Record> sanitize_slot(const eng::Record& s) const override { return slot_from_file(s); }
 
   // Adding (the container rules of item_slot.hpp).
   int _stack_cap_for(int64_t id) const;

@@ -12,7 +12,7 @@
 #include "engine/render/texture.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/item_slot.hpp"
 #include "game/items/oven_menu.hpp"

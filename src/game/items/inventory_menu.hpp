@@ -7,7 +7,8 @@
 
 #include "engine/core/record.hpp"
 #include "engine/ui/widget.hpp"
-#include "game/hosting/player_save.hpp"
+#include "game/session/player_save.hpp"
+#include "game/items/item_slot.hpp"
 #include "game/items/panel_common.hpp"
 #include "game/player/death_screen.hpp"
 
@@ -33,7 +34,7 @@ class InventoryMenu final : public eng::Widget, public SaveSlots, public PanelTo
   int slot_count() const override { return SLOT_COUNT; }
   std::vector<eng::Record>& slots() override { return slots_; }
   std::optional<int64_t> stack_cap_for(int64_t id) const override { return _stack_cap_for(id); }
-  std::optional<eng::Record> sanitize_slot(const eng::Record& s) const override { return _sanitize_slot(s); }
+  std::optional<eng::Record> sanitize_slot(const eng::Record& s) const override { return slot_from_file(s); }
   void fold_held_into(std::vector<eng::Record>& hotbar_slots, std::vector<eng::Record>& own_slots) const override;
   // PanelToggle
   bool panel_open() const override { return is_open(); }

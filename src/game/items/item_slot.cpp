@@ -93,6 +93,11 @@ eng::Record sanitize_slot(const eng::Record& slot) {
   return out;
 }
 
+eng::Record slot_from_file(const eng::Record& slot) {
+  eng::Record out = sanitize_slot(slot);
+  return is_catalogue_item(slot_id(out)) ? out : empty_slot();
+}
+
 int64_t slot_id(const eng::Record& slot) { return eng::rec::get_int(slot, "id", 0); }
 int64_t slot_count(const eng::Record& slot) { return eng::rec::get_int(slot, "count", 0); }
 bool slot_empty(const eng::Record& slot) { return slot_id(slot) == 0 || slot_count(slot) <= 0; }

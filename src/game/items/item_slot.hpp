@@ -20,6 +20,9 @@ bool is_catalogue_item(int64_t id);
 eng::Record empty_slot();  // {"id": 0, "count": 0, "meta": {}}
 // A deep copy with integer "id" and "count" (missing: 0) and a "meta" record; counts are not clamped.
 eng::Record sanitize_slot(const eng::Record& slot);
+// The slot form of a slot read from the player file: an id the catalogue does not know cannot be shown, used
+// or given back, so such a slot holds nothing.
+eng::Record slot_from_file(const eng::Record& slot);
 int64_t slot_id(const eng::Record& slot);
 int64_t slot_count(const eng::Record& slot);
 bool slot_empty(const eng::Record& slot);

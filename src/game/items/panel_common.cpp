@@ -15,8 +15,9 @@
 #include "game/items/tool_durability.hpp"
 #include "game/player/death_screen.hpp"
 #include "game/player/player.hpp"
+#include "game/player/player_world.hpp"
 #include "game/player/vitals_world.hpp"
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 
 namespace game::items {
 
@@ -71,14 +72,15 @@ bool command_box_open(eng::SceneTree& tree) {
 }
 
 bool station_within_reach(eng::Context& ctx, world_model::AtlasCoords station) {
-  auto* world = ctx.tree().first_in_role_as<World>("world");
+  auto* world = ctx.tree().first_in_role_as<PlayerWorld>("world");
+  eng::TileLayer* ground = world ? world->ground_layer() : nullptr;
   Player* player = local_player(ctx);
-  if (!world || !world->ground || !player) return false;
-  const eng::Vec2i at = world->ground->world_to_cell(player->global_position());
+  if (!ground || !player) return false;
+  const eng::Vec2i at = ground->world_to_cell(player->global_position());
   for (int dx = -STATION_REACH_CELLS; dx <= STATION_REACH_CELLS; ++dx)
     for (int dy = -STATION_REACH_CELLS; dy <= STATION_REACH_CELLS; ++dy) {
       const eng::Vec2i c{at.x + dx, at.y + dy};
-      if (world->ground->cell_source(c) == world_model::SRC && world->ground->cell_atlas(c) == station) return true;
+      if (ground->cell_source(c) == world_model::SRC && ground->cell_atlas(c) == station) return true;
     }
   return false;
 }

@@ -6,8 +6,8 @@
 
 #include "engine/input/keys.hpp"
 #include "engine/platform/files.hpp"
-#include "game/hosting/game_session.hpp"
-#include "game/hosting/player_save.hpp"
+#include "game/session/game_session.hpp"
+#include "game/session/player_save.hpp"
 #include "game/world_model/items.hpp"
 #include "panel_fixture.hpp"
 

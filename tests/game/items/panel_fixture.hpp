@@ -8,14 +8,14 @@
 #include "engine/input/input.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/tiles/tile_layer.hpp"
-#include "game/input_defaults.hpp"
+#include "game/assembly/input_defaults.hpp"
 #include "game/items/crafting_menu.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/item_slot.hpp"
 #include "game/items/oven_menu.hpp"
 #include "game/player/player.hpp"
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 #include "support/test_support.hpp"
 
 namespace items_test {

@@ -88,10 +88,7 @@ void break_stone_below(Harness& h, Instance& host, Instance& miner, int dx) {
 // The game's sound recipes, which the shipped boot registers.
 Harness::Opts with_sounds() {
   Harness::Opts o = opts();
-  o.boot = [](eng::Context& ctx) {
-    register_player_sound_assets(ctx.assets().catalog());
-    ctx.singleton<PlayerInstallers>().add(install_player_sounds);
-  };
+  o.boot = [](eng::Context& ctx) { register_player_sound_assets(ctx.assets().catalog()); };
   return o;
 }
 

@@ -1,19 +1,15 @@
-// The world screen: the HUD layer (player number, saving indicator, leave control, hotbar) and the world object.
+// The world screen's HUD pieces the hosting facet drives: the player number label and the saving indicator,
+// and the screen's layers.
 #pragma once
-#include <memory>
 #include <string>
 
 #include "engine/render/entity2d.hpp"
-
-namespace eng {
-class Context;
-class Node;
-}  // namespace eng
 
 namespace game {
 
 inline constexpr int HUD_LAYER = 10;
 inline constexpr int SKY_LAYER = -10;  // behind the world, which draws on layer 0
+inline constexpr double HUD_MARGIN = 16;  // px from the view's edges
 
 // "Player %d" with this machine's player number; empty while the number is 0.
 class PlayerNumberLabel final : public eng::Entity2D {
@@ -30,8 +26,5 @@ class SavingIndicator final : public eng::Entity2D {
   SavingIndicator() : eng::Entity2D("SavingIndicator") { visible = false; }
   void draw(eng::DrawList& d) override;
 };
-
-// The screen the lobby switches to; its world object starts as the session and the network say.
-std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx);
 
 }  // namespace game

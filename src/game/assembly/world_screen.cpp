@@ -1,7 +1,5 @@
 // Builds the world screen: the HUD first, so that it has started when the world object starts.
-#include "game/hosting/world_screen.hpp"
-
-#include <cstdio>
+#include "game/assembly/world_screen.hpp"
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/context.hpp"
@@ -9,42 +7,18 @@
 #include "engine/render/viewport.hpp"
 #include "engine/render/view_tint.hpp"
 #include "engine/ui/button.hpp"
+#include "game/assembly/wiring.hpp"
+#include "game/assembly/world.hpp"
 #include "game/hosting/world_hosting.hpp"
+#include "game/player/vitals_world.hpp"
 #include "game/sky/cloud_field.hpp"
 #include "game/sky/sky.hpp"
 #include "game/items/crafting_menu.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/oven_menu.hpp"
-#include "game/world.hpp"
 
 namespace game {
-
-namespace {
-constexpr int LABEL_PX = 28;
-constexpr double MARGIN = 16;
-}  // namespace
-
-std::string PlayerNumberLabel::text() const {
-  if (number <= 0) return {};
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "Player %d", number);
-  return buf;
-}
-
-void PlayerNumberLabel::draw(eng::DrawList& d) {
-  const std::string t = text();
-  if (t.empty()) return;
-  d.text_outlined(ctx().assets().default_font(), {MARGIN, MARGIN + LABEL_PX}, t, LABEL_PX,
-                  eng::Color::rgb8(255, 250, 235), 3, eng::Color::rgb8(30, 25, 60));
-}
-
-void SavingIndicator::draw(eng::DrawList& d) {
-  const eng::Color body = eng::Color::rgb8(60, 80, 160), label = eng::Color::rgb8(230, 230, 240);
-  d.rect({0, 0, 40, 40}, body);
-  d.rect({8, 0, 24, 14}, label);
-  d.rect({8, 22, 24, 18}, label);
-}
 
 std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto screen = std::make_unique<eng::Node>("WorldScreen");
@@ -57,7 +31,7 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   const eng::Vec2 view = ctx.viewport().size().to_vec2();
   saving->position = {view.x - 56, view.y - 56};
   auto* leave = hud->make_child<eng::Button>("LeaveButton", "Leave");
-  leave->set_rect({{view.x - 136, MARGIN}, {120, 40}});
+  leave->set_rect({{view.x - 136, HUD_MARGIN}, {120, 40}});
   eng::Context* c = &ctx;
   leave->pressed.connect([c] { c->tree().defer([c] { leave_to_lobby(*c); }); }, leave->lifetime());
   // The sky starts before the world, whose start-up hands the day clock to it.
@@ -73,15 +47,9 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   hud->make_child<items::CraftingMenu>();
   hud->make_child<items::OvenMenu>();
   auto* hotbar = hud->make_child<items::Hotbar>();
-  hotbar->hooks.toggle_inventory = [inv = inventory->ref_as<items::InventoryMenu>()] {
-    if (items::InventoryMenu* live = inv.get()) live->toggle_visible();
-  };
   auto* world = screen->make_child<World>();
   world->run_start_up = true;
-  // A change of the selected slot clears this machine's mining progress.
-  hotbar->hooks.reset_local_mine_progress = [w = world->ref_as<World>()] {
-    if (World* live = w.get()) live->mining.cli_reset_local_mine_progress();
-  };
+  wire_world_screen(*world, *hotbar, *inventory);
   attach_vitals_hud(*world, *hud);
   return screen;
 }

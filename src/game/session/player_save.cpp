@@ -1,12 +1,11 @@
 // Reading, sanitising and writing the player file, and the short delayed flush after slot changes.
-#include "game/hosting/player_save.hpp"
+#include "game/session/player_save.hpp"
 
 #include <algorithm>
 
 #include "engine/core/context.hpp"
 #include "engine/platform/files.hpp"
-#include "game/hosting/game_session.hpp"
-#include "game/world_model/items.hpp"
+#include "game/session/game_session.hpp"
 
 namespace game {
 
@@ -89,8 +88,7 @@ Record PlayerSave::_sanitize_for_node(const SaveSlots* owner, const Record& slot
   Record s = slot.is_object() ? slot : Record::object();
   int64_t id = eng::rec::get_int(s, "id", 0);
   int64_t count = eng::rec::get_int(s, "count", 0);
-  // An id the catalogue does not know cannot be shown, used or given back: a file or peer naming one holds nothing.
-  if (id == 0 || count <= 0 || !world_model::item_def(int(std::clamp<int64_t>(id, -1, INT32_MAX)))) return empty_slot();
+  if (id == 0 || count <= 0) return empty_slot();
   s["id"] = id;
   s["count"] = std::clamp<int64_t>(count, 1, cap_for(id));
   if (s.contains("meta") && !s["meta"].is_object()) s.erase("meta");
