@@ -66,7 +66,6 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"player.tick_invulnerability", "the life-saving item"},
     UnsetHook{"vitals.cancel_eat", "eating"},
     UnsetHook{"vitals.clear_eating_state", "eating"},
-    UnsetHook{"vitals.clear_inventory", "respawn emptying the hotbar and inventory"},
     UnsetHook{"vitals.maybe_replay_zou_if_lethal", "the life-saving item"},
     UnsetHook{"vitals.zou_protected", "the life-saving item"},
     UnsetHook{"vitals.zou_selected_and_consume", "the life-saving item"},

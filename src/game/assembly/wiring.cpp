@@ -165,6 +165,13 @@ void wire_vitals(Player& p) {
   h.redraw_oxygen = [](Player& pl) { update_oxygen_ui(pl); };
   h.apply_damage = [](Player& pl, int amount) { apply_damage(pl, amount); };
   h.die = [](Player& pl) { die(pl); };
+  // A respawn that does not keep the items empties the hotbar and, through it, the inventory.
+  vitals_of(p).hooks.clear_inventory = [](Player& pl) {
+    if (auto* hotbar = pl.tree().first_in_role_as<items::Hotbar>("hotbar"))
+      hotbar->clear_all();
+    else
+      empty_slot_owners(pl);
+  };
   // The water subsystem measures first; the oxygen rules read what it measured.
   h.measure_water = [measure = h.measure_water](Player& pl, double dt) {
     if (measure) measure(pl, dt);
@@ -198,6 +205,12 @@ void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& in
   hotbar.hooks.reset_local_mine_progress = [ref = w.ref_as<World>()] {
     if (World* live = ref.get()) live->mining.cli_reset_local_mine_progress();
   };
+  // The local player's start gives the status rows their pictures: only then can the hotbar measure them.
+  w.hosting.local_player_ready.connect(
+      [bar = hotbar.ref_as<items::Hotbar>()](eng::Entity2D*) {
+        if (items::Hotbar* live = bar.get()) live->request_status_layout();
+      },
+      hotbar.lifetime());
 }
 
 }  // namespace game

@@ -56,9 +56,21 @@ void Hotbar::enter_tree() {
   _ensure_icon_for(ITEM_CRAFT);
   for (const auto& [id, name] : wm::name_map_for_hotbar())
     if (!name.empty()) name_by_item[id] = name;
+  // Every panel and dropped item draws from this registry: it holds every item's icon, not only the slots'.
+  defer([this] { _sync_icons_from_world(); });
+  defer([this] { _wait_for_world_ready(); });
   if (size.x <= 0 || size.y <= 0) size = {8 * 60 + 7 * 8, 64};
   _apply_desktop_scaling();
   set_update_enabled(true);
+}
+
+void Hotbar::_wait_for_world_ready() {
+  if (!tree().first_in_role("world")) {
+    tree().create_timer(WORLD_RETRY_SEC, false)->timeout.connect([this] { _wait_for_world_ready(); }, lifetime());
+    return;
+  }
+  _sync_icons_from_world();
+  defer([this] { _ensure_spyglass(); });
 }
 
 void Hotbar::update(double dt) {
@@ -69,12 +81,28 @@ void Hotbar::update(double dt) {
   for (auto& t : squeeze_time_)
     if (t && (*t += dt) >= SQUEEZE_A + SQUEEZE_B) t.reset();
   if (!_is_pc()) return;
+  // After a resize the widgets are placed again and, a frame later, once more: by then they have redrawn at
+  // the new scale.
   if (ctx().viewport().size() != last_view_) {
     _apply_desktop_scaling();
-    status_laid_out_ = false;
+    request_status_layout(2);
   }
-  // The widgets belong to the local player's HUD and appear once the player does.
-  if (!status_laid_out_) status_laid_out_ = _layout_status_over_slots();
+  _step_status_layout();
+}
+
+void Hotbar::request_status_layout(int passes) {
+  status_passes_due_ = std::max(status_passes_due_, passes);
+  status_prepared_ = false;
+}
+
+void Hotbar::_step_status_layout() {
+  if (status_passes_due_ <= 0) return;
+  if (!status_prepared_) {
+    status_prepared_ = _prepare_status_widgets();
+    return;
+  }
+  status_prepared_ = false;
+  if (_layout_status_over_slots()) --status_passes_due_;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -403,6 +431,7 @@ void Hotbar::_apply_desktop_scaling() {
   status_pc_scale = remembered_.status * desktop_status_scale;
   size = {VISUAL_SLOTS * slot_size.x + (VISUAL_SLOTS - 1) * slot_gap, std::max(48.0, slot_size.y)};
   _place_bottom_center_desktop();
+  request_status_layout();
 }
 
 void Hotbar::_place_bottom_center_desktop() {
@@ -435,6 +464,16 @@ std::optional<eng::Rect2> drawn_extent(const eng::Node& n, eng::Vec2 origin, eng
   return box;
 }
 }  // namespace
+
+bool Hotbar::_prepare_status_widgets() {
+  eng::Node& root = tree().root();
+  for (const char* name : {"health", "hunger", "oxygen"}) {
+    auto* w = dynamic_cast<eng::Entity2D*>(root.find_named_anywhere(name));
+    if (!w) return false;
+    w->scale = {status_pc_scale, status_pc_scale};
+  }
+  return true;
+}
 
 bool Hotbar::_layout_status_over_slots() {
   eng::Node& root = tree().root();

@@ -42,6 +42,7 @@ class Hotbar final : public eng::Widget, public SaveSlots, public interaction::S
   static constexpr int INV_BTN_INDEX = 7;
   static constexpr int ITEM_CRAFT = world_model::ITEM_CRAFT;
   static constexpr const char* COUNT_FONT = "Shag-Lounge.otf";
+  static constexpr double WORLD_RETRY_SEC = 0.5;  // how often the start-up looks again for the world object
 
   Hotbar();
   void enter_tree() override;
@@ -87,6 +88,9 @@ class Hotbar final : public eng::Widget, public SaveSlots, public interaction::S
   void rehydrate_icons_from_slots();
   // Registers the icon of every item of the catalogue (the panels draw any item).
   void _sync_icons_from_world();
+  // Once the world object exists (asked again every WORLD_RETRY_SEC until then): its icons, and the spyglass
+  // re-checked for the slots the player file brought.
+  void _wait_for_world_ready();
   // The registered icon of an item, registering it first when missing; null when it has none.
   std::shared_ptr<eng::Texture> icon_for(int64_t id);
   void _ensure_spyglass();
@@ -100,6 +104,12 @@ class Hotbar final : public eng::Widget, public SaveSlots, public interaction::S
   bool _is_pc() const;
   void _apply_desktop_scaling();
   void _place_bottom_center_desktop();
+  // Asks for the status widgets to be laid out over the row: prepared at the next step, measured and placed a
+  // frame later, once their pictures have settled; `passes` 2 lays them out once more a frame after that.
+  // The world asks again when its local player appears, whose start gives the rows their pictures.
+  void request_status_layout(int passes = 1);
+  // Finds the three status widgets and scales them; false while one is missing.
+  bool _prepare_status_widgets();
   // Places the hearts over slot 0 and hunger and oxygen over the inventory button; false while one is missing.
   bool _layout_status_over_slots();
 
@@ -144,7 +154,10 @@ class Hotbar final : public eng::Widget, public SaveSlots, public interaction::S
     double status;
   } remembered_{};
   eng::Vec2i last_view_{};
-  bool status_laid_out_ = false;
+  // The status layout's passes still to run, and whether the next one has its widgets prepared.
+  int status_passes_due_ = 0;
+  bool status_prepared_ = false;
+  void _step_status_layout();
   ItemIcons& item_icons();
   std::unique_ptr<ItemIcons> item_icons_;
   std::shared_ptr<eng::Font> count_font_;

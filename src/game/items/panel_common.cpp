@@ -17,7 +17,6 @@
 #include "game/player/player.hpp"
 #include "game/player/player_world.hpp"
 #include "game/player/vitals_world.hpp"
-#include "game/assembly/world.hpp"
 
 namespace game::items {
 

@@ -363,6 +363,10 @@ void finish_respawn_enable_and_clear(Player& p) {
 void clear_inventory_local(Player& p) {
   Vitals& v = vitals_of(p);
   if (v.hooks.clear_inventory) return v.hooks.clear_inventory(p);
+  empty_slot_owners(p);
+}
+
+void empty_slot_owners(Player& p) {
   auto* hotbar = dynamic_cast<SaveSlots*>(p.tree().first_in_role("hotbar"));
   if (!hotbar) return;
   for (SaveSlots* owner : {hotbar, dynamic_cast<SaveSlots*>(p.tree().first_in_role("inventory"))}) {
