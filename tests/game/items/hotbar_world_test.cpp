@@ -1,9 +1,12 @@
-// The hotbar on the real world screens of a host and a joiner: every item's icon is registered at start-up,
-// the status rows stand over the row once the local player's start has given them their pictures, and a
-// respawn without the items empties both containers through the hotbar.
+// The hotbar on the real world screens of a host and a joiner: a new player file holds the inventory's 32
+// entries, every item's icon is registered at start-up, the status rows stand over the row once the local
+// player's start has given them their pictures, and a respawn without the items empties both containers
+// through the hotbar.
 #include <gtest/gtest.h>
 
+#include "engine/platform/files.hpp"
 #include "engine/render/viewport.hpp"
+#include "game/session/player_save.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
@@ -22,7 +25,7 @@ eng::Entity2D* widget(Instance& i, const char* name) {
   return dynamic_cast<eng::Entity2D*>(i.tree().root().find_named_anywhere(name));
 }
 
-TEST(HotbarOnTheWorldScreen, RegistersEveryIconAndLaysTheStatusRowsOverTheRowOnHostAndJoiner) {
+TEST(HotbarOnTheWorldScreen, WritesANewPlayerFileRegistersEveryIconAndLaysTheStatusRowsOnHostAndJoiner) {
   Harness h(opts());
   Instance& host = host_world(h);
   Instance& c1 = join(h, "c1");
@@ -46,6 +49,13 @@ TEST(HotbarOnTheWorldScreen, RegistersEveryIconAndLaysTheStatusRowsOverTheRowOnH
       rel[n][k] = at;
       EXPECT_LT(at.y, hb._slot_rect(0).position.y) << names[k] << " stands above the slots";
     }
+    // No player file yet: the start-up writes one, with the inventory's 32 empty entries.
+    const std::string& id = i->ctx->singleton<GameSession>().current_world_id;
+    ASSERT_FALSE(id.empty());
+    auto file = eng::read_json_file(i->ctx->files(), PlayerSave::_path(id), i->ctx->log());
+    ASSERT_TRUE(file && (*file)["inventory"].is_array());
+    EXPECT_EQ((*file)["inventory"].size(), 32u);
+    EXPECT_EQ((*file)["hotbar"].size(), 7u);
     const eng::Rect2 inv = hb._slot_rect(Hotbar::INV_BTN_INDEX);
     EXPECT_GT(rel[n][1].x, inv.position.x - inv.size.x) << "hunger over the inventory button";
     EXPECT_LT(rel[n][0].x, hb._slot_rect(1).position.x) << "the hearts over the first slot";
