@@ -17,6 +17,8 @@
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/oven_menu.hpp"
+#include "game/player/touch_controls.hpp"
+#include "game/world_model/world_assets.hpp"
 
 namespace game {
 
@@ -25,6 +27,8 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   // The sky covers the whole view; the clear colour only shows for a frame before it starts.
   ctx.viewport().clear_color = eng::Color::rgb8(6, 8, 28);
   register_sky_art(ctx.assets().catalog());
+  world_model::register_world_art(ctx.assets().catalog());
+  world_model::register_world_sounds(ctx.assets().catalog());
   auto* hud = screen->make_child<eng::ScreenLayer>("HUD", HUD_LAYER, false);
   hud->make_child<PlayerNumberLabel>();
   auto* saving = hud->make_child<SavingIndicator>();
@@ -51,6 +55,7 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   world->run_start_up = true;
   wire_world_screen(*world, *hotbar, *inventory);
   attach_vitals_hud(*world, *hud);
+  build_touch_controls(*hud);
   return screen;
 }
 

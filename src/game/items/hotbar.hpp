@@ -12,6 +12,7 @@
 #include "engine/core/record.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/widget.hpp"
+#include "game/player/carried_items.hpp"
 #include "game/session/player_save.hpp"
 #include "game/items/item_icons.hpp"
 #include "game/items/item_slot.hpp"
@@ -35,7 +36,10 @@ struct Taken {
   eng::Record meta = eng::Record::object();
 };
 
-class Hotbar final : public eng::Widget, public SaveSlots, public interaction::SelectedItemSource {
+class Hotbar final : public eng::Widget,
+                     public SaveSlots,
+                     public interaction::SelectedItemSource,
+                     public CarriedItems {
  public:
   static constexpr int SLOT_COUNT = 7;
   static constexpr int VISUAL_SLOTS = 8;
@@ -70,7 +74,7 @@ class Hotbar final : public eng::Widget, public SaveSlots, public interaction::S
 
   // Reading and removing.
   int get_selected_item_id() const override;  // 0 when the selected slot is empty
-  int consume_selected(int n = 1);
+  int consume_selected(int n = 1) override;
   int consume_item_id(int64_t id, int n = 1);
   Taken consume_from_index(int idx, int n = 1);
   Taken consume_selected_exact_id(int64_t expected_id, int n = 1);
@@ -79,7 +83,7 @@ class Hotbar final : public eng::Widget, public SaveSlots, public interaction::S
   Taken consume_one_with_meta();
   Taken drop_one();
 
-  void clear_all();
+  void clear_all() override;
   // Asks the host to drop `count` of an item beside this machine's player, as the drop key does; false when
   // nothing can drop it here (no player, or no way to ask the host), and the caller keeps the items.
   bool request_drop_at_player(int64_t id, int count, const eng::Record& meta);

@@ -17,9 +17,6 @@ void kill_death_fx_tweens(Player& p);
 void finish_respawn_enable_and_clear(Player& p);
 void restore_snap_after_respawn(Player& p);
 void clear_inventory_local(Player& p);
-// Without the hook that asks the hotbar: empties whatever holds the roles "hotbar" and "inventory" and saves the
-// player file at once.
-void empty_slot_owners(Player& p);
 
 // Remote calls on the player object (bound by bind_vitals_rpcs).
 void cli_receive_damage(Player& p, int amount, eng::Vec2 impulse);

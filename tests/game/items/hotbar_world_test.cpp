@@ -89,10 +89,10 @@ TEST(HotbarOnTheWorldScreen, ARespawnWithoutTheItemsEmptiesTheHotbarAndTheInvent
   auto* me = dynamic_cast<Player*>(hs(host).local_player.get());
   ASSERT_TRUE(me);
   me->_apply_damage(30);
-  ASSERT_TRUE(me->_dead);
+  ASSERT_TRUE(me->is_dead());
   cli_respawn_at(*me, me->position, 10, 10, false);
   h.frames(3);
-  EXPECT_FALSE(me->_dead);
+  EXPECT_FALSE(me->is_dead());
   for (const eng::Record& s : hb.slots()) EXPECT_TRUE(slot_empty(s));
   for (const eng::Record& s : inv.slots()) EXPECT_TRUE(slot_empty(s));
   EXPECT_EQ(hb.selected, 3) << "the selection keeps its index";
