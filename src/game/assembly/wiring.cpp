@@ -4,6 +4,8 @@
 
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/tiles/tile_layer.hpp"
 #include "game/assembly/world.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
@@ -140,9 +142,12 @@ void wire_world(World& w) {
 void wire_running_world(World& w) {
   wire_streaming(w);
   wire_summit(w);
+  eng::Context* c = &w.ctx();
   // The running world's machine hears its own tools break.
-  eng::Context* ctx = &w.ctx();
-  ctx->singleton<items::ToolDurability>().play_tool_break = [ctx] { _play_tool_break_local(*ctx); };
+  c->singleton<items::ToolDurability>().play_tool_break = [c] { _play_tool_break_local(*c); };
+  // The ground draws what the screen shows, never every block it holds: a player far away must not make
+  // every frame walk the space between.
+  w.ground->view_provider = [c]() -> std::optional<eng::Rect2> { return c->viewport().view_rect(); };
   w.hosting.local_player_ready.connect([&w](eng::Entity2D* p) { w.hosting.st()._target = p->ref_as<eng::Entity2D>(); },
                                        w.lifetime());
 }
