@@ -79,8 +79,8 @@ TEST(HostBreak, LeavesCaveWallOrEmptySpawnsEachUnitAndWearsTheTool) {
   Instance& host = host_world(h);
   h.frames(2);
   game::World& w = *world(host);
-  // The tool's wear is not built yet (unset_hooks.hpp lists its hook): this stand-in records what the host's
-  // break asks of it. The drops are the host's real pickup records.
+  // The wear's effect on the hotbar is tested with tool durability; here a stand-in counts what the host's break
+  // asks for. The drops are the host's real pickup records.
   int wear = 0;
   w.breaking.hooks.wear_selected_tool = [&](int amount) { wear += amount; };
   std::vector<int> pickups;
