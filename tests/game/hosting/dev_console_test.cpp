@@ -342,6 +342,7 @@ TEST(DevConsoleGive, TheItemsGoIntoTheTakersHotbarThenInventoryAndTheHintSaysWha
   // More than the hotbar holds: the inventory takes the rest, and once both are full the rest lies at the
   // joiner's feet, as the host's records.
   console(c1)._show_cmd_info("before");
+  console(host)._show_cmd_info("before");
   ASSERT_TRUE(console(c1)._handle_dev_command("/pw give me 3 999"));
   h.frames(5);
   EXPECT_EQ(in_hotbar(c1, stone), 5 * 64);
