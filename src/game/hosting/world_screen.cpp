@@ -20,7 +20,23 @@ namespace game {
 namespace {
 constexpr int LABEL_PX = 28;
 constexpr double MARGIN = 16;
+constexpr eng::Vec2 LEAVE_SIZE{120, 40};
+constexpr double SAVING_INSET = 56;  // from the right and bottom edges to the indicator's corner
 }  // namespace
+
+eng::Rect2 leave_button_rect(eng::Vec2 view) { return {{view.x - LEAVE_SIZE.x - MARGIN, MARGIN}, LEAVE_SIZE}; }
+
+eng::Vec2 saving_indicator_position(eng::Vec2 view) { return {view.x - SAVING_INSET, view.y - SAVING_INSET}; }
+
+void WorldHud::on_notification(eng::Notification what) {
+  if (what == eng::Notification::ViewportResized) layout(ctx().viewport().size().to_vec2());
+}
+
+void WorldHud::layout(eng::Vec2 view) {
+  if (auto* leave = dynamic_cast<eng::Button*>(find("LeaveButton"))) leave->set_rect(leave_button_rect(view));
+  if (auto* saving = dynamic_cast<SavingIndicator*>(find("SavingIndicator")))
+    saving->position = saving_indicator_position(view);
+}
 
 std::string PlayerNumberLabel::text() const {
   if (number <= 0) return {};
@@ -48,13 +64,11 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   // The sky covers the whole view; the clear colour only shows for a frame before it starts.
   ctx.viewport().clear_color = eng::Color::rgb8(6, 8, 28);
   register_sky_art(ctx.assets().catalog());
-  auto* hud = screen->make_child<eng::ScreenLayer>("HUD", HUD_LAYER, false);
+  auto* hud = screen->make_child<WorldHud>();
   hud->make_child<PlayerNumberLabel>();
-  auto* saving = hud->make_child<SavingIndicator>();
-  const eng::Vec2 view = ctx.viewport().size().to_vec2();
-  saving->position = {view.x - 56, view.y - 56};
+  hud->make_child<SavingIndicator>();
   auto* leave = hud->make_child<eng::Button>("LeaveButton", "Leave");
-  leave->set_rect({{view.x - 136, MARGIN}, {120, 40}});
+  hud->layout(ctx.viewport().size().to_vec2());
   eng::Context* c = &ctx;
   leave->pressed.connect([c] { c->tree().defer([c] { leave_to_lobby(*c); }); }, leave->lifetime());
   // The sky starts before the world, whose start-up hands the day clock to it.
@@ -72,6 +86,12 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   hotbar->hooks.reset_local_mine_progress = [w = world->ref_as<World>()] {
     if (World* live = w.get()) live->mining.cli_reset_local_mine_progress();
   };
+  // The local player's start gives the status rows their pictures: only then can the hotbar measure them.
+  world->local_player_ready.connect(
+      [bar = hotbar->ref_as<items::Hotbar>()](eng::Entity2D*) {
+        if (items::Hotbar* live = bar.get()) live->request_status_layout();
+      },
+      hotbar->lifetime());
   attach_vitals_hud(*world, *hud);
   return screen;
 }

@@ -80,12 +80,28 @@ void Hotbar::update(double dt) {
   for (auto& t : squeeze_time_)
     if (t && (*t += dt) >= SQUEEZE_A + SQUEEZE_B) t.reset();
   if (!_is_pc()) return;
+  // After a resize the widgets are placed again and, a frame later, once more: by then they have redrawn at
+  // the new scale.
   if (ctx().viewport().size() != last_view_) {
     _apply_desktop_scaling();
-    status_laid_out_ = false;
+    request_status_layout(2);
   }
-  // The widgets belong to the local player's HUD and appear once the player does.
-  if (!status_laid_out_) status_laid_out_ = _layout_status_over_slots();
+  _step_status_layout();
+}
+
+void Hotbar::request_status_layout(int passes) {
+  status_passes_due_ = std::max(status_passes_due_, passes);
+  status_prepared_ = false;
+}
+
+void Hotbar::_step_status_layout() {
+  if (status_passes_due_ <= 0) return;
+  if (!status_prepared_) {
+    status_prepared_ = _prepare_status_widgets();
+    return;
+  }
+  status_prepared_ = false;
+  if (_layout_status_over_slots()) --status_passes_due_;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -408,6 +424,7 @@ void Hotbar::_apply_desktop_scaling() {
   status_pc_scale = remembered_.status * desktop_status_scale;
   size = {VISUAL_SLOTS * slot_size.x + (VISUAL_SLOTS - 1) * slot_gap, std::max(48.0, slot_size.y)};
   _place_bottom_center_desktop();
+  request_status_layout();
 }
 
 void Hotbar::_place_bottom_center_desktop() {
@@ -440,6 +457,16 @@ std::optional<eng::Rect2> drawn_extent(const eng::Node& n, eng::Vec2 origin, eng
   return box;
 }
 }  // namespace
+
+bool Hotbar::_prepare_status_widgets() {
+  eng::Node& root = tree().root();
+  for (const char* name : {"health", "hunger", "oxygen"}) {
+    auto* w = dynamic_cast<eng::Entity2D*>(root.find_named_anywhere(name));
+    if (!w) return false;
+    w->scale = {status_pc_scale, status_pc_scale};
+  }
+  return true;
+}
 
 bool Hotbar::_layout_status_over_slots() {
   eng::Node& root = tree().root();

@@ -90,6 +90,12 @@ class Hotbar final : public eng::Widget, public SaveSlots, public interaction::S
   bool _is_pc() const;
   void _apply_desktop_scaling();
   void _place_bottom_center_desktop();
+  // Asks for the status widgets to be laid out over the row: prepared at the next step, measured and placed a
+  // frame later, once their pictures have settled; `passes` 2 lays them out once more a frame after that.
+  // The world asks again when its local player appears, whose start gives the rows their pictures.
+  void request_status_layout(int passes = 1);
+  // Finds the three status widgets and scales them; false while one is missing.
+  bool _prepare_status_widgets();
   // Places the hearts over slot 0 and hunger and oxygen over the inventory button; false while one is missing.
   bool _layout_status_over_slots();
 
@@ -134,7 +140,10 @@ class Hotbar final : public eng::Widget, public SaveSlots, public interaction::S
     double status;
   } remembered_{};
   eng::Vec2i last_view_{};
-  bool status_laid_out_ = false;
+  // The status layout's passes still to run, and whether the next one has its widgets prepared.
+  int status_passes_due_ = 0;
+  bool status_prepared_ = false;
+  void _step_status_layout();
   std::map<int64_t, std::shared_ptr<eng::Texture>> world_icons_;
   bool world_icons_loaded_ = false;
   std::shared_ptr<eng::Font> count_font_;
