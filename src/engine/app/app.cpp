@@ -4,6 +4,10 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/app/frame_pacer.hpp"
 
 #include "engine/input/input.hpp"
 #include "engine/input/sdl_input.hpp"
@@ -14,10 +18,6 @@
 #include "engine/render/viewport.hpp"
 
 namespace eng {
-
-namespace {
-constexpr double MIN_FRAME_SEC = 1.0 / 240;  // without vsync (software, virtual displays) the loop still rests
-}
 
 App::App(std::string title, ContextOptions opts, bool mobile) {
   opts.mode = ContextOptions::Mode::Windowed;
@@ -30,6 +30,7 @@ App::App(std::string title, ContextOptions opts, bool mobile) {
   auto r = SdlRenderer::create(title, ctx_->options().viewport_size, ctx_->log());
   if (!r) return;
   SDL_Window* window = r->window();
+  pacer_ = std::make_unique<FramePacer>(r->presents_with_vsync(), r->display_refresh_hz());
   ctx_->viewport().set_size(r->output_size());
   ctx_->set_renderer(std::move(r));
   ctx_->set_clipboard(std::make_unique<SdlClipboard>());
@@ -64,8 +65,10 @@ int App::run(const RunOptions& run) {
     }
     ctx_->renderer().present();
     if (last_frame) ctx_->request_quit();
-    double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
-    if (spent < MIN_FRAME_SEC) SDL_Delay(Uint32((MIN_FRAME_SEC - spent) * 1000.0));
+    const double presented = double(SDL_GetPerformanceCounter() - now) / double(freq);
+    // A precise sleep: a rest cut short to whole milliseconds would let the loop run past the cap.
+    if (const double rest = pacer_->rest_after(0, presented); rest > 0)
+      std::this_thread::sleep_for(std::chrono::duration<double>(rest));
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 
 namespace eng {
 
+class FramePacer;
 class SdlEventPump;
 
 struct RunOptions {
@@ -44,6 +45,7 @@ class App {
   SdlVideo video_;  // first member: outlives the context and its window
   std::unique_ptr<Context> ctx_;
   std::unique_ptr<SdlEventPump> pump_;
+  std::unique_ptr<FramePacer> pacer_;
   bool ok_ = false;
 };
 

@@ -40,6 +40,10 @@ class SdlRenderer final : public Renderer {
   Image capture() override;
 
   SDL_Window* window() const { return window_; }
+  // Whether the renderer says its presents wait for the display's refresh (a driver may still ignore it).
+  bool presents_with_vsync() const;
+  // The refresh rate of the display the window is on; 0 when unknown.
+  double display_refresh_hz() const;
   static constexpr size_t TEXT_CACHE_ENTRIES = 512;
 
  private:
