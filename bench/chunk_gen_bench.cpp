@@ -2,13 +2,13 @@
 // player crosses a chunk border.
 #include <benchmark/benchmark.h>
 
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 
 namespace {
 
 void bm_generate_chunk(benchmark::State& state) {
   game::World w;
-  w.st.terrain.max_right_chunks = 1 << 20;
+  w.terrain.state().max_right_chunks = 1 << 20;
   w.terrain._apply_world_seeds_and_init(12345, 67890);
   const int cx = int(state.range(0));
   w.terrain._biome_for_chunk({cx, 0});  // the layout is drawn once per world, not per chunk

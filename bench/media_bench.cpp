@@ -1,7 +1,7 @@
 // Costs of synthesising the placeholder sounds and music, and of routing pointer events to widgets.
 #include <benchmark/benchmark.h>
 
-#include "engine/audio/synth.hpp"
+#include "game/world_model/sound_recipes.hpp"
 #include "engine/core/context.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/gui_dispatch.hpp"
@@ -10,13 +10,13 @@ namespace {
 
 void BM_SynthAllEffects(benchmark::State& state) {
   for (auto _ : state)
-    for (const auto& s : eng::synth::named_sounds())
+    for (const auto& s : game::named_sounds())
       if (!s.name.starts_with("music_")) benchmark::DoNotOptimize(s.make());
 }
 BENCHMARK(BM_SynthAllEffects)->Unit(benchmark::kMillisecond);
 
 void BM_SynthMusicTrack(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(eng::synth::make_music(1, eng::synth::MusicMood::Day));
+  for (auto _ : state) benchmark::DoNotOptimize(game::make_music(1, game::MusicMood::Day));
 }
 BENCHMARK(BM_SynthMusicTrack)->Unit(benchmark::kMillisecond);
 

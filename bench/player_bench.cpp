@@ -6,10 +6,10 @@
 #include "engine/input/input.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/tiles/tile_layer.hpp"
-#include "game/input_defaults.hpp"
+#include "game/assembly/input_defaults.hpp"
 #include "game/player/character_art.hpp"
 #include "game/player/player.hpp"
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 #include "game/world_model/tiles.hpp"
 
 namespace {

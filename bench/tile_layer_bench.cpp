@@ -11,7 +11,7 @@ namespace {
 constexpr int COLS = 400, ROWS = 250;  // 100,000 cells
 
 std::shared_ptr<eng::TileSet> bench_tiles() {
-  auto ts = std::make_shared<eng::TileSet>();
+  auto ts = std::make_shared<eng::TileSet>(eng::Vec2i{74, 74});
   ts->add_atlas(std::make_shared<eng::Texture>(eng::Image(8 * 74, 8 * 74)));
   return ts;
 }

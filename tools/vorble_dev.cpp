@@ -15,10 +15,12 @@
 #include "engine/net/net.hpp"
 #include "engine/render/png.hpp"
 #include "engine/render/renderer.hpp"
-#include "game/boot.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 #include "game/hosting/world_hosting.hpp"
-#include "game/world.hpp"
+#include "game/assembly/launch.hpp"
+#include "game/assembly/world.hpp"
+#include "game/player/character_kind.hpp"
+#include "game/session/seeds.hpp"
 
 namespace {
 
@@ -28,7 +30,7 @@ struct Options {
   int port = 0;
   bool seeds = false;
   int64_t world_seed = 0, appearance_seed = 0;
-  std::string data, character = "DOVVIN", shot;
+  std::string data, character{game::character_info(game::DEFAULT_CHARACTER).name}, shot;
   size_t players = 2;
   double settle = 2.0, quit_after = 0.0;
   bool quit_on_shot = false, quit_when_alone = false;
@@ -83,14 +85,11 @@ int main(int argc, char** argv) {
                  "       [--quit-when-alone] [--quit-after SEC]\n");
     return 2;
   }
-  eng::ContextOptions opts;
-  opts.assets_root = "assets";
-  opts.viewport_size = {1280, 720};
+  eng::ContextOptions opts = game::window_context_options();
   if (!o.data.empty()) opts.user_data_root = o.data;
-  eng::App app("vorble (dev)", std::move(opts));
-  if (!app.ok()) return 1;
-  eng::Context& ctx = app.ctx();
-  game::boot(ctx);
+  auto app = game::open_game("vorble (dev)", std::move(opts));
+  if (!app) return 1;
+  eng::Context& ctx = app->ctx();
   // The lobby that boot shows would answer the connection too: this tool opens the world itself.
   ctx.tree().change_screen_now(std::make_unique<eng::Node>("Connecting"));
 
@@ -99,8 +98,8 @@ int main(int argc, char** argv) {
   if (o.mode == Options::Mode::Host) {
     session.current_world_name = game::GameSession::safe_name(o.name_or_address, ctx.clock());
     session.new_world = o.seeds;
-    session.world_seed = o.world_seed & 0x7FFFFFFF;
-    session.appearance_seed = o.appearance_seed & 0x7FFFFFFF;
+    session.world_seed = o.world_seed & game::SEED_MASK;
+    session.appearance_seed = o.appearance_seed & game::SEED_MASK;
     if (eng::Err e = game::start_hosting(ctx, uint16_t(o.port)); e != eng::Err::Ok) {
       std::fprintf(stderr, "cannot host on port %d (err=%d)\n", o.port, int(e));
       return 1;
@@ -120,7 +119,7 @@ int main(int argc, char** argv) {
   ctx.add_frame_hook(eng::FramePhase::Present, [&](double) {
     const double now = ctx.clock().monotonic_sec();
     auto* w = ctx.tree().first_in_role_as<game::World>("world");
-    const size_t shown = w ? w->st.hosting.players.size() : 0;
+    const size_t shown = w ? w->hosting.st().players.size() : 0;
     if (shown >= o.players) {
       if (players_since < 0) players_since = now;
     } else {
@@ -138,7 +137,7 @@ int main(int argc, char** argv) {
     if (o.quit_when_alone && shot_taken && had_peer && !has_peers) ctx.request_quit();
     if (o.quit_after > 0 && now - started >= o.quit_after) ctx.request_quit();
   });
-  const int code = app.run();
+  const int code = app->run();
   ctx.net().close();
   return code;
 }

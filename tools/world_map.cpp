@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/render/png.hpp"
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 #include "game/world_model/art.hpp"
 #include "game/world_model/chunk_digest.hpp"
 
@@ -69,14 +69,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   game::World world;
-  world.st.terrain.max_right_chunks = int(std::max(last + 1, 1ll));
+  world.terrain.state().max_right_chunks = int(std::max(last + 1, 1ll));
   world.terrain._apply_world_seeds_and_init(ws, as);
   for (long long cx = first; cx <= last; ++cx)
-    if (!world.st.terrain.chunks.contains({int(cx), 0})) world.terrain._generate_chunk({int(cx), 0});
+    if (!world.terrain.state().chunks.contains({int(cx), 0})) world.terrain._generate_chunk({int(cx), 0});
 
   int top = 1 << 30, bottom = -(1 << 30);
   for (long long cx = first; cx <= last; ++cx) {
-    const eng::Rect2i r = world.st.terrain.chunk_rects.at({int(cx), 0});
+    const eng::Rect2i r = world.terrain.state().chunk_rects.at({int(cx), 0});
     top = std::min(top, r.position.y);
     bottom = std::max(bottom, r.end().y - 1);
     std::printf("chunk %lld %s %016" PRIx64 "\n", cx, wm::biome_name(world.terrain._biome_for_chunk({int(cx), 0})),
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   std::map<std::string, long> counts;
   long total = 0;
   for (long long cx = first; cx <= last; ++cx) {
-    const eng::Rect2i r = world.st.terrain.chunk_rects.at({int(cx), 0});
+    const eng::Rect2i r = world.terrain.state().chunk_rects.at({int(cx), 0});
     for (int x = r.position.x; x < r.end().x; ++x)
       for (int y = r.position.y; y < r.end().y; ++y)
         if (world.ground->cell_source({x, y}) >= 0) {

@@ -12,10 +12,10 @@
 #include "engine/core/context.hpp"
 #include "engine/core/log.hpp"
 #include "engine/net/net.hpp"
-#include "game/boot.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/assembly/boot.hpp"
+#include "game/session/game_session.hpp"
 #include "game/hosting/world_hosting.hpp"
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 #include "support/test_support.hpp"
 
 namespace {

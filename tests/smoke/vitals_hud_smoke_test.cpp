@@ -13,14 +13,14 @@
 #include "engine/render/screen_layer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/tiles/tile_layer.hpp"
-#include "game/input_defaults.hpp"
+#include "game/assembly/input_defaults.hpp"
 #include "game/player/character_art.hpp"
 #include "game/player/death_screen.hpp"
 #include "game/player/player.hpp"
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 #include "game/world_model/tiles.hpp"
 
 namespace {
@@ -55,7 +55,6 @@ TEST(VitalsHudSmoke, TheRowsAtChosenValuesAndThenTheDeathScreen) {
   game::install_default_input_map(ctx.input());
   game::register_character_art(ctx.assets().catalog());
   game::register_hud_art(ctx.assets().catalog());
-  ctx.singleton<game::PlayerInstallers>().add(game::install_vitals);
   auto* screen = ctx.tree().change_screen_now(std::make_unique<eng::Node>("WorldScreen"));
   auto* world = screen->add(std::make_unique<game::World>());
   for (int x = -20; x <= 20; ++x)

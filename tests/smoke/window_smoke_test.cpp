@@ -1,44 +1,24 @@
-// Starts the real game binary in a window and checks what it shows.
+// Starts the real game in a window through the test driver and checks what it shows.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <unordered_set>
 
-#include "engine/render/png.hpp"
+#include "support/window_driver.hpp"
 
 namespace {
 
-// Runs the binary with the test-only screenshot hooks and returns its exit status (-1 when it did not exit).
-int run_game(const std::filesystem::path& shot, int frames) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    setenv("VORBLE_SCREENSHOT", shot.c_str(), 1);
-    setenv("VORBLE_QUIT_AFTER_FRAMES", std::to_string(frames).c_str(), 1);
-    execl(VORBLE_BINARY, VORBLE_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (pid < 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 TEST(WindowSmoke, TheGameOpensAWindowAndDrawsTheFirstScreen) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  std::filesystem::path dir = VORBLE_ARTIFACTS;
-  std::filesystem::create_directories(dir);
-  auto shot = dir / "window_smoke.png";
-  std::filesystem::remove(shot);
+  testsupport::DriverRun run(testsupport::fresh_folder(VORBLE_ARTIFACTS, "window_smoke"));
+  run.fixed_step = false;
+  run.script.shot(30, "window_smoke.png").quit(30);
 
-  ASSERT_EQ(run_game(shot, 30), 0);
-  auto img = eng::load_png(shot);
-  ASSERT_TRUE(img) << "no screenshot at " << shot;
+  const testsupport::DriverResult r = testsupport::run_driver(run);
+  ASSERT_EQ(r.exit_code, 0) << r.log;
+  auto img = r.shot("window_smoke.png");
+  ASSERT_TRUE(img) << "no screenshot in " << r.folder << "\n" << r.log;
   EXPECT_EQ(img->width(), 1280);
   EXPECT_EQ(img->height(), 720);
   std::unordered_set<uint32_t> colours;
@@ -46,6 +26,20 @@ TEST(WindowSmoke, TheGameOpensAWindowAndDrawsTheFirstScreen) {
   EXPECT_GE(colours.size(), 8u) << "the window looks blank";
   // The title is drawn light on a dark outline in the upper part; the ground is below the sky.
   EXPECT_NE(img->raw(640, 20), img->raw(640, 700));
+}
+
+// A script's screenshots stay inside the run's folder: a name that climbs out of it is refused.
+TEST(WindowSmoke, TheDriverSavesNoScreenshotOutsideTheRunsFolder) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const std::filesystem::path base = testsupport::fresh_folder(VORBLE_ARTIFACTS, "driver_confined");
+  testsupport::DriverRun run(testsupport::fresh_folder(base, "run"));
+  run.script.shot(3, "../escaped.png").shot(3, "kept.png").quit(3);
+
+  const testsupport::DriverResult r = testsupport::run_driver(run);
+  ASSERT_EQ(r.exit_code, 0) << r.log;
+  EXPECT_FALSE(std::filesystem::exists(base / "escaped.png"));
+  EXPECT_NE(r.log.find("cannot save the screenshot ../escaped.png"), std::string::npos) << r.log;
+  EXPECT_TRUE(r.shot("kept.png"));
 }
 
 }  // namespace

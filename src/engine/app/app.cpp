@@ -8,11 +8,9 @@
 #include <thread>
 
 #include "engine/app/frame_pacer.hpp"
-
 #include "engine/input/input.hpp"
 #include "engine/input/sdl_input.hpp"
 #include "engine/platform/sdl_clipboard.hpp"
-#include "engine/render/png.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/sdl_renderer.hpp"
 #include "engine/render/viewport.hpp"
@@ -58,13 +56,7 @@ int App::run(const RunOptions& run) {
     ctx_->frame(dt);
     ++frames;
     if (run.after_frame) run.after_frame(frames);
-    bool last_frame = run.quit_after_frames > 0 && frames >= run.quit_after_frames;
-    if (last_frame && !run.screenshot.empty()) {
-      Image shot = ctx_->renderer().capture();
-      if (!save_png(shot, run.screenshot)) ctx_->log().error("cannot save the screenshot " + run.screenshot.string());
-    }
     ctx_->renderer().present();
-    if (last_frame) ctx_->request_quit();
     const double presented = double(SDL_GetPerformanceCounter() - now) / double(freq);
     // A precise sleep: a rest cut short to whole milliseconds would let the loop run past the cap.
     if (const double rest = pacer_->rest_after(0, presented); rest > 0)

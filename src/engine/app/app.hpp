@@ -1,7 +1,6 @@
 // The windowed game: SDL video, the window and its renderer, the system clipboard, event pumping and the
 // real-clock main loop around one context.
 #pragma once
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,10 +15,6 @@ class FramePacer;
 class SdlEventPump;
 
 struct RunOptions {
-  // Test-only hooks for the window smoke test: quit after this many frames (0: run until closed), saving a
-  // capture of the last frame to `screenshot` first when it is set.
-  int quit_after_frames = 0;
-  std::filesystem::path screenshot;
   double max_dt_sec = 0.1;  // a stall (a dragged window, a breakpoint) is not replayed as a burst of steps
   // Test-only: when > 0, every frame advances the game by exactly this much, whatever the real time, so a
   // scripted run plays out the same on a loaded machine.

@@ -1,10 +1,8 @@
-// Our own sound synthesiser: oscillators, noise, envelopes, filters and sweeps, the named
-// placeholder sounds built from them, and seeded music tracks. Mono, 22,050 Hz, 16-bit.
+// Our own sound synthesiser's primitives: oscillators, noise, envelopes, filters, sweeps and a mixing buffer
+// that sound recipes are built from. Mono, 22,050 Hz, 16-bit.
 #pragma once
 #include <cstdint>
-#include <optional>
-#include <span>
-#include <string_view>
+#include <cstddef>
 #include <vector>
 
 #include "engine/audio/audio_stream.hpp"
@@ -59,20 +57,22 @@ double sweep_hz(double f0, double f1, double t, double dur);
 // Float samples (−1 … 1) to a stream; values are clipped.
 AudioStream to_stream(const std::vector<float>& samples);
 
-// The placeholder sounds by name: "dig_grass", "dig_stone", "dig_wood", "dig_sand", "dig_gravel",
-// "dig_snow", "step", "jump", "hurt", "splash", "pop", "explosion", "eat", "click", "wind" (made to
-// loop), and the music tracks "music_day_1" … "music_day_3", "music_night_1", "music_night_2",
-// "music_evil", "music_space".
-using SoundMaker = AudioStream (*)();
-struct NamedSound {
-  std::string_view name;
-  SoundMaker make;
-};
-std::span<const NamedSound> named_sounds();
-std::optional<AudioStream> make_sound(std::string_view name);
+// The length in samples of `sec` seconds (none for a negative time).
+size_t samples_for(double sec);
 
-enum class MusicMood { Day, Night, Evil, Space };
-// A finite track sequenced from a seeded scale, chord progression, bass and melody; it fades out at the end.
-AudioStream make_music(uint32_t seed, MusicMood mood, double length_sec = 45.0);
+// A mono mixing buffer with the building blocks every sound recipe uses; writes past the end are dropped.
+struct Mix {
+  std::vector<float> buf;
+  explicit Mix(double sec);
+  void add(size_t i, double v);
+  // A tone with a frequency sweep f0 → f1 and an ADSR held for `hold`; `lp_hz` > 0 filters it.
+  void tone(double start, double hold, double f0, double f1, Wave w, double amp, Adsr env, double lp_hz = 0);
+  // Filtered noise; a cutoff of 0 leaves that side open. Cutoffs may sweep from the first to the second value.
+  void noise(double start, double hold, Noise& src, bool pink, double amp, Adsr env, double lp0, double lp1,
+             double hp_hz = 0);
+  // Scales so the loudest sample reaches `peak`.
+  Mix& normalize(double peak);
+  AudioStream stream() const;
+};
 
 }  // namespace eng::synth

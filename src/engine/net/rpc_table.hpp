@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -47,7 +48,25 @@ class RpcTableBase {
   }
   size_t size() const { return entries_.size(); }
 
+  // Any callable taking (Node&, P...): the node is the one the call arrived at, always of the table's class,
+  // so parts of a class (see RpcPart) can register their operations without knowing it.
+  template <class... P, class F, class... D>
+  RpcTableBase& bind_node(std::string name, RpcSpec spec, F fn, D&&... trailing_defaults);
+
  protected:
+  // A name already in the table throws std::logic_error: two facets claiming one operation is a wiring fault,
+  // and replacing the first handler would silently cut it off.
+  void put(RpcEntry e) {
+    std::string name = e.name;
+    if (entries_.count(name)) throw std::logic_error("the remote operation " + name + " is registered twice");
+    entries_[std::move(name)] = std::move(e);
+  }
+  template <class Tuple, size_t... K, class... D>
+  static void encode_defaults(RpcEntry& e, std::index_sequence<K...>, D&&... defs) {
+    constexpr size_t first = std::tuple_size_v<Tuple> - sizeof...(D);
+    (e.defaults.push_back(encode_arg(std::tuple_element_t<first + K, Tuple>(std::forward<D>(defs)))), ...);
+  }
+
   std::map<std::string, RpcEntry, std::less<>> entries_;
 };
 
@@ -61,6 +80,28 @@ std::optional<std::tuple<T...>> decode_args(const Record& args, const std::vecto
   return std::tuple<T...>{std::move(*std::get<I>(slots))...};
 }
 }  // namespace rpc_detail
+
+template <class... T, class F, class... D>
+RpcTableBase& RpcTableBase::bind_node(std::string name, RpcSpec spec, F fn, D&&... defs) {
+  static_assert(sizeof...(D) <= sizeof...(T), "more defaults than parameters");
+  RpcEntry e;
+  e.name = name;
+  e.spec = spec;
+  e.arity = sizeof...(T);
+  e.required = sizeof...(T) - sizeof...(D);
+  encode_defaults<std::tuple<T...>>(e, std::make_index_sequence<sizeof...(D)>{}, std::forward<D>(defs)...);
+  const size_t arity = e.arity, required = e.required;
+  std::vector<Record> defaults = e.defaults;
+  e.call = [fn, arity, required, defaults](Node& n, const Record& args, bool run) {
+    if (!args.is_array() || args.size() > arity || args.size() < required) return false;
+    auto decoded = rpc_detail::decode_args<T...>(args, defaults, required, std::index_sequence_for<T...>{});
+    if (!decoded) return false;
+    if (run) std::apply([&](auto&... a) { std::invoke(fn, n, a...); }, *decoded);
+    return true;
+  };
+  put(std::move(e));
+  return *this;
+}
 
 template <class C>
 class RpcTable final : public RpcTableBase {
@@ -87,39 +128,48 @@ class RpcTable final : public RpcTableBase {
  private:
   template <class... T, class F, class... D>
   RpcTable& bind_impl(std::string name, RpcSpec spec, F fn, D&&... defs) {
-    static_assert(sizeof...(D) <= sizeof...(T), "more defaults than parameters");
-    RpcEntry e;
-    e.name = name;
-    e.spec = spec;
-    e.arity = sizeof...(T);
-    e.required = sizeof...(T) - sizeof...(D);
-    encode_defaults<std::tuple<T...>>(e, std::make_index_sequence<sizeof...(D)>{}, std::forward<D>(defs)...);
-    const size_t arity = e.arity, required = e.required;
-    std::vector<Record> defaults = e.defaults;
-    e.call = [fn, arity, required, defaults](Node& n, const Record& args, bool run) {
-      if (!args.is_array() || args.size() > arity || args.size() < required) return false;
-      auto* self = dynamic_cast<C*>(&n);
-      if (!self) return false;
-      auto decoded = rpc_detail::decode_args<T...>(args, defaults, required, std::index_sequence_for<T...>{});
-      if (!decoded) return false;
-      if (run) std::apply([&](auto&... a) { std::invoke(fn, *self, a...); }, *decoded);
-      return true;
-    };
-    entries_[name] = std::move(e);
+    bind_node<T...>(
+        std::move(name), spec,
+        [fn](Node& n, auto&... a) {
+          // The registry looks tables up by the node's own class, but a direct lookup may hand any node.
+          if (auto* self = dynamic_cast<C*>(&n)) std::invoke(fn, *self, a...);
+        },
+        std::forward<D>(defs)...);
     return *this;
   }
+};
 
-  template <class Tuple, size_t... K, class... D>
-  void encode_defaults(RpcEntry& e, std::index_sequence<K...>, D&&... defs) {
-    constexpr size_t first = std::tuple_size_v<Tuple> - sizeof...(D);
-    (e.defaults.push_back(encode_arg(std::tuple_element_t<first + K, Tuple>(std::forward<D>(defs)))), ...);
+// The operations of one part of a node class (a facet of the world object, say), bound through `find`, which
+// gives the part of the node a call arrived at. The part's code needs no knowledge of the class it belongs to.
+template <class Part>
+class RpcPart {
+ public:
+  using Find = Part& (*)(Node&);
+  RpcPart(RpcTableBase& table, Find find) : table_(table), find_(find) {}
+
+  template <class... P, class F, class... D>
+  RpcPart& bind_call(std::string name, RpcSpec spec, F fn, D&&... trailing_defaults) {
+    Find find = find_;
+    table_.bind_node<P...>(
+        std::move(name), spec, [find, fn](Node& n, auto&... a) { std::invoke(fn, find(n), a...); },
+        std::forward<D>(trailing_defaults)...);
+    return *this;
   }
+  template <class R, class... P, class... D>
+  RpcPart& bind(std::string name, RpcSpec spec, R (Part::*fn)(P...), D&&... trailing_defaults) {
+    return bind_call<std::decay_t<P>...>(std::move(name), spec, fn, std::forward<D>(trailing_defaults)...);
+  }
+
+ private:
+  RpcTableBase& table_;
+  Find find_;
 };
 
 // Every class's table, built once per context when the class is first registered.
 class RpcRegistry {
  public:
-  // Calls `C::bind_rpcs(RpcTable<C>&)` the first time.
+  // Calls `C::bind_rpcs(RpcTable<C>&)` the first time; what that throws (an operation bound twice) leaves no
+  // half-built table behind.
   template <class C>
   RpcTable<C>& table() {
     auto key = std::type_index(typeid(C));
@@ -127,8 +177,8 @@ class RpcRegistry {
     if (it != tables_.end()) return static_cast<RpcTable<C>&>(*it->second);
     auto made = std::make_unique<RpcTable<C>>();
     auto& ref = *made;
-    tables_[key] = std::move(made);
     if constexpr (requires(RpcTable<C>& t) { C::bind_rpcs(t); }) C::bind_rpcs(ref);
+    tables_[key] = std::move(made);
     return ref;
   }
   // Looks up by the object's own class.

@@ -56,7 +56,7 @@ void KinematicBody::lift_out_of_overlap() {
   // Put inside solid ground (a spawn point or a teleport below the surface): the smallest lift along
   // `up_direction` that frees the box, searched pixel by pixel up to a bound; beyond it the body stays.
   const Vec2 up = up_direction.normalized();
-  for (double lift = 1; lift <= MAX_OVERLAP_LIFT_PX; lift += 1) {
+  for (double lift = 1; lift <= max_overlap_lift_px; lift += 1) {
     Rect2 moved{box->position + up * lift, box->size};
     if (!physics.overlap_box(moved, collision_mask, this)) {
       set_global_position(global_position() + up * (lift + CONTACT_GAP_PX));

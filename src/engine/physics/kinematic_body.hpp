@@ -31,6 +31,8 @@ class KinematicBody : public CollisionObject {
   double safe_margin = 0.08;  // grows the box in test_move
   double floor_max_angle = 0.785398;
   int max_slides = 4;
+  // How far a body put inside solid ground is lifted out at most (the game sizes it in cells); 0 leaves it.
+  double max_overlap_lift_px = 0;
 
   // Moves by velocity × the context's fixed step, sliding along what it meets; the velocity loses its part
   // into floor and ceiling contacts (a wall leaves it). True when anything was met.
@@ -50,7 +52,6 @@ class KinematicBody : public CollisionObject {
   std::optional<SlideCollision> move_and_collide(Vec2 motion);
 
  private:
-  static constexpr double MAX_OVERLAP_LIFT_PX = 12 * 74.0;  // twelve cells of ground at most
   void lift_out_of_overlap();
   enum class Side { Floor, Wall, Ceiling };
   Side classify(Vec2 normal) const;

@@ -24,7 +24,7 @@ void TileLayer::set_tile_set(std::shared_ptr<TileSet> tiles) {
 }
 
 Vec2i TileLayer::tile_size() const {
-  return tile_set_ ? tile_set_->tile_size() : Vec2i{DEFAULT_TILE_SIZE_PX, DEFAULT_TILE_SIZE_PX};
+  return tile_set_ ? tile_set_->tile_size() : Vec2i{1, 1};
 }
 
 Vec2i TileLayer::block_of(Vec2i c) { return {floor_div(c.x, BLOCK), floor_div(c.y, BLOCK)}; }

@@ -20,6 +20,7 @@ class TileLayer : public Entity2D {
 
   const TileSet* tile_set() const { return tile_set_.get(); }
   void set_tile_set(std::shared_ptr<TileSet> tiles);
+  // The tile set's tile size; one pixel a cell while the layer has no tile set.
   Vec2i tile_size() const;
 
   // Source −1 or atlas coordinates (−1, −1) erase the cell. Values that the storage cannot hold

@@ -11,8 +11,6 @@
 
 namespace eng {
 
-inline constexpr int DEFAULT_TILE_SIZE_PX = 74;
-
 // One atlas image cut into a grid of equal tiles. Every tile exists with alternative 0 unless told otherwise.
 class AtlasSource {
  public:
@@ -44,7 +42,8 @@ class AtlasSource {
 
 class TileSet {
  public:
-  explicit TileSet(Vec2i tile_size = {DEFAULT_TILE_SIZE_PX, DEFAULT_TILE_SIZE_PX}) : tile_size_(tile_size) {}
+  // The size of a tile in pixels: the game decides it.
+  explicit TileSet(Vec2i tile_size) : tile_size_(tile_size) {}
   Vec2i tile_size() const { return tile_size_; }
 
   // Adds a source and returns its id (0 for the first). The game uses only source 0, an 8×8 grid.

@@ -18,12 +18,15 @@
 #include "engine/platform/clipboard.hpp"
 #include "engine/render/screen_layer.hpp"
 #include "engine/render/viewport.hpp"
+#include "engine/tiles/tile_layer.hpp"
 #include "engine/ui/text_field.hpp"
-#include "game/hosting/world_screen.hpp"
+#include "game/hosting/world_hosting.hpp"
+#include "game/hosting/world_hud.hpp"
 #include "game/player/player.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/world_model/items.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
+#include "game/world_model/terrain.hpp"
 
 namespace game::hosting {
 
@@ -63,49 +66,49 @@ int clamp32(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)
 
 }  // namespace
 
-DevConsole::DevConsole(World& w) : w_(w) {}
+DevConsole::DevConsole(eng::Entity2D& world, Hosting& hosting, PlayerWorld& players, world_model::Terrain& terrain)
+    : w_(world), hosting_(hosting), players_(players), terrain_(terrain) {}
 
 eng::Context& DevConsole::ctx() const { return w_.ctx(); }
 
-void DevConsole::register_rpcs(eng::RpcTable<World>& t) {
+void DevConsole::register_rpcs(eng::RpcPart<DevConsole>& t) {
   using eng::RpcMode, eng::Transfer;
   // Requests may be lost and are sent again by hand; the teleport echo is superseded by the owner's stream.
   const eng::RpcSpec to_host_u{RpcMode::AnyPeer, false, Transfer::Unreliable};
   using S = std::string;
-  auto c = [](World& w) -> DevConsole& { return w.console; };
   t.bind_call<int64_t, eng::Vec2>("rpc_force_position", to_host_u,
-                                  [](World& w, int64_t pid, eng::Vec2 p) { w.hosting.rpc_force_position(pid, p); });
+                                  [](DevConsole& c, int64_t pid, eng::Vec2 p) { c.hosting_.rpc_force_position(pid, p); });
   t.bind_call<S, S, int64_t, int64_t>("srv_dev_give_token", to_host_u,
-                                      [c](World& w, const S& pw, const S& tok, int64_t i, int64_t n) {
-                                        c(w).srv_dev_give_token(pw, tok, i, n);
+                                      [](DevConsole& c, const S& pw, const S& tok, int64_t i, int64_t n) {
+                                        c.srv_dev_give_token(pw, tok, i, n);
                                       });
   t.bind_call<S, S, int64_t, int64_t>(
       "srv_dev_tp_coords", to_host_u,
-      [c](World& w, const S& pw, const S& tok, int64_t x, int64_t y) { c(w).srv_dev_tp_coords(pw, tok, x, y); });
-  t.bind_call<S, S, S>("srv_dev_tp_to_player", to_host_u, [c](World& w, const S& pw, const S& a, const S& b) {
-    c(w).srv_dev_tp_to_player(pw, a, b);
+      [](DevConsole& c, const S& pw, const S& tok, int64_t x, int64_t y) { c.srv_dev_tp_coords(pw, tok, x, y); });
+  t.bind_call<S, S, S>("srv_dev_tp_to_player", to_host_u, [](DevConsole& c, const S& pw, const S& a, const S& b) {
+    c.srv_dev_tp_to_player(pw, a, b);
   });
-  t.bind_call<S, S, S>("srv_dev_set_infinitejumping", to_host_u, [c](World& w, const S& pw, const S& a, const S& v) {
-    c(w).srv_dev_set_infinitejumping(pw, a, v);
+  t.bind_call<S, S, S>("srv_dev_set_infinitejumping", to_host_u, [](DevConsole& c, const S& pw, const S& a, const S& v) {
+    c.srv_dev_set_infinitejumping(pw, a, v);
   });
-  t.bind_call<S, S, S>("srv_dev_set_maxfall", to_host_u, [c](World& w, const S& pw, const S& a, const S& v) {
-    c(w).srv_dev_set_maxfall(pw, a, v);
+  t.bind_call<S, S, S>("srv_dev_set_maxfall", to_host_u, [](DevConsole& c, const S& pw, const S& a, const S& v) {
+    c.srv_dev_set_maxfall(pw, a, v);
   });
-  t.bind_call<S, S, S>("srv_dev_set_camerazoom", to_host_u, [c](World& w, const S& pw, const S& a, const S& v) {
-    c(w).srv_dev_set_camerazoom(pw, a, v);
+  t.bind_call<S, S, S>("srv_dev_set_camerazoom", to_host_u, [](DevConsole& c, const S& pw, const S& a, const S& v) {
+    c.srv_dev_set_camerazoom(pw, a, v);
   });
   t.bind_call<S, int64_t, int64_t, int64_t, int64_t, int64_t>(
       "srv_dev_build_coords", to_host_u,
-      [c](World& w, const S& pw, int64_t i, int64_t bw, int64_t bh, int64_t x, int64_t y) {
-        c(w).srv_dev_build_coords(pw, i, bw, bh, x, y);
+      [](DevConsole& c, const S& pw, int64_t i, int64_t bw, int64_t bh, int64_t x, int64_t y) {
+        c.srv_dev_build_coords(pw, i, bw, bh, x, y);
       });
   t.bind_call<S, int64_t, int64_t, int64_t, S>(
       "srv_dev_build_at", to_host_u,
-      [c](World& w, const S& pw, int64_t i, int64_t bw, int64_t bh, const S& tok) {
-        c(w).srv_dev_build_at(pw, i, bw, bh, tok);
+      [](DevConsole& c, const S& pw, int64_t i, int64_t bw, int64_t bh, const S& tok) {
+        c.srv_dev_build_at(pw, i, bw, bh, tok);
       });
   t.bind_call<S, S>("srv_dev_get_cpos", to_host_u,
-                    [c](World& w, const S& pw, const S& tok) { c(w).srv_dev_get_cpos(pw, tok); });
+                    [](DevConsole& c, const S& pw, const S& tok) { c.srv_dev_get_cpos(pw, tok); });
 }
 
 // --- The box --------------------------------------------------------------------------------------
@@ -177,7 +180,7 @@ void DevConsole::open_command_box(bool add_leading_slash) {
   b->visible = true;
   b->editable = true;
   _cmd_raw = add_leading_slash ? "/" : "";
-  set_local_input_locked(w_, true);
+  set_local_input_locked(players_, true);
   _refresh_masked_view_and_focus(true);
 }
 
@@ -189,7 +192,7 @@ void DevConsole::close_command_box() {
     b->visible = false;
     b->set_text({});
   }
-  set_local_input_locked(w_, false);
+  set_local_input_locked(players_, false);
 }
 
 void DevConsole::_show_cmd_error(const std::string& message) {
@@ -311,11 +314,11 @@ bool DevConsole::_handle_dev_command(std::string_view line) {
     _show_cmd_error(parsed.error);
     return false;
   }
-  if (!w_.hosting.is_host()) {
+  if (!hosting_.is_host()) {
     send_request(*parsed.command);
     return true;
   }
-  if (auto error = run_on_host(*parsed.command, w_.hosting.my_id())) {
+  if (auto error = run_on_host(*parsed.command, hosting_.my_id())) {
     _show_cmd_error(*error);
     return false;
   }
@@ -345,14 +348,14 @@ void DevConsole::send_request(const DevCommand& c) {
 }
 
 std::optional<eng::PeerId> DevConsole::resolve(std::string_view token, eng::PeerId issuer) const {
-  const HostingState& hs = w_.st.hosting;
+  const HostingState& hs = hosting_.st();
   std::vector<eng::PeerId> pids;
   for (const auto& [pid, ref] : hs.players.entries()) pids.push_back(pid);
   return resolve_target_pid(token, issuer, pids, hs.player_numbers);
 }
 
 std::optional<std::string> DevConsole::run_on_host(const DevCommand& c, eng::PeerId issuer) {
-  Hosting& h = w_.hosting;
+  Hosting& h = hosting_;
   const auto target = resolve(c.player, issuer);
   Player* player = target ? dynamic_cast<Player*>(h.live_player(*target)) : nullptr;
   auto unknown = [&] { return with_token("Unknown player: ", c.player); };
@@ -363,7 +366,7 @@ std::optional<std::string> DevConsole::run_on_host(const DevCommand& c, eng::Pee
       // An id outside the item table would reach the hotbar's look-ups: only known items are given.
       const bool known_item = world_model::item_def(c.item) && c.item != world_model::ITEM_NONE;
       if (eng::Entity2D* p = h.live_player(*target); p && known_item && hooks.give_item)
-        hooks.give_item(w_, *p, c.item, std::clamp(c.count, GIVE_COUNT_MIN, GIVE_COUNT_MAX));
+        hooks.give_item(*p, c.item, std::clamp(c.count, GIVE_COUNT_MIN, GIVE_COUNT_MAX));
       return std::nullopt;
     }
     case DevOp::TeleportCoords:
@@ -381,7 +384,7 @@ std::optional<std::string> DevConsole::run_on_host(const DevCommand& c, eng::Pee
       if (!target) return unknown();
       if (player) {
         const bool on = parse_bool_token(c.value);
-        player->allow_infinite_jump = on;
+        player->cli_set_infinite_jumping(on);
         net.rpc_to(player->owner_peer(), *player, "cli_set_infinite_jumping", on);
       }
       return std::nullopt;
@@ -389,7 +392,7 @@ std::optional<std::string> DevConsole::run_on_host(const DevCommand& c, eng::Pee
       if (!target) return unknown();
       if (player) {
         const int blocks = parse_int_clamped(c.value, MAX_FALL_MIN, MAX_FALL_MAX);
-        player->MAXIMUM_BLOCK_FALL = blocks;
+        player->cli_set_max_fall(blocks);
         net.rpc_to(player->owner_peer(), *player, "cli_set_max_fall", blocks);
       }
       return std::nullopt;
@@ -431,21 +434,21 @@ void DevConsole::build(int item, int w, int h, world_model::Cell anchor) {
   for (int dy = 0; dy < h; ++dy)
     for (int dx = 0; dx < w; ++dx) {
       const world_model::Cell cell{anchor.x + dx, anchor.y + dy};
-      const world_model::AtlasCoords ac = w_.terrain.item_id_to_atlas(item, cell.x, cell.y);
+      const world_model::AtlasCoords ac = terrain_.item_id_to_atlas(item, cell.x, cell.y);
       if (ac == world_model::NO_TILE) continue;
       if (hooks.set_cell) {
-        hooks.set_cell(w_, cell, ac);
+        hooks.set_cell(cell, ac);
         continue;
       }
-      if (w_.ground) w_.ground->set_cell(cell, world_model::SRC, ac);
-      w_.terrain._record_override(cell, ac);
+      if (terrain_.ground()) terrain_.ground()->set_cell(cell, world_model::SRC, ac);
+      terrain_._record_override(cell, ac);
     }
 }
 
 // --- Requests -------------------------------------------------------------------------------------
 
 bool DevConsole::request_allowed(const std::string& pw) {
-  if (!w_.hosting.is_host()) return false;
+  if (!hosting_.is_host()) return false;
   const eng::PeerId s = ctx().net().rpc_sender();
   int& failures = failed_requests_[s];
   if (failures >= DEV_MAX_FAILED_REQUESTS) return false;
@@ -520,7 +523,7 @@ void DevConsole::srv_dev_get_cpos(const std::string& pw, const std::string& toke
   // The answer goes to the host's log only; the host's hint is not the joiner's to change.
   const eng::PeerId issuer = request_issuer(ctx());
   const auto target = resolve(token, issuer);
-  if (eng::Entity2D* p = target ? w_.hosting.live_player(*target) : nullptr)
+  if (eng::Entity2D* p = target ? hosting_.live_player(*target) : nullptr)
     ctx().log().trace("Player " + token + " position: " + pos_text(p->position));
 }
 

@@ -21,11 +21,17 @@ class TextField;
 struct InputEvent;
 }  // namespace eng
 
+namespace world_model {
+class Terrain;
+}
+
 namespace game {
 
-class World;
+class PlayerWorld;
 
 namespace hosting {
+
+class Hosting;
 
 // Wrong passwords a peer may send before the host ignores its console requests for the session.
 inline constexpr int DEV_MAX_FAILED_REQUESTS = 5;
@@ -34,21 +40,22 @@ inline constexpr double DEV_MAX_ABS_POSITION_PX = 1.0e9;
 struct ConsoleHooks {
   // `cli_give_item` (item, count) to the target player's machine. Empty: nothing, until the hotbar
   // and inventory exist.
-  std::function<void(World&, eng::Entity2D& target, int item, int count)> give_item;
+  std::function<void(eng::Entity2D& target, int item, int count)> give_item;
   // One built cell on the host: the tile, the edit record and `cli_set_cell` to every peer. Empty: the
   // host's tile layer and edit record only.
-  std::function<void(World&, world_model::Cell, world_model::AtlasCoords)> set_cell;
+  std::function<void(world_model::Cell, world_model::AtlasCoords)> set_cell;
 };
 
 class DevConsole {
  public:
-  explicit DevConsole(World& w);
+  // `world`: the world object (the box goes on its screen's HUD); `players`: this machine's input lock.
+  DevConsole(eng::Entity2D& world, Hosting& hosting, PlayerWorld& players, world_model::Terrain& terrain);
 
   ConsoleHooks hooks;
   // DEV_PASSWORD: taken from the environment when the box is made; empty refuses everything.
   std::string dev_password;
 
-  static void register_rpcs(eng::RpcTable<World>& t);
+  static void register_rpcs(eng::RpcPart<DevConsole>& t);
 
   // Start-up step: the hidden box under the HUD layer, its key routing and its submit event.
   void _ensure_command_box();
@@ -94,7 +101,10 @@ class DevConsole {
   void build(int item, int w, int h, world_model::Cell anchor);
   eng::Context& ctx() const;
 
-  World& w_;
+  eng::Entity2D& w_;
+  Hosting& hosting_;
+  PlayerWorld& players_;
+  world_model::Terrain& terrain_;
   eng::NodeRef<eng::TextField> box_;
   std::string _cmd_raw;
   std::optional<int> _cmd_caret_pending;

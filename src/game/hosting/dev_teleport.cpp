@@ -5,7 +5,6 @@
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "game/hosting/world_hosting.hpp"
-#include "game/world.hpp"
 
 namespace game::hosting {
 

@@ -10,7 +10,7 @@
 #include "engine/core/types.hpp"
 #include "engine/render/entity2d.hpp"
 #include "engine/scene/node_ref.hpp"
-#include "game/hosting/world_save.hpp"
+#include "game/session/world_save.hpp"
 #include "game/world_model/tiles.hpp"
 
 namespace game::hosting {

@@ -7,7 +7,6 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/audio/audio_player.hpp"
-#include "engine/audio/synth.hpp"
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "engine/platform/http.hpp"
@@ -17,12 +16,15 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/pick_list.hpp"
 #include "engine/ui/text_field.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 #include "game/hosting/lobby_addresses.hpp"
 #include "game/hosting/lobby_look.hpp"
 #include "game/hosting/lobby_transitions.hpp"
 #include "game/hosting/port_mapping.hpp"
-#include "game/hosting/world_save.hpp"
+#include "game/session/seeds.hpp"
+#include "game/session/world_save.hpp"
+#include "game/player/character_kind.hpp"
+#include "game/world_model/sound_recipes.hpp"
 
 namespace game {
 
@@ -30,7 +32,6 @@ namespace {
 
 constexpr int BACKDROP_LAYER = -100;
 constexpr int UI_LAYER = 10;
-constexpr uint32_t SEED_MASK = 0x7FFFFFFF;
 constexpr double MUSIC_OFF_ALPHA = 0.5;
 constexpr uint32_t MUSIC_SEED = 0x10bb7;
 constexpr double MUSIC_LENGTH_SEC = 40.0;
@@ -94,7 +95,7 @@ Lobby::~Lobby() = default;
 
 void Lobby::register_assets(eng::Context& ctx) {
   ctx.assets().catalog().add_sound(std::string(MUSIC_PATH), [](std::string_view) {
-    return eng::synth::make_music(MUSIC_SEED, eng::synth::MusicMood::Day, MUSIC_LENGTH_SEC);
+    return make_music(MUSIC_SEED, MusicMood::Day, MUSIC_LENGTH_SEC);
   });
 }
 
@@ -405,17 +406,17 @@ void Lobby::on_server_disconnected() {
 // ---- character and music ------------------------------------------------------------------------------------
 
 void Lobby::on_switch_character_pressed() {
-  current_index = current_index + 1 >= int(NAMES.size()) ? 0 : current_index + 1;
-  current_name = std::string(NAMES[size_t(current_index)]);
+  current_index = current_index + 1 >= CHARACTER_COUNT ? 0 : current_index + 1;
+  current_name = std::string(characters()[size_t(current_index)].name);
   ctx().singleton<GameSession>().character = current_name;
   swap_texture();
 }
 
 void Lobby::swap_texture() {
   preview->texture = ctx().assets().texture(lower(current_name) + "/idle/idle0001.png");
-  auto it = std::find(NAMES.begin(), NAMES.end(), current_name);
+  const std::optional<CharacterKind> kind = character_from_name(current_name);
   // A name outside the list shows as it is; the button then moves on to the first character.
-  current_index = it == NAMES.end() ? -1 : int(it - NAMES.begin());
+  current_index = kind ? int(*kind) : -1;
   preview->character = current_name;
   preview->index = std::max(0, current_index);
 }

@@ -1,13 +1,13 @@
 // The lobby: the first screen. Creates, loads and hosts worlds, joins a host, chooses the character and the
 // music, and shows the addresses to give to friends. Its choices reach the world through GameSession.
 #pragma once
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/net/net_types.hpp"
 #include "engine/scene/node.hpp"
+#include "game/player/character_kind.hpp"
 
 namespace eng {
 class AudioPlayer;
@@ -30,7 +30,7 @@ class MusicIcon;
 
 class Lobby final : public eng::Node {
  public:
-  static constexpr int DEFAULT_PORT = 24565;
+  static constexpr int DEFAULT_PORT = eng::DEFAULT_PORT;
   static constexpr std::string_view WORLDS_DIR = "worlds";
   static constexpr int MAX_CLIENTS = 16;
   static constexpr int FREE_PORT_CANDIDATES = 8;  // the chosen port and the seven after it
@@ -40,9 +40,6 @@ class Lobby final : public eng::Node {
   // The public-address echo service: a plain-HTTP GET whose body is the caller's address. No default host.
   static constexpr std::string_view ECHO_URL_SETTING = "lobby/public_ip_echo_url";
   static constexpr std::string_view MUSIC_PATH = "music/lobby_theme.ogg";
-  static constexpr std::array<std::string_view, 20> NAMES{
-      "DOVVIN", "KRUNDY", "SMOVEL",  "TROSK",   "GLIMBERT", "WUNDLE", "ZAPPIK", "BROMP",  "QUIDLIN", "HEXO",
-      "FRULLO", "PLISSET", "GRUDDEN", "VENNA", "OSKIN",    "JOBBLE", "NUPPET", "SKELLO", "MUFTIK",  "CAVVIT"};
 
   Lobby();
   ~Lobby() override;
@@ -71,7 +68,7 @@ class Lobby final : public eng::Node {
   eng::AudioPlayer* music = nullptr;     // "LobbyMusic"
 
   int current_index = 0;
-  std::string current_name = "DOVVIN";
+  std::string current_name{character_info(DEFAULT_CHARACTER).name};
   std::string last_public_ip;  // `_last_public_ip`: for this screen's life only
 
   // Handlers.

@@ -1,4 +1,5 @@
-// The one seam between the lobby and the world screen: every switch either way goes through these two calls.
+// The one seam between the lobby and the world screen: every switch either way goes through these two calls,
+// defined by the world's assembly.
 #pragma once
 
 namespace eng {

@@ -10,11 +10,12 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/timer.hpp"
 #include "engine/ui/label.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 #include "game/hosting/world_hosting.hpp"
-#include "game/hosting/world_screen.hpp"
+#include "game/hosting/world_hud.hpp"
 #include "game/player/player.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
+#include "game/world_model/terrain.hpp"
 
 namespace game::hosting {
 
@@ -138,7 +139,7 @@ void Hosting::_register_local_character_choice() {
 void Hosting::_on_peer_connected(eng::PeerId pid) {
   if (!is_host()) return;
   const auto& session = ctx().singleton<GameSession>();
-  const auto& t = w_.st.terrain;
+  const auto& t = terrain_.state();
   send_to(pid, "cli_set_world_id", session.current_world_id);
   send_to(pid, "cli_set_world_seeds", int64_t(t.world_seed), int64_t(t.appearance_seed));
   for (const auto& [id, ref] : st().players.entries()) {
@@ -190,9 +191,9 @@ void Hosting::rpc_spawn_player(int64_t peer_id, int64_t kind, eng::Vec2 pos) {
   if (st().players.contains(pid)) return;
   eng::Entity2D* p = nullptr;
   if (hooks.make_player) {
-    p = hooks.make_player(w_, pid, int(kind), pos);
+    p = hooks.make_player(pid, int(kind), pos);
   } else {
-    p = make_player(w_, pid, int(kind), pos);
+    p = make_player(players_, pid, int(kind), pos);
   }
   if (!p) return;
   p->set_owner_peer(pid);
@@ -211,7 +212,7 @@ void Hosting::rpc_spawn_player(int64_t peer_id, int64_t kind, eng::Vec2 pos) {
       cam->set_enabled(true);
       break;
     }
-  w_.local_player_ready.emit(p);
+  local_player_ready.emit(p);
 }
 
 void Hosting::rpc_despawn_player(int64_t peer_id) {

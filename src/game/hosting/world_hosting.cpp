@@ -3,7 +3,6 @@
 #include "game/hosting/world_hosting.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -13,20 +12,19 @@
 #include "engine/net/net.hpp"
 #include "engine/scene/timer.hpp"
 #include "engine/tiles/tile_layer.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 #include "game/hosting/lobby_transitions.hpp"
-#include "game/hosting/player_save.hpp"
-#include "game/hosting/world_screen.hpp"
-#include "game/world.hpp"
+#include "game/session/player_save.hpp"
+#include "game/session/seeds.hpp"
+#include "game/hosting/world_hud.hpp"
+#include "game/player/character_kind.hpp"
+#include "game/player/player_world.hpp"
+#include "game/world_model/terrain.hpp"
 
 namespace game {
 
 namespace {
 
-constexpr int64_t SEED_MASK = 0x7FFFFFFF;
-constexpr std::array<const char*, 20> CHARACTER_NAMES = {
-    "DOVVIN", "KRUNDY", "SMOVEL", "TROSK",   "GLIMBERT", "WUNDLE", "ZAPPIK", "BROMP",  "QUIDLIN", "HEXO",
-    "FRULLO", "PLISSET", "GRUDDEN", "VENNA", "OSKIN",    "JOBBLE", "NUPPET", "SKELLO", "MUFTIK",  "CAVVIT"};
 
 std::string vec_text(eng::Vec2 v) {
   char buf[64];
@@ -37,28 +35,30 @@ std::string vec_text(eng::Vec2 v) {
 // The world files' view of the world object: the host's tile layer and its broadcasts.
 class WorldFilesLink final : public WorldSaveLink {
  public:
-  explicit WorldFilesLink(World& w) : w_(w) {}
-  int tile_alternative_at(eng::Vec2i cell) const override { return w_.ground ? w_.ground->cell_alt(cell) : -1; }
-  int64_t chunk_index_from_world_x(double x) const override { return w_.terrain._chunk_index_from_world_x(x); }
+  WorldFilesLink(eng::Node& world, world_model::Terrain& terrain) : w_(world), terrain_(terrain) {}
+  int tile_alternative_at(eng::Vec2i cell) const override {
+    return terrain_.ground() ? terrain_.ground()->cell_alt(cell) : -1;
+  }
+  int64_t chunk_index_from_world_x(double x) const override { return terrain_._chunk_index_from_world_x(x); }
   void broadcast_world_seeds(int64_t ws, int64_t as) override {
     w_.ctx().net().rpc(w_, "cli_set_world_seeds", ws, as);
   }
   void set_cell_tile(eng::Vec2i cell, eng::Vec2i ac, int alt) override {
-    if (w_.ground) w_.ground->set_cell(cell, world_model::SRC, ac, alt);
+    if (terrain_.ground()) terrain_.ground()->set_cell(cell, world_model::SRC, ac, alt);
   }
   void erase_cell_tile(eng::Vec2i cell) override {
-    if (w_.ground) w_.ground->erase_cell(cell);
+    if (terrain_.ground()) terrain_.ground()->erase_cell(cell);
   }
 
  private:
-  World& w_;
+  eng::Node& w_;
+  world_model::Terrain& terrain_;
 };
 
 }  // namespace
 
 // --- Entry points ---------------------------------------------------------------------------------
 
-void open_world_screen(eng::Context& ctx) { ctx.tree().change_screen_now(make_world_screen(ctx)); }
 
 eng::Err start_hosting(eng::Context& ctx, uint16_t port, int max_clients) {
   eng::Err e = ctx.net().create_server(port, max_clients);
@@ -95,11 +95,7 @@ eng::Err join_world(eng::Context& ctx, std::string_view address, int port, std::
 }
 
 void leave_to_lobby(eng::Context& ctx) {
-  for (eng::Node* n : ctx.tree().nodes_in_role("world"))
-    if (auto* w = dynamic_cast<World*>(n); w && w->run_start_up && w->hosting.is_current()) {
-      w->hosting.save_for_leaving();
-      break;
-    }
+  if (hosting::Hosting* h = hosting::current_hosting(ctx)) h->save_for_leaving();
   ctx.net().close();
   lobby_open(ctx);
 }
@@ -108,10 +104,18 @@ namespace hosting {
 
 // --- The facet ------------------------------------------------------------------------------------
 
-Hosting::Hosting(World& w) : w_(w) {}
+Hosting::Hosting(eng::Entity2D& world, PlayerWorld& players, world_model::Terrain& terrain, eng::Rng& rng)
+    : w_(world), players_(players), terrain_(terrain), rng_(rng) {}
 
-HostingState& Hosting::st() { return w_.st.hosting; }
-const HostingState& Hosting::st() const { return w_.st.hosting; }
+Hosting* current_hosting(eng::Context& ctx) {
+  for (eng::Node* n : ctx.tree().nodes_in_role("world"))
+    if (auto* w = dynamic_cast<HostedWorld*>(n))
+      if (Hosting* h = w->running_hosting(); h && h->is_current()) return h;
+  return nullptr;
+}
+
+HostingState& Hosting::st() { return st_; }
+const HostingState& Hosting::st() const { return st_; }
 eng::Context& Hosting::ctx() const { return w_.ctx(); }
 bool Hosting::is_host() const { return ctx().net().is_server(); }
 eng::PeerId Hosting::my_id() const { return ctx().net().unique_id(); }
@@ -122,67 +126,65 @@ eng::PeerId Hosting::actor() const {
   return s == 0 ? SERVER_ID : s;
 }
 
-void Hosting::register_rpcs(eng::RpcTable<World>& t) {
+void Hosting::register_rpcs(eng::RpcPart<Hosting>& t) {
   using eng::RpcMode, eng::Transfer;
   const eng::RpcSpec local_r{RpcMode::AnyPeer, true, Transfer::Reliable};
   const eng::RpcSpec one_r{RpcMode::AnyPeer, false, Transfer::Reliable};
   const eng::RpcSpec one_u{RpcMode::AnyPeer, false, Transfer::Unreliable};
-  auto h = [](World& w) -> Hosting& { return w.hosting; };
   // Start-up, identity, clock and sky.
   t.bind_call<int64_t, int64_t>("cli_set_world_seeds", local_r,
-                                [h](World& w, int64_t a, int64_t b) { h(w).cli_set_world_seeds(a, b); });
+                                [](Hosting& h, int64_t a, int64_t b) { h.cli_set_world_seeds(a, b); });
   t.bind_call<std::string, std::string>(
       "cli_set_world_identity", local_r,
-      [h](World& w, const std::string& id, const std::string& name) { h(w).cli_set_world_identity(id, name); });
+      [](Hosting& h, const std::string& id, const std::string& name) { h.cli_set_world_identity(id, name); });
   t.bind_call<std::string>("cli_set_world_id", one_r,
-                           [h](World& w, const std::string& id) { h(w).cli_set_world_id(id); });
+                           [](Hosting& h, const std::string& id) { h.cli_set_world_id(id); });
   t.bind_call<double, double, double>(
       "cli_set_daynight_cycle", local_r,
-      [h](World& w, double len, double e, double now) { h(w).cli_set_daynight_cycle(len, e, now); });
+      [](Hosting& h, double len, double e, double now) { h.cli_set_daynight_cycle(len, e, now); });
   t.bind_call<eng::Vec2, double, double>(
       "cli_set_sky_state", local_r,
-      [h](World& w, eng::Vec2 wind, double e, double now) { h(w).cli_set_sky_state(wind, e, now); });
-  t.bind_call<>("srv_world_ready", one_r, [h](World& w) { h(w).srv_world_ready(); });
+      [](Hosting& h, eng::Vec2 wind, double e, double now) { h.cli_set_sky_state(wind, e, now); });
+  t.bind_call<>("srv_world_ready", one_r, [](Hosting& h) { h.srv_world_ready(); });
   // The joiner's chunk reports and requests; the loaded and unloaded reports and the diff request
   // travel reliably, since a lost one leaves the peer wrong for good.
   t.bind_call<eng::Vec2i>("srv_client_chunk_loaded", one_r,
-                          [h](World& w, eng::Vec2i cc) { h(w).srv_client_chunk_loaded(cc); });
+                          [](Hosting& h, eng::Vec2i cc) { h.srv_client_chunk_loaded(cc); });
   t.bind_call<eng::Vec2i>("srv_client_chunk_unloaded", one_r,
-                          [h](World& w, eng::Vec2i cc) { h(w).srv_client_chunk_unloaded(cc); });
+                          [](Hosting& h, eng::Vec2i cc) { h.srv_client_chunk_unloaded(cc); });
   t.bind_call<eng::Vec2i>("srv_request_chunk_diff", one_r,
-                          [h](World& w, eng::Vec2i cc) { h(w).srv_request_chunk_diff(cc); });
+                          [](Hosting& h, eng::Vec2i cc) { h.srv_request_chunk_diff(cc); });
   t.bind_call<eng::Vec2i>("srv_request_bugs_for_chunk", one_u,
-                          [h](World& w, eng::Vec2i cc) { h(w).srv_request_bugs_for_chunk(cc); });
+                          [](Hosting& h, eng::Vec2i cc) { h.srv_request_bugs_for_chunk(cc); });
   t.bind_call<eng::Vec2i>("srv_request_fishes_for_chunk", one_r,
-                          [h](World& w, eng::Vec2i cc) { h(w).srv_request_fishes_for_chunk(cc); });
+                          [](Hosting& h, eng::Vec2i cc) { h.srv_request_fishes_for_chunk(cc); });
   // Peers and players.
   t.bind_call<int64_t, int64_t, eng::Vec2>(
       "rpc_spawn_player", local_r,
-      [h](World& w, int64_t pid, int64_t kind, eng::Vec2 pos) { h(w).rpc_spawn_player(pid, kind, pos); });
-  t.bind_call<int64_t>("rpc_despawn_player", local_r, [h](World& w, int64_t pid) { h(w).rpc_despawn_player(pid); });
+      [](Hosting& h, int64_t pid, int64_t kind, eng::Vec2 pos) { h.rpc_spawn_player(pid, kind, pos); });
+  t.bind_call<int64_t>("rpc_despawn_player", local_r, [](Hosting& h, int64_t pid) { h.rpc_despawn_player(pid); });
   t.bind_call<int64_t>("cli_set_local_player_number", local_r,
-                       [h](World& w, int64_t n) { h(w).cli_set_local_player_number(n); });
+                       [](Hosting& h, int64_t n) { h.cli_set_local_player_number(n); });
   t.bind_call<int64_t, int64_t>("cli_set_peer_number", local_r,
-                                [h](World& w, int64_t pid, int64_t n) { h(w).cli_set_peer_number(pid, n); });
+                                [](Hosting& h, int64_t pid, int64_t n) { h.cli_set_peer_number(pid, n); });
   t.bind_call<int64_t, eng::Vec2>("cli_force_player_pos", local_r,
-                                  [h](World& w, int64_t pid, eng::Vec2 p) { h(w).cli_force_player_pos(pid, p); });
+                                  [](Hosting& h, int64_t pid, eng::Vec2 p) { h.cli_force_player_pos(pid, p); });
   t.bind_call<int64_t>("srv_register_character_kind", one_r,
-                       [h](World& w, int64_t k) { h(w).srv_register_character_kind(k); });
+                       [](Hosting& h, int64_t k) { h.srv_register_character_kind(k); });
   t.bind_call<eng::Vec2>("srv_set_desired_spawn", one_u,
-                         [h](World& w, eng::Vec2 p) { h(w).srv_set_desired_spawn(p); });
+                         [](Hosting& h, eng::Vec2 p) { h.srv_set_desired_spawn(p); });
   t.bind_call<int64_t, int64_t, double, double>(
       "srv_set_desired_stats", one_u,
-      [h](World& w, int64_t a, int64_t b, double c, double d) { h(w).srv_set_desired_stats(a, b, c, d); });
-  t.bind_call<bool>("srv_request_respawn", one_r, [h](World& w, bool keep) { h(w).srv_request_respawn(keep); },
+      [](Hosting& h, int64_t a, int64_t b, double c, double d) { h.srv_set_desired_stats(a, b, c, d); });
+  t.bind_call<bool>("srv_request_respawn", one_r, [](Hosting& h, bool keep) { h.srv_request_respawn(keep); },
                     false);
 }
 
 // --- Start-up -------------------------------------------------------------------------------------
 
 int Hosting::set_character(std::string_view name) {
-  for (size_t i = 0; i < CHARACTER_NAMES.size(); ++i)
-    if (name == CHARACTER_NAMES[i]) return int(i);
-  return DEFAULT_KIND;
+  const std::optional<CharacterKind> kind = character_from_name(name);
+  return kind ? int(*kind) : DEFAULT_KIND;
 }
 
 void Hosting::_try_bind_target() {
@@ -226,11 +228,7 @@ void Hosting::connect_lost_host() {
   eng::Context* c = &ctx();
   net.server_disconnected.connect(
       [c] {
-        for (eng::Node* n : c->tree().nodes_in_role("world"))
-          if (auto* w = dynamic_cast<World*>(n); w && w->run_start_up && w->hosting.is_current()) {
-            w->hosting._go_lobby_on_server_gone();
-            return;
-          }
+        if (Hosting* h = current_hosting(*c)) h->_go_lobby_on_server_gone();
       },
       {}, KEY);
 }
@@ -268,14 +266,14 @@ void Hosting::_server_init_world_from_session() {
   const eng::Record meta = WorldSave::read_meta(ctx(), name);
   auto send_seeds = [&](int64_t ws, int64_t as) {
     ctx().net().rpc(w_, "cli_set_world_seeds", ws, as);
-    w_.terrain._apply_world_seeds_and_init(ws, as);
+    terrain_._apply_world_seeds_and_init(ws, as);
   };
   auto as_new_world = [&](int64_t ws, int64_t as) {
     send_seeds(ws, as);
     const double wall = ctx().clock().unix_seconds();
     st()._dn_epoch_server_sec = wall;
     st()._sky_epoch_sec = wall;
-    st()._sky_wind = sky_wind_for(w_.st.terrain.appearance_seed);
+    st()._sky_wind = sky_wind_for(terrain_.state().appearance_seed);
     _broadcast_time_and_sky();
     save_world();
     _start_autosave(name);
@@ -295,13 +293,13 @@ void Hosting::_server_init_world_from_session() {
     send_seeds(ws, as);
     _broadcast_time_and_sky();
     WorldRecords r = records_for_save();
-    WorldFilesLink link(w_);
+    WorldFilesLink link(w_, terrain_);
     if (WorldSave::load_world(ctx(), name, r, link)) take_loaded_records(r);
     _start_autosave(name);
   } else {
     // Drawn from the world's own unseeded generator, the world seed first.
-    const int64_t ws = int64_t(w_.rng.next_u32()) & SEED_MASK;
-    const int64_t as = int64_t(w_.rng.next_u32()) & SEED_MASK;
+    const int64_t ws = int64_t(rng_.next_u32()) & SEED_MASK;
+    const int64_t as = int64_t(rng_.next_u32()) & SEED_MASK;
     as_new_world(ws, as);
   }
   const std::string id = WorldSave::ensure_world_id(ctx(), name);
@@ -387,7 +385,7 @@ void Hosting::_start_autosave(const std::string&) {
 
 WorldRecords Hosting::records_for_save() const {
   WorldRecords r = st().records;
-  const auto& t = w_.st.terrain;
+  const auto& t = terrain_.state();
   r.world_seed = t.world_seed;
   r.appearance_seed = t.appearance_seed;
   r.dn_epoch_server_sec = st()._dn_epoch_server_sec;
@@ -404,11 +402,11 @@ WorldRecords Hosting::records_for_save() const {
 }
 
 void Hosting::take_loaded_records(const WorldRecords& r) {
-  auto& t = w_.st.terrain;
+  auto& t = terrain_.state();
   t.cell_overrides.clear();
   t.removed_cells.clear();
-  for (const auto& o : r.cell_overrides) w_.terrain._record_override(o.cell, o.ac);
-  for (eng::Vec2i c : r.removed_cells) w_.terrain._record_removed(c);
+  for (const auto& o : r.cell_overrides) terrain_._record_override(o.cell, o.ac);
+  for (eng::Vec2i c : r.removed_cells) terrain_._record_removed(c);
   st()._dn_epoch_server_sec = r.dn_epoch_server_sec;
   st()._sky_epoch_sec = r.sky_epoch_sec;
   st()._sky_wind = r.sky_wind;
@@ -419,7 +417,7 @@ void Hosting::take_loaded_records(const WorldRecords& r) {
 
 void Hosting::save_world() {
   const std::string& name = ctx().singleton<GameSession>().current_world_name;
-  WorldFilesLink link(w_);
+  WorldFilesLink link(w_, terrain_);
   WorldSave::save_world(ctx(), name, records_for_save(), link);
 }
 
@@ -454,7 +452,7 @@ void Hosting::_client_apply_player_save_now(const std::string& world_id) {
 // --- Remote calls of start-up ---------------------------------------------------------------------
 
 void Hosting::cli_set_world_seeds(int64_t world_seed, int64_t appearance_seed) {
-  w_.terrain._apply_world_seeds_and_init(world_seed & SEED_MASK, appearance_seed & SEED_MASK);
+  terrain_._apply_world_seeds_and_init(world_seed & SEED_MASK, appearance_seed & SEED_MASK);
 }
 
 void Hosting::cli_set_world_identity(const std::string& world_id, const std::string&) {

@@ -11,20 +11,27 @@
 #include <string_view>
 
 #include "engine/core/record.hpp"
+#include "engine/core/signal.hpp"
 #include "engine/core/types.hpp"
 #include "engine/net/net_types.hpp"
 #include "engine/net/rpc_table.hpp"
 #include "game/hosting/hosting_state.hpp"
+#include "game/sky/day_night_clock.hpp"
 
 namespace eng {
 class Context;
 class Entity2D;
 class Node;
+class Rng;
 }  // namespace eng
+
+namespace world_model {
+class Terrain;
+}
 
 namespace game {
 
-class World;
+class PlayerWorld;
 
 // --- Entry points for the lobby -------------------------------------------------------------------
 
@@ -34,20 +41,11 @@ eng::Err start_hosting(eng::Context& ctx, uint16_t port, int max_clients = eng::
 // Joins a host; the world screen is shown in the frame the connection succeeds, before any of the
 // host's messages is handled. A failed attempt calls `on_failed` (the lobby's status text).
 eng::Err join_world(eng::Context& ctx, std::string_view address, int port, std::function<void()> on_failed = {});
-// Shows the world screen now (on the host after create_server, on a joiner once connected).
+// Shows the world screen now (on the host after create_server, on a joiner once connected). Defined by the
+// world's assembly, which alone knows how the screen is built.
 void open_world_screen(eng::Context& ctx);
 // The world screen's leave control: saves as the machine's role asks, closes the network, shows the lobby.
 void leave_to_lobby(eng::Context& ctx);
-
-// --- The sky's side of the day clock --------------------------------------------------------------
-
-// What the world tells the object in role "daynight"; the sky implements it.
-class DayNightClock {
- public:
-  virtual ~DayNightClock() = default;
-  virtual void set_cycle_length(double seconds) = 0;
-  virtual void set_cycle_epoch_from_server(double epoch, double server_now) = 0;
-};
 
 // --- The facet ------------------------------------------------------------------------------------
 
@@ -57,7 +55,7 @@ namespace hosting {
 // nothing (or the stated default).
 struct HostingHooks {
   // Makes the player object under the world. Empty: make_player.
-  std::function<eng::Entity2D*(World&, eng::PeerId pid, int kind, eng::Vec2 pos)> make_player;
+  std::function<eng::Entity2D*(eng::PeerId pid, int kind, eng::Vec2 pos)> make_player;
   // `cli_snap_teleport_to` on a player object. Empty: the Player's own.
   std::function<void(eng::Entity2D&, eng::Vec2)> snap_teleport;
   // Sends `cli_respawn_at` (pos, 10, 10, keep_inventory) on the player object to its owner (runs at
@@ -85,13 +83,17 @@ struct HostingHooks {
 
 class Hosting {
  public:
-  explicit Hosting(World& w);
+  // `world`: the world object (its children, its lifetime, the node its calls travel on); `players`: where
+  // player objects are made; `terrain`: the seeds and the edit record; `rng`: fresh seeds for a new world.
+  Hosting(eng::Entity2D& world, PlayerWorld& players, world_model::Terrain& terrain, eng::Rng& rng);
 
   HostingHooks hooks;
+  // Emitted on every machine when its own player object has been made.
+  eng::Signal<eng::Entity2D*> local_player_ready;
   HostingState& st();
   const HostingState& st() const;
 
-  static void register_rpcs(eng::RpcTable<World>& t);
+  static void register_rpcs(eng::RpcPart<Hosting>& t);
 
   // Called by the world object's start, in its order; see World::ready.
   void connect_peer_events();
@@ -181,8 +183,23 @@ class Hosting {
   eng::Context& ctx() const;
   void add_replicator(eng::Entity2D& player);
 
-  World& w_;
+  eng::Entity2D& w_;
+  PlayerWorld& players_;
+  world_model::Terrain& terrain_;
+  eng::Rng& rng_;
+  HostingState st_;
 };
+
+// The world object as the lobby's entry points find it among the objects in role "world".
+class HostedWorld {
+ public:
+  virtual ~HostedWorld() = default;
+  // The hosting facet of a world object that runs a world; null for a bare one (tests of one subsystem).
+  virtual Hosting* running_hosting() = 0;
+};
+
+// The hosting facet of the world screen being shown, if any.
+Hosting* current_hosting(eng::Context& ctx);
 
 }  // namespace hosting
 }  // namespace game

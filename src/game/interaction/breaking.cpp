@@ -6,7 +6,7 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/interaction/selected_item.hpp"
 #include "game/player/player.hpp"
-#include "game/world.hpp"
+#include "game/interaction/tile_edits.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
 
@@ -57,73 +57,72 @@ std::optional<BreakDrop> decide_break_drop(AtlasCoords ac, int alt, int item, bo
   return BreakDrop{own, 1, ac, alt, false};
 }
 
-void Breaking::register_rpcs(eng::RpcTable<World>& t) {
+void Breaking::register_rpcs(eng::RpcPart<Breaking>& t) {
   using eng::RpcMode, eng::Transfer;
   const eng::RpcSpec one_u{RpcMode::AnyPeer, false, Transfer::Unreliable};
   const eng::RpcSpec local_u{RpcMode::AnyPeer, true, Transfer::Unreliable};
-  auto b = [](World& w) -> Breaking& { return w.breaking; };
   t.bind_call<eng::Vec2i, int>("srv_request_break", one_u,
-                               [b](World& w, eng::Vec2i c, int item) { b(w).srv_request_break(c, item); });
-  t.bind_call<int>("cli_damage_selected_tool", local_u, [b](World& w, int n) { b(w).cli_damage_selected_tool(n); });
+                               [](Breaking& b, eng::Vec2i c, int item) { b.srv_request_break(c, item); });
+  t.bind_call<int>("cli_damage_selected_tool", local_u, [](Breaking& b, int n) { b.cli_damage_selected_tool(n); });
 }
 
 eng::Vec2 Breaking::_cell_world_center(Cell c) const {
-  return w_.ground ? w_.ground->cell_to_world(c) : cell_center(c);
+  return terrain_.ground() ? terrain_.ground()->cell_to_world(c) : cell_center(c);
 }
 
-Cell Breaking::_world_to_cell(eng::Vec2 p) const { return w_.ground ? w_.ground->world_to_cell(p) : world_to_cell(p); }
+Cell Breaking::_world_to_cell(eng::Vec2 p) const { return terrain_.ground() ? terrain_.ground()->world_to_cell(p) : world_to_cell(p); }
 
 bool Breaking::_try_break_at_world(eng::Vec2 world_pos) {
   const Cell cell = _world_to_cell(world_pos);
-  const int item = selected_item_id(w_.ctx().tree());
-  eng::Net& net = w_.ctx().net();
+  const int item = selected_item_id(world_.ctx().tree());
+  eng::Net& net = world_.ctx().net();
   if (net.is_server()) return _server_break_cell(cell, net.unique_id(), item);
-  net.call_host(w_, "srv_request_break", cell, item);
+  net.call_host(world_, "srv_request_break", cell, item);
   return true;
 }
 
 bool Breaking::_cell_is_breakable(Cell c) const {
-  if (!w_.ground || w_.st.interaction._protected_cells.contains(c)) return false;
-  if (w_.ground->cell_source(c) != SRC) return false;  // empty cells read as -1
-  const AtlasCoords ac = w_.ground->cell_atlas(c);
+  if (!terrain_.ground() || st_._protected_cells.contains(c)) return false;
+  if (terrain_.ground()->cell_source(c) != SRC) return false;  // empty cells read as -1
+  const AtlasCoords ac = terrain_.ground()->cell_atlas(c);
   return ac != T_CAVESTONE && ac != T_WATER;
 }
 
 bool Breaking::_server_break_cell(Cell c, eng::PeerId actor, int item, bool suppress_drop) {
-  eng::Net& net = w_.ctx().net();
+  eng::Net& net = world_.ctx().net();
   if (!net.is_server() || !_cell_is_breakable(c)) return false;
-  const AtlasCoords ac = w_.ground->cell_atlas(c);
-  const int alt = w_.ground->cell_alt(c);
-  const std::optional<BreakDrop> drop = decide_break_drop(ac, alt, item, suppress_drop, w_.rng);
+  const AtlasCoords ac = terrain_.ground()->cell_atlas(c);
+  const int alt = terrain_.ground()->cell_alt(c);
+  const std::optional<BreakDrop> drop = decide_break_drop(ac, alt, item, suppress_drop, rng_);
   if (drop && drop->box && hooks.break_box) hooks.break_box(c);
   const eng::Vec2 center = _cell_world_center(c);
   if (hooks.block_particles) hooks.block_particles(center, ac);
   if (std::find(LEAVES_CAVE_WALL.begin(), LEAVES_CAVE_WALL.end(), ac) != LEAVES_CAVE_WALL.end())
-    w_.edits.broadcast_set_cell(c, T_CAVESTONE);
+    edits_.broadcast_set_cell(c, T_CAVESTONE);
   else
-    w_.edits.broadcast_erase_cell(c);
+    edits_.broadcast_erase_cell(c);
   if (hooks.dig_sound) hooks.dig_sound(material_for_ac(ac), center);
   if (drop && !drop->box && drop->units > 0 && hooks.spawn_pickup) {
-    const eng::Vec2 base = center + eng::Vec2{w_.rng.randf_range(-6, 6), -10};
+    const eng::Vec2 base = center + eng::Vec2{rng_.randf_range(-6, 6), -10};
     for (int i = 0; i < drop->units; ++i)
-      hooks.spawn_pickup(drop->item, base + eng::Vec2{w_.rng.randf_range(-10, 10), -6}, drop->shown_ac,
+      hooks.spawn_pickup(drop->item, base + eng::Vec2{rng_.randf_range(-10, 10), -6}, drop->shown_ac,
                          drop->shown_alt);
   }
   if (_is_mining_tool(item)) {
-    if (actor == hosting::SERVER_ID)
+    if (actor == eng::SERVER_PEER)
       cli_damage_selected_tool(1);
     else
-      net.rpc_to(actor, w_, "cli_damage_selected_tool", 1);
+      net.rpc_to(actor, world_, "cli_damage_selected_tool", 1);
   }
   return true;
 }
 
 void Breaking::srv_request_break(Cell c, int item) {
-  if (!w_.ctx().net().is_server()) return;
-  const eng::PeerId s = w_.ctx().net().rpc_sender();
-  const eng::PeerId actor = s == 0 ? hosting::SERVER_ID : s;
-  eng::Entity2D* p = w_.st.hosting.players.get(actor);
-  if (!p || p->is_queued_for_free()) return;
+  if (!world_.ctx().net().is_server()) return;
+  const eng::PeerId s = world_.ctx().net().rpc_sender();
+  const eng::PeerId actor = s == 0 ? eng::SERVER_PEER : s;
+  eng::Entity2D* p = hooks.live_player ? hooks.live_player(actor) : nullptr;
+  if (!p) return;
   // A dead player's copy stays in the table until it respawns; it breaks nothing meanwhile.
   if (const auto* pl = dynamic_cast<const Player*>(p); pl && pl->is_dead()) return;
   if (_chebyshev(_world_to_cell(p->global_position()), c) > BREAK_REACH_CELLS) return;

@@ -7,10 +7,16 @@
 #include "engine/core/rng.hpp"
 #include "engine/net/net_types.hpp"
 #include "engine/net/rpc_table.hpp"
+#include "game/interaction/interaction_state.hpp"
 #include "game/world_model/tiles.hpp"
 
-namespace game {
-class World;
+namespace eng {
+class Entity2D;
+class Node;
+}
+
+namespace game::interaction {
+class TileEdits;
 }
 
 namespace game::interaction {
@@ -42,14 +48,19 @@ struct BreakHooks {
   std::function<void(world_model::Cell)> break_box;
   // The receiving machine's selected tool loses `amount` durability.
   std::function<void(int amount)> wear_selected_tool;
+  // The peer's player object while it is listed and not freed; null otherwise.
+  std::function<eng::Entity2D*(eng::PeerId)> live_player;
 };
 
 class Breaking {
  public:
-  explicit Breaking(World& w) : w_(w) {}
+  // `world`: the node the calls travel on; `st`: the protected cells; `rng`: the world's generator (drops).
+  Breaking(eng::Node& world, world_model::Terrain& terrain, TileEdits& edits, InteractionState& st, eng::Rng& rng)
+      : world_(world), terrain_(terrain), edits_(edits), st_(st), rng_(rng) {}
   BreakHooks hooks;
+  InteractionState& state() { return st_; }
 
-  static void register_rpcs(eng::RpcTable<World>& t);
+  static void register_rpcs(eng::RpcPart<Breaking>& t);
 
   // The cell's centre in world pixels, and the cell containing a world position.
   eng::Vec2 _cell_world_center(world_model::Cell c) const;
@@ -63,7 +74,11 @@ class Breaking {
   void cli_damage_selected_tool(int amount);
 
  private:
-  World& w_;
+  eng::Node& world_;
+  world_model::Terrain& terrain_;
+  TileEdits& edits_;
+  InteractionState& st_;
+  eng::Rng& rng_;
 };
 
 }  // namespace game::interaction

@@ -9,7 +9,8 @@
 #include "engine/render/viewport.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/interaction/selected_item.hpp"
-#include "game/world.hpp"
+#include "game/interaction/breaking.hpp"
+#include "game/world_model/terrain.hpp"
 #include "game/world_model/mining_tables.hpp"
 
 namespace game::interaction {
@@ -54,44 +55,44 @@ MiningEffects mining_step(InteractionState& s, const MiningFrame& f) {
   return out;
 }
 
-void Mining::register_rpcs(eng::RpcTable<World>& t) {
+void Mining::register_rpcs(eng::RpcPart<Mining>& t) {
   const eng::RpcSpec local_u{eng::RpcMode::AnyPeer, true, eng::Transfer::Unreliable};
-  t.bind_call<>("cli_reset_local_mine_progress", local_u, [](World& w) { w.mining.cli_reset_local_mine_progress(); });
+  t.bind_call<>("cli_reset_local_mine_progress", local_u, [](Mining& m) { m.cli_reset_local_mine_progress(); });
 }
 
 bool Mining::_is_trackable(Cell target, Cell player_cell) const {
-  if (!w_.ground || w_.ground->cell_source(target) < 0) return false;
+  if (!terrain_.ground() || terrain_.ground()->cell_source(target) < 0) return false;
   if (_chebyshev(target, player_cell) > BREAK_REACH_CELLS) return false;
-  const AtlasCoords ac = w_.ground->cell_atlas(target);
+  const AtlasCoords ac = terrain_.ground()->cell_atlas(target);
   return ac != T_CAVESTONE && ac != T_WATER;
 }
 
 void Mining::update(double dt) {
-  eng::Entity2D* player = w_.st.hosting.local_player.get();
-  if (!w_.ground || !player || player->is_queued_for_free()) return;
-  eng::Context& ctx = w_.ctx();
+  eng::Entity2D* player = hooks.local_player ? hooks.local_player() : nullptr;
+  if (!terrain_.ground() || !player || player->is_queued_for_free()) return;
+  eng::Context& ctx = world_.ctx();
   MiningFrame f;
   f.dt = dt;
-  f.target = w_.ground->world_to_cell(ctx.viewport().mouse_world());
+  f.target = terrain_.ground()->world_to_cell(ctx.viewport().mouse_world());
   f.want = ctx.input().is_mouse_button_pressed(eng::MouseButton::Left);
-  f.trackable = _is_trackable(f.target, w_.ground->world_to_cell(player->global_position()));
-  f.modal_open = w_.st.vitals._ui_modal_open;
-  const AtlasCoords ac = w_.ground->cell_atlas(f.target);
+  f.trackable = _is_trackable(f.target, terrain_.ground()->world_to_cell(player->global_position()));
+  f.modal_open = hooks.modal_open && hooks.modal_open();
+  const AtlasCoords ac = terrain_.ground()->cell_atlas(f.target);
   if (f.trackable) f.break_time = _effective_break_time_for_ac(ac, selected_item_id(ctx.tree()));
-  const MiningEffects e = mining_step(w_.st.interaction, f);
-  const eng::Vec2 center = w_.ground->cell_to_world(f.target);
+  const MiningEffects e = mining_step(st_, f);
+  const eng::Vec2 center = terrain_.ground()->cell_to_world(f.target);
   if (e.dust && hooks.dust) hooks.dust(center);
   if (e.sound && hooks.play_mining) hooks.play_mining(material_for_ac(ac));
   if (e.stop_sound && hooks.stop_mining) hooks.stop_mining();
   if (e.break_cell) {
     if (hooks.dust) hooks.dust(center);
-    w_.breaking._try_break_at_world(center);
+    breaking_._try_break_at_world(center);
   }
 }
 
 void Mining::cli_reset_local_mine_progress() {
-  w_.st.interaction._break_progress.clear();
-  w_.st.interaction._mining_sfx_cd = 0;
+  st_._break_progress.clear();
+  st_._mining_sfx_cd = 0;
   if (hooks.stop_mining) hooks.stop_mining();
 }
 

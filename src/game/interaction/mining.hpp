@@ -8,8 +8,17 @@
 #include "game/interaction/interaction_state.hpp"
 #include "game/world_model/tiles.hpp"
 
-namespace game {
-class World;
+namespace eng {
+class Entity2D;
+class Node;
+}
+
+namespace world_model {
+class Terrain;
+}
+
+namespace game::interaction {
+class Breaking;
 }
 
 namespace game::interaction {
@@ -36,6 +45,10 @@ struct MiningEffects {
 MiningEffects mining_step(InteractionState& s, const MiningFrame& f);
 
 struct MiningHooks {
+  // This machine's own player object; null while it has none.
+  std::function<eng::Entity2D*()> local_player;
+  // A modal panel is open: mouse play is off.
+  std::function<bool()> modal_open;
   std::function<void(eng::Vec2 center)> dust;
   std::function<void(world_model::TileMaterial)> play_mining;
   std::function<void()> stop_mining;
@@ -43,10 +56,13 @@ struct MiningHooks {
 
 class Mining {
  public:
-  explicit Mining(World& w) : w_(w) {}
+  // `st`: this machine's progress; at full progress `breaking` asks the host.
+  Mining(eng::Node& world, world_model::Terrain& terrain, Breaking& breaking, InteractionState& st)
+      : world_(world), terrain_(terrain), breaking_(breaking), st_(st) {}
   MiningHooks hooks;
+  InteractionState& state() { return st_; }
 
-  static void register_rpcs(eng::RpcTable<World>& t);
+  static void register_rpcs(eng::RpcPart<Mining>& t);
 
   // The step of the world's frame: reads the mouse, the local player and the hotbar.
   void update(double dt);
@@ -55,7 +71,10 @@ class Mining {
   void cli_reset_local_mine_progress();
 
  private:
-  World& w_;
+  eng::Node& world_;
+  world_model::Terrain& terrain_;
+  Breaking& breaking_;
+  InteractionState& st_;
 };
 
 }  // namespace game::interaction

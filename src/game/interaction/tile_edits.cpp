@@ -9,7 +9,6 @@
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "engine/tiles/tile_layer.hpp"
-#include "game/world.hpp"
 
 namespace game::interaction {
 
@@ -32,45 +31,44 @@ ChunkDiff chunk_diff_of(const world_model::TerrainState& st, world_model::ChunkC
   return d;
 }
 
-void TileEdits::register_rpcs(eng::RpcTable<World>& t) {
+void TileEdits::register_rpcs(eng::RpcPart<TileEdits>& t) {
   using eng::RpcMode, eng::Transfer;
   const eng::RpcSpec local_r{RpcMode::AnyPeer, true, Transfer::Reliable};
-  auto e = [](World& w) -> TileEdits& { return w.edits; };
   t.bind_call<eng::Vec2i, int, eng::Vec2i>(
-      "cli_set_cell", local_r, [e](World& w, eng::Vec2i c, int src, eng::Vec2i ac) { e(w).cli_set_cell(c, src, ac); });
-  t.bind_call<eng::Vec2i>("cli_erase_cell", local_r, [e](World& w, eng::Vec2i c) { e(w).cli_erase_cell(c); });
+      "cli_set_cell", local_r, [](TileEdits& e, eng::Vec2i c, int src, eng::Vec2i ac) { e.cli_set_cell(c, src, ac); });
+  t.bind_call<eng::Vec2i>("cli_erase_cell", local_r, [](TileEdits& e, eng::Vec2i c) { e.cli_erase_cell(c); });
   t.bind_call<eng::Vec2i, std::vector<eng::Vec2i>, std::vector<eng::Vec2i>, std::vector<eng::Vec2i>>(
       "cli_apply_chunk_diff", local_r,
-      [e](World& w, eng::Vec2i cc, const std::vector<eng::Vec2i>& cells, const std::vector<eng::Vec2i>& acs,
-          const std::vector<eng::Vec2i>& removed) { e(w).cli_apply_chunk_diff(cc, cells, acs, removed); });
+      [](TileEdits& e, eng::Vec2i cc, const std::vector<eng::Vec2i>& cells, const std::vector<eng::Vec2i>& acs,
+          const std::vector<eng::Vec2i>& removed) { e.cli_apply_chunk_diff(cc, cells, acs, removed); });
 }
 
 void TileEdits::broadcast_set_cell(Cell cell, AtlasCoords ac) {
-  if (!w_.ctx().net().is_server()) return;
-  w_.ctx().net().rpc(w_, "cli_set_cell", cell, SRC, ac);
+  if (!world_.ctx().net().is_server()) return;
+  world_.ctx().net().rpc(world_, "cli_set_cell", cell, SRC, ac);
 }
 
 void TileEdits::broadcast_erase_cell(Cell cell) {
-  if (!w_.ctx().net().is_server()) return;
-  w_.ctx().net().rpc(w_, "cli_erase_cell", cell);
+  if (!world_.ctx().net().is_server()) return;
+  world_.ctx().net().rpc(world_, "cli_erase_cell", cell);
 }
 
 void TileEdits::answer_chunk_diff(eng::PeerId asker, world_model::ChunkCoord cc) {
-  if (!w_.ctx().net().is_server()) return;
-  const ChunkDiff d = chunk_diff_of(w_.st.terrain, cc);
-  w_.ctx().net().rpc_to(asker, w_, "cli_apply_chunk_diff", cc, d.cells, d.acs, d.removed);
+  if (!world_.ctx().net().is_server()) return;
+  const ChunkDiff d = chunk_diff_of(terrain_.state(), cc);
+  world_.ctx().net().rpc_to(asker, world_, "cli_apply_chunk_diff", cc, d.cells, d.acs, d.removed);
 }
 
 void TileEdits::cli_set_cell(Cell cell, int source, AtlasCoords ac) {
   if (source != SRC || !world_model::in_atlas(ac)) return;
-  if (w_.ground) w_.ground->set_cell(cell, SRC, ac, 0);
-  w_.terrain._record_override(cell, ac);
+  if (terrain_.ground()) terrain_.ground()->set_cell(cell, SRC, ac, 0);
+  terrain_._record_override(cell, ac);
   if (hooks.after_set_cell) hooks.after_set_cell(cell);
 }
 
 void TileEdits::cli_erase_cell(Cell cell) {
-  if (w_.ground) w_.ground->erase_cell(cell);
-  w_.terrain._record_removed(cell);
+  if (terrain_.ground()) terrain_.ground()->erase_cell(cell);
+  terrain_._record_removed(cell);
   if (hooks.after_erase_cell) hooks.after_erase_cell(cell);
 }
 
@@ -80,12 +78,12 @@ void TileEdits::cli_apply_chunk_diff(world_model::ChunkCoord, const std::vector<
   for (size_t i = 0; i < n; ++i) {
     if (!world_model::in_atlas(acs[i])) continue;
     // A cell this peer already holds in its record was painted by generation or by the change itself.
-    if (!w_.terrain._is_painted_locked(cells[i]) && w_.ground) w_.ground->set_cell(cells[i], SRC, acs[i], 0);
-    w_.terrain._record_override(cells[i], acs[i]);
+    if (!terrain_._is_painted_locked(cells[i]) && terrain_.ground()) terrain_.ground()->set_cell(cells[i], SRC, acs[i], 0);
+    terrain_._record_override(cells[i], acs[i]);
   }
   for (const Cell& c : removed) {
-    if (w_.ground) w_.ground->erase_cell(c);
-    w_.terrain._record_removed(c);
+    if (terrain_.ground()) terrain_.ground()->erase_cell(c);
+    terrain_._record_removed(c);
   }
 }
 

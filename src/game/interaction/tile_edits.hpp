@@ -8,8 +8,8 @@
 #include "engine/net/rpc_table.hpp"
 #include "game/world_model/terrain.hpp"
 
-namespace game {
-class World;
+namespace eng {
+class Node;
 }
 
 namespace game::interaction {
@@ -30,10 +30,11 @@ struct TileEditHooks {
 
 class TileEdits {
  public:
-  explicit TileEdits(World& w) : w_(w) {}
+  // `world`: the node the changes travel on; `terrain`: the layer and the edit record they change.
+  TileEdits(eng::Node& world, world_model::Terrain& terrain) : world_(world), terrain_(terrain) {}
   TileEditHooks hooks;
 
-  static void register_rpcs(eng::RpcTable<World>& t);
+  static void register_rpcs(eng::RpcPart<TileEdits>& t);
 
   // Host: the tile change or erase to every peer, applied here first.
   void broadcast_set_cell(world_model::Cell cell, world_model::AtlasCoords ac);
@@ -49,7 +50,8 @@ class TileEdits {
                             const std::vector<world_model::Cell>& removed);
 
  private:
-  World& w_;
+  eng::Node& world_;
+  world_model::Terrain& terrain_;
 };
 
 }  // namespace game::interaction

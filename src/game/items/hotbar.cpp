@@ -13,7 +13,7 @@
 #include "engine/render/sprite.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 #include "game/items/item_slot.hpp"
 #include "game/items/tool_durability.hpp"
 #include "game/player/player.hpp"

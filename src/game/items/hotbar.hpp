@@ -12,7 +12,8 @@
 #include "engine/core/record.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/widget.hpp"
-#include "game/hosting/player_save.hpp"
+#include "game/session/player_save.hpp"
+#include "game/world_model/items.hpp"
 
 namespace game::items {
 
@@ -37,7 +38,7 @@ class Hotbar final : public eng::Widget, public SaveSlots, public interaction::S
   static constexpr int SLOT_COUNT = 7;
   static constexpr int VISUAL_SLOTS = 8;
   static constexpr int INV_BTN_INDEX = 7;
-  static constexpr int ITEM_CRAFT = 7;
+  static constexpr int ITEM_CRAFT = world_model::ITEM_CRAFT;
   static constexpr const char* COUNT_FONT = "Shag-Lounge.otf";
 
   Hotbar();

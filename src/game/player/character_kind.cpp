@@ -78,7 +78,7 @@ double AnimOffsets::of(std::string_view anim) const {
 std::span<const CharacterInfo, CHARACTER_COUNT> characters() { return TABLE; }
 
 CharacterKind character_from_int(int k) {
-  return k >= 0 && k < CHARACTER_COUNT ? CharacterKind(k) : CharacterKind::DOVVIN;
+  return k >= 0 && k < CHARACTER_COUNT ? CharacterKind(k) : DEFAULT_CHARACTER;
 }
 
 const CharacterInfo& character_info(CharacterKind k) { return TABLE[size_t(character_from_int(int(k)))]; }

@@ -17,6 +17,8 @@ enum class CharacterKind : int {
   FRULLO, PLISSET, GRUDDEN, VENNA, OSKIN, JOBBLE, NUPPET, SKELLO, MUFTIK, CAVVIT,
 };
 inline constexpr int CHARACTER_COUNT = 20;
+// Who a player is until they pick someone else.
+inline constexpr CharacterKind DEFAULT_CHARACTER = CharacterKind::DOVVIN;
 
 // The ten animations every character's set holds, in the column order of the offset tables.
 inline constexpr std::array<std::string_view, 10> ANIM_NAMES{

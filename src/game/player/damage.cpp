@@ -9,13 +9,13 @@
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "engine/scene/tween.hpp"
-#include "game/hosting/game_session.hpp"
-#include "game/hosting/player_save.hpp"
+#include "game/session/game_session.hpp"
+#include "game/session/player_save.hpp"
 #include "game/player/player.hpp"
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
 
 namespace game {
 
@@ -190,7 +190,7 @@ void die(Player& p) {
   const eng::Vec2 pos = p.position;
   call(v.hooks.stop_loopers_everywhere, p);
   relay(p, "cli_do_death_fx", "srv_relay_death_fx", pos, flip_left);
-  if (World* w = p.world()) show_death_screen(*w);
+  if (PlayerWorld* w = p.world()) show_death_screen(*w);
   p._punch_camera_zoom();
 }
 
@@ -225,14 +225,14 @@ void play_death_fx(Player& p, eng::Vec2 pos, bool flip_left) {
     vv._death_fade_tween->to([sp] { return double(sp->modulate.a); }, [sp](double a) { sp->modulate.a = float(a); },
                              0.0, DEATH_FADE_SEC, eng::Trans::Sine, eng::Ease::Out);
     if (!pl->is_owned_here()) return;
-    World* w = pl->world();
+    PlayerWorld* w = pl->world();
     if (!w) return;
     vv.gas_requests += 1;
     eng::Net& net = pl->ctx().net();
     if (net.is_server())
-      net.rpc(*w, "cli_spawn_white_gas", pos);
+      net.rpc(w->world_node(), "cli_spawn_white_gas", pos);
     else
-      net.call_host(*w, "srv_spawn_white_gas", pos);
+      net.call_host(w->world_node(), "srv_spawn_white_gas", pos);
   });
 }
 

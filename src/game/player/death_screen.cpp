@@ -12,7 +12,7 @@
 #include "engine/ui/widget.hpp"
 #include "game/player/player.hpp"
 #include "game/player/vitals_world.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
 
 namespace game {
 
@@ -90,10 +90,8 @@ void DeathScreen::layout() {
   }
 }
 
-World* DeathScreen::world() const {
-  for (eng::Node* n = parent(); n; n = n->parent())
-    if (auto* w = dynamic_cast<World*>(n)) return w;
-  return is_inside_tree() ? tree().first_in_role_as<World>("world") : nullptr;
+PlayerWorld* DeathScreen::world() const {
+  return player_world_of(*this);
 }
 
 bool DeathScreen::shown() const { return death_overlay && death_overlay->visible; }
@@ -124,12 +122,12 @@ void DeathScreen::show_death() {
 
 void DeathScreen::hide_death() {
   if (death_overlay) death_overlay->visible = false;
-  if (World* w = world()) ui_lock(*w, false);
+  if (PlayerWorld* w = world()) ui_lock(*w, false);
 }
 
 void DeathScreen::_on_respawn_pressed() {
   hide_death();
-  if (World* w = world()) request_respawn(*w, false);
+  if (PlayerWorld* w = world()) request_respawn(*w, false);
 }
 
 void DeathScreen::_on_watch_ad_pressed() {
@@ -152,7 +150,7 @@ void DeathScreen::_on_rewarded_granted() {
   Player* me = local_player(ctx());
   if (me && !me->is_dead()) return;
   hide_death();
-  if (World* w = world()) request_respawn(*w, true);
+  if (PlayerWorld* w = world()) request_respawn(*w, true);
 }
 
 }  // namespace game

@@ -14,7 +14,7 @@ class Widget;
 
 namespace game {
 
-class World;
+class PlayerWorld;
 
 inline constexpr const char* DEATH_FONT = "Shag-Lounge.otf";
 inline constexpr const char* DEATH_TITLE = "YOU DIED";
@@ -67,7 +67,7 @@ class DeathScreen final : public eng::Node {
   void _set_ad_loading(bool loading);
 
  private:
-  World* world() const;
+  PlayerWorld* world() const;
   void layout();
 };
 

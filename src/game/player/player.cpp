@@ -10,14 +10,14 @@
 #include "engine/physics/physics_queries.hpp"
 #include "engine/scene/tween.hpp"
 #include "engine/tiles/tile_layer.hpp"
-#include "game/hosting/game_session.hpp"
-#include "game/hosting/player_save.hpp"
+#include "game/session/game_session.hpp"
+#include "game/session/player_save.hpp"
 #include "engine/net/net.hpp"
 #include "game/player/damage.hpp"
 #include "game/player/peer_identity.hpp"
 #include "game/player/space_fade.hpp"
 #include "game/player/vitals.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
 
 namespace game {
 
@@ -58,6 +58,7 @@ Player::Player(eng::PeerId pid) : eng::KinematicBody(name_for(pid)) {
   collision_layer = 1u << 1;
   collision_mask = eng::TERRAIN_MASK;
   safe_margin = SAFE_MARGIN_PX;
+  max_overlap_lift_px = MAX_OVERLAP_LIFT_PX;
   floor_snap_length = FLOOR_SNAP;
 
   krundy_glow = add(std::make_unique<GlowLight>());
@@ -79,15 +80,18 @@ eng::CollisionShape* Player::collider(CharacterKind k) const { return colliders_
 
 eng::Area* Player::hurtbox() const { return hurtbox_.get(); }
 
-World* Player::world() const {
-  for (eng::Node* n = parent(); n; n = n->parent())
-    if (auto* w = dynamic_cast<World*>(n)) return w;
-  return is_inside_tree() ? tree().first_in_role_as<World>("world") : nullptr;
+PlayerWorld* Player::world() const { return player_world_of(*this); }
+
+PlayerWorld* player_world_of(const eng::Node& n) {
+  for (eng::Node* up = n.parent(); up; up = up->parent())
+    if (auto* w = dynamic_cast<PlayerWorld*>(up)) return w;
+  return n.is_inside_tree() ? dynamic_cast<PlayerWorld*>(n.tree().first_in_role("world")) : nullptr;
 }
 
 double Player::block_size() const {
-  World* w = world();
-  if (w && w->ground && w->ground->tile_set()) return double(w->ground->tile_size().x);
+  const PlayerWorld* w = world();
+  const eng::TileLayer* ground = w ? w->ground_layer() : nullptr;
+  if (ground && ground->tile_set()) return double(ground->tile_size().x);
   return FALL_BLOCK_FALLBACK;
 }
 
@@ -494,17 +498,17 @@ void Player::_die() {
 // ---------------------------------------------------------------------------------------------------------
 // The factory the spawn broadcast calls
 
-Player* make_player(World& world, eng::PeerId pid, int kind, eng::Vec2 pos) {
+Player* make_player(PlayerWorld& world, eng::PeerId pid, int kind, eng::Vec2 pos) {
   auto made = std::make_unique<Player>(pid);
-  if (world.is_inside_tree()) world.ctx().singleton<PlayerInstallers>().install(*made);
-  Player* p = world.add(std::move(made));
+  if (world.world_node().is_inside_tree()) world.install_player_hooks(*made);
+  Player* p = world.world_node().add(std::move(made));
   p->position = pos;
   p->apply_kind(kind);
   return p;
 }
 
 Player* make_player(eng::Context& ctx, eng::PeerId pid, int kind, eng::Vec2 pos) {
-  World* w = ctx.tree().first_in_role_as<World>("world");
+  auto* w = dynamic_cast<PlayerWorld*>(ctx.tree().first_in_role("world"));
   return w ? make_player(*w, pid, kind, pos) : nullptr;
 }
 

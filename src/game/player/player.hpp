@@ -23,6 +23,7 @@
 #include "engine/scene/node_ref.hpp"
 #include "game/player/character_kind.hpp"
 #include "game/player/player_hooks.hpp"
+#include "game/world_model/tiles.hpp"
 
 namespace eng {
 class Context;
@@ -32,7 +33,7 @@ class AudioStream;
 
 namespace game {
 
-class World;
+class PlayerWorld;
 
 // What the animation state machine believes the sprite is showing.
 enum class AnimState { IDLE, WALK, RUN, JUMP, FALL, HURT, DEAD, TRANSITION };
@@ -58,6 +59,8 @@ class Player : public eng::KinematicBody {
   static constexpr double COYOTE_TIME = 0.12;
   static constexpr double FLOOR_SNAP = 6.0;
   static constexpr double SAFE_MARGIN_PX = 0.3;
+  // Spawned or teleported inside solid ground, the player is lifted out through at most this much of it.
+  static constexpr double MAX_OVERLAP_LIFT_PX = 12.0 * world_model::CELL_SIZE_PX;
   static constexpr int STEP_HEIGHT = 6;
   static constexpr double STEP_COOLDOWN = 0.08;
   static constexpr double REVERSE_MIN_SPEED = 20.0;  // below this a reversal accelerates normally
@@ -87,7 +90,7 @@ class Player : public eng::KinematicBody {
   // Falls and the abyss.
   static constexpr int FALL_DAMAGE_AMOUNT = 1;
   static constexpr int FALL_EXTRA_EVERY_BLOCKS = 2;
-  static constexpr double FALL_BLOCK_FALLBACK = 74.0;
+  static constexpr double FALL_BLOCK_FALLBACK = world_model::CELL_SIZE_PX;
   static constexpr double ABYSS_Y = 13000.0;
   static constexpr double ABYSS_TICK_SEC = 0.5;
   static constexpr double TP_GUARD_BLOCKS = 0.75;
@@ -196,7 +199,7 @@ class Player : public eng::KinematicBody {
   bool is_dead() const { return _dead; }
   bool is_owned_here();
   double block_size() const;
-  World* world() const;
+  PlayerWorld* world() const;
   // Suspends or restores floor snapping (snap length 0 or FLOOR_SNAP).
   void set_snap_suspended(bool on);
 
@@ -303,25 +306,10 @@ class Player : public eng::KinematicBody {
   eng::NodeRef<eng::Area> hurtbox_;
 };
 
-// What every new player object gets before it starts: each subsystem adds its hook installer once (at boot,
-// through ctx.singleton<PlayerInstallers>()), and make_player runs them in the order they were added, so the
-// hooks of the start (saved statistics, HUD, surface) are in place when it runs.
-class PlayerInstallers final : public eng::Node {
- public:
-  PlayerInstallers() : eng::Node("PlayerInstallers") {}
-  void add(std::function<void(Player&)> install) { installers_.push_back(std::move(install)); }
-  void install(Player& p) const {
-    for (const auto& fn : installers_) fn(p);
-  }
-
- private:
-  std::vector<std::function<void(Player&)>> installers_;
-};
-
-// Creates the player of `pid` under the world, in the spawn order: owner, name, the installers' hooks, added
+// Creates the player of `pid` under the world, in the spawn order: owner, name, the world's hooks, added
 // under the world (the object starts), placed at `pos`, then the character applied (an unknown value plays
 // as DOVVIN).
-Player* make_player(World& world, eng::PeerId pid, int kind, eng::Vec2 pos);
+Player* make_player(PlayerWorld& world, eng::PeerId pid, int kind, eng::Vec2 pos);
 // The same under the context's world object (role "world"); none without one.
 Player* make_player(eng::Context& ctx, eng::PeerId pid, int kind, eng::Vec2 pos);
 

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "engine/assets/assets.hpp"
-#include "engine/audio/synth.hpp"
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "engine/tiles/tile_layer.hpp"
@@ -15,7 +14,8 @@
 #include "game/player/sound_relay.hpp"
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
+#include "game/world_model/sound_recipes.hpp"
 
 namespace game {
 
@@ -60,7 +60,7 @@ std::string_view dig_sound_for(SurfaceKind k) {
   return NAMES[size_t(k)];
 }
 
-World* world_of(Player& p) { return p.world(); }
+PlayerWorld* world_of(Player& p) { return p.world(); }
 
 // The ambience players are plain ones; the rest follow the player.
 void stop_if_playing(Player& p, std::string_view name) {
@@ -72,7 +72,7 @@ void stop_if_playing(Player& p, std::string_view name) {
 // No world object: nothing is sent.
 void relay(Player& p, int64_t kind, const std::string& path, eng::Vec2 pos, double vol_db) {
   if (path.empty() || !p.is_inside_tree()) return;
-  if (auto* w = dynamic_cast<World*>(p.tree().first_in_role("world"))) send_player_sfx(*w, kind, path, pos, vol_db);
+  if (auto* w = dynamic_cast<PlayerWorld*>(p.tree().first_in_role("world"))) send_player_sfx(*w, kind, path, pos, vol_db);
 }
 
 const std::string& draw(Player& p, const std::vector<std::string>& bank) {
@@ -153,7 +153,7 @@ std::optional<SurfaceKind> surface_kind_of_tile(AtlasCoords ac) {
 void register_player_sound_assets(eng::ProceduralCatalog& catalog) {
   auto add = [&catalog](const std::string& path, std::string_view synth_name) {
     catalog.add_sound(path, [name = std::string(synth_name)](std::string_view) {
-      return eng::synth::make_sound(name).value_or(eng::AudioStream{});
+      return make_sound(name).value_or(eng::AudioStream{});
     });
   };
   for (const BankDef& d : bank_defs()) {
@@ -187,43 +187,33 @@ eng::AudioPlayer2D* sound_player(Player& p, std::string_view name) {
   return dynamic_cast<eng::AudioPlayer2D*>(p.find(name));
 }
 
-void install_player_sounds(Player& p) {
+void add_player_sound_nodes(Player& p) {
   sounds_of(p);
   add_sound_players(p);
-  PlayerHooks& h = p.hooks;
-  h.sample_surface = [](Player& pl) {
-    give_template_streams(pl);
-    sample_start_surface(pl);
-  };
-  h.footstep_cadence = [](Player& pl, double dt, bool running) { _update_step_cadence(pl, dt, running); };
-  h.swim_stroke_cadence = [](Player& pl, double dt) { _update_swim_cadence(pl, dt); };
-  h.jump_sound = [](Player& pl, bool running) { _play_jump_one_shot(pl, running); };
-  h.stop_falling_sound = [](Player& pl) { _set_falling_audio(pl, false); };
-  h.start_falling_sound = [](Player& pl) { _set_falling_audio(pl, true); };
-  h.stop_swim_strokes = [](Player& pl) { _stop_swim_strokes(pl); };
-  h.fall_land_sound = [](Player& pl, int blocks, bool water) { _play_fall_land_sound(pl, blocks, water); };
-  VitalsHooks& v = vitals_of(p).hooks;
-  v.hurt_sound = [](Player& pl) { hitsound(pl); };
-  v.stop_looping_sfx = [](Player& pl) { _stop_looping_sfx(pl); };
-  v.stop_loopers_everywhere = [](Player& pl) { stop_player_loopers_everywhere(pl); };
-  v.burst_sound = [](Player& pl) { play_burst_sound(pl); };
+}
+
+void sample_surface_at_start(Player& p) {
+  give_template_streams(p);
+  sample_start_surface(p);
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Surface
 
 bool _is_cell_collidable(Player& p, world_model::Cell c) {
-  World* w = world_of(p);
-  if (!w || !w->ground || !w->ground->tile_set()) return false;
-  const int source = w->ground->cell_source(c);
+  PlayerWorld* w = world_of(p);
+  const eng::TileLayer* ground = w ? w->ground_layer() : nullptr;
+  if (!ground || !ground->tile_set()) return false;
+  const int source = ground->cell_source(c);
   if (source < 0) return false;
-  return w->ground->tile_set()->collides(source, w->ground->cell_atlas(c), w->ground->cell_alt(c));
+  return ground->tile_set()->collides(source, ground->cell_atlas(c), ground->cell_alt(c));
 }
 
 std::optional<world_model::Cell> _surface_cell_below_feet(Player& p, int max_down) {
-  World* w = world_of(p);
-  if (!w || !w->ground) return std::nullopt;
-  const eng::Vec2 feet = p.global_position() + eng::Vec2{0, FEET_SAMPLE_OFFSET} - w->ground->global_position();
+  PlayerWorld* w = world_of(p);
+  const eng::TileLayer* ground = w ? w->ground_layer() : nullptr;
+  if (!ground) return std::nullopt;
+  const eng::Vec2 feet = p.global_position() + eng::Vec2{0, FEET_SAMPLE_OFFSET} - ground->global_position();
   const world_model::Cell top = world_model::world_to_cell(feet);
   for (int i = 0; i <= max_down; ++i)
     if (const world_model::Cell c{top.x, top.y + i}; _is_cell_collidable(p, c)) return c;
@@ -233,7 +223,7 @@ std::optional<world_model::Cell> _surface_cell_below_feet(Player& p, int max_dow
 std::optional<SurfaceKind> _surface_kind_at_feet(Player& p) {
   const std::optional<world_model::Cell> cell = _surface_cell_below_feet(p);
   if (!cell) return std::nullopt;
-  return surface_kind_of_tile(world_of(p)->ground->cell_atlas(*cell));
+  return surface_kind_of_tile(world_of(p)->ground_layer()->cell_atlas(*cell));
 }
 
 SoundBanks _surface_banks(Player& p) {
@@ -437,37 +427,37 @@ void _broadcast_hit_sfx(Player& p, const std::string& path, eng::Vec2 pos) {
 // Stopping a dead player's loops everywhere
 
 void stop_player_loopers_everywhere(Player& p) {
-  auto* w = dynamic_cast<World*>(p.tree().first_in_role("world"));
+  auto* w = dynamic_cast<PlayerWorld*>(p.tree().first_in_role("world"));
   if (!w) return;
   eng::Net& net = p.ctx().net();
   const int64_t pid = net.unique_id();
   if (net.is_server())
-    net.rpc(*w, "cli_stop_player_loopers", pid);
+    net.rpc(w->world_node(), "cli_stop_player_loopers", pid);
   else
-    net.call_host(*w, "srv_relay_stop_player_loopers", pid);
+    net.call_host(w->world_node(), "srv_relay_stop_player_loopers", pid);
 }
 
-void cli_stop_player_loopers(World& w, int64_t pid) {
+void cli_stop_player_loopers(PlayerWorld& w, int64_t pid) {
   Player* p = player_by_peer(w, eng::PeerId(pid));
   if (!p || p->is_queued_for_free()) return;
   _stop_looping_sfx(*p);
   _set_falling_audio(*p, false);
 }
 
-void srv_relay_stop_player_loopers(World& w, int64_t pid) {
-  eng::Net& net = w.ctx().net();
+void srv_relay_stop_player_loopers(PlayerWorld& w, int64_t pid) {
+  eng::Net& net = w.world_node().ctx().net();
   if (!net.is_server()) return;
   const eng::PeerId sender = net.rpc_sender() == 0 ? net.unique_id() : net.rpc_sender();
   if (pid != int64_t(sender)) return;  // a peer may stop only its own player's loops
-  net.rpc(w, "cli_stop_player_loopers", pid);
+  net.rpc(w.world_node(), "cli_stop_player_loopers", pid);
 }
 
-void bind_player_sound_world_rpcs(eng::RpcTable<World>& t) {
+void bind_player_sound_world_rpcs(eng::RpcPart<PlayerWorld>& t) {
   using eng::RpcMode, eng::Transfer;
   t.bind_call<int64_t>("cli_stop_player_loopers", {RpcMode::AnyPeer, true, Transfer::Unreliable},
-                       [](World& w, int64_t pid) { cli_stop_player_loopers(w, pid); });
+                       [](PlayerWorld& w, int64_t pid) { cli_stop_player_loopers(w, pid); });
   t.bind_call<int64_t>("srv_relay_stop_player_loopers", {RpcMode::AnyPeer, false, Transfer::Reliable},
-                       [](World& w, int64_t pid) { srv_relay_stop_player_loopers(w, pid); });
+                       [](PlayerWorld& w, int64_t pid) { srv_relay_stop_player_loopers(w, pid); });
 }
 
 }  // namespace game

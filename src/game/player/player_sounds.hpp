@@ -20,7 +20,7 @@ class ProceduralCatalog;
 namespace game {
 
 class Player;
-class World;
+class PlayerWorld;
 
 using SurfaceKind = world_model::TileMaterial;
 
@@ -77,8 +77,10 @@ class PlayerSounds final : public eng::Node {
   SurfaceKind _last_surface_kind = SurfaceKind::Grass;
 };
 
-// Adds the sound players and the cadence state, and fills the player's and the statistics' sound hooks.
-void install_player_sounds(Player& p);
+// Adds the sound players and the cadence state; the world's assembly fills the sound hooks.
+void add_player_sound_nodes(Player& p);
+// The start's sample: the template streams handed out, the surface under the feet read.
+void sample_surface_at_start(Player& p);
 // Every sound path this subsystem plays, made by the synthesiser.
 void register_player_sound_assets(eng::ProceduralCatalog& catalog);
 
@@ -122,8 +124,8 @@ void _broadcast_hit_sfx(Player& p, const std::string& path, eng::Vec2 pos);
 
 // The death's stop of a player's looping sounds on every machine.
 void stop_player_loopers_everywhere(Player& p);
-void cli_stop_player_loopers(World& w, int64_t pid);
-void srv_relay_stop_player_loopers(World& w, int64_t pid);
-void bind_player_sound_world_rpcs(eng::RpcTable<World>& t);
+void cli_stop_player_loopers(PlayerWorld& w, int64_t pid);
+void srv_relay_stop_player_loopers(PlayerWorld& w, int64_t pid);
+void bind_player_sound_world_rpcs(eng::RpcPart<PlayerWorld>& t);
 
 }  // namespace game

@@ -12,7 +12,7 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/player/player.hpp"
 #include "game/player/stats_hud.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
 
 namespace game {
 
@@ -24,8 +24,8 @@ void call(const Fn& fn, Args&&... args) {
 }
 
 eng::TileLayer* ground_of(const Player& p) {
-  World* w = p.world();
-  return w ? w->ground : nullptr;
+  PlayerWorld* w = p.world();
+  return w ? w->ground_layer() : nullptr;
 }
 
 template <class Sound>
@@ -175,18 +175,9 @@ void reset_uw_fall_anim(Player& p) {
   if (p.sprite) p.sprite->speed_scale = 1;
 }
 
-void install_water(Player& p) {
-  PlayerHooks& h = p.hooks;
-  h.measure_water = [then = h.measure_water](Player& pl, double dt) {
-    pl._submerged_frac = measure_submergence(pl);
-    pl._in_water = pl._submerged_frac >= Player::WATER_ENTER_THRESHOLD;
-    if (then) then(pl, dt);
-  };
-  h.water_events = water_events;
-  h.swim_rule = swim_rule;
-  h.water_exit_pop = water_exit_pop;
-  h.drive_underwater_fall_anim = drive_underwater_fall_anim;
-  h.reset_uw_fall_anim = reset_uw_fall_anim;
+void take_water_measurement(Player& p) {
+  p._submerged_frac = measure_submergence(p);
+  p._in_water = p._submerged_frac >= Player::WATER_ENTER_THRESHOLD;
 }
 
 }  // namespace game

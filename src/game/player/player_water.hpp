@@ -42,7 +42,7 @@ void water_exit_pop(Player& p);
 void drive_underwater_fall_anim(Player& p, double dt);
 void reset_uw_fall_anim(Player& p);
 
-// Fills the player's water hooks. The measurement runs ahead of whatever measure_water held before.
-void install_water(Player& p);
+// The first point of the ordinary step: the submerged share of the body and the in-water flag.
+void take_water_measurement(Player& p);
 
 }  // namespace game

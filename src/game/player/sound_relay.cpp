@@ -8,7 +8,7 @@
 #include "engine/audio/audio_player.hpp"
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
 
 namespace game {
 
@@ -18,9 +18,9 @@ bool finite(eng::Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 }  // namespace
 
-void cli_play_player_sfx(World& w, int64_t pid, int64_t kind, const std::string& stream_path, eng::Vec2 pos,
+void cli_play_player_sfx(PlayerWorld& w, int64_t pid, int64_t kind, const std::string& stream_path, eng::Vec2 pos,
                          double vol_db) {
-  eng::Context& ctx = w.ctx();
+  eng::Context& ctx = w.world_node().ctx();
   if (pid == int64_t(ctx.net().unique_id())) return;  // the owner has played its own copy already
   if (!finite(pos) || !std::isfinite(vol_db)) return;
   // A path from another machine may only name a packaged sound: anything else is silently dropped.
@@ -37,45 +37,45 @@ void cli_play_player_sfx(World& w, int64_t pid, int64_t kind, const std::string&
   player->attenuation = RELAY_ATTENUATION;
   player->max_distance = RELAY_MAX_DISTANCE;
   player->pitch = kind == SFX_KIND_PICKUP ? ctx.rng().randf_range(PICKUP_PITCH_MIN, PICKUP_PITCH_MAX) : 1.0;
-  eng::AudioPlayer2D* made = w.add(std::move(player));
+  eng::AudioPlayer2D* made = w.world_node().add(std::move(player));
   made->finished.connect([made] { made->free_later(); }, made->lifetime());
   made->play();
 }
 
-void _server_broadcast_player_sfx(World& w, int64_t pid, int64_t kind, const std::string& stream_path,
+void _server_broadcast_player_sfx(PlayerWorld& w, int64_t pid, int64_t kind, const std::string& stream_path,
                                   eng::Vec2 pos, double vol_db) {
-  eng::Net& net = w.ctx().net();
+  eng::Net& net = w.world_node().ctx().net();
   if (!net.is_server()) return;
-  net.rpc(w, "cli_play_player_sfx", pid, kind, stream_path, pos, vol_db);
+  net.rpc(w.world_node(), "cli_play_player_sfx", pid, kind, stream_path, pos, vol_db);
 }
 
-void srv_request_player_sfx(World& w, int64_t kind, const std::string& stream_path, eng::Vec2 pos,
+void srv_request_player_sfx(PlayerWorld& w, int64_t kind, const std::string& stream_path, eng::Vec2 pos,
                             double vol_db) {
-  eng::Net& net = w.ctx().net();
+  eng::Net& net = w.world_node().ctx().net();
   if (!net.is_server()) return;
   const eng::PeerId sender = net.rpc_sender();
   _server_broadcast_player_sfx(w, sender == 0 ? net.unique_id() : sender, kind, stream_path, pos, vol_db);
 }
 
-void send_player_sfx(World& w, int64_t kind, const std::string& stream_path, eng::Vec2 pos, double vol_db) {
-  eng::Net& net = w.ctx().net();
+void send_player_sfx(PlayerWorld& w, int64_t kind, const std::string& stream_path, eng::Vec2 pos, double vol_db) {
+  eng::Net& net = w.world_node().ctx().net();
   if (net.is_server())
     _server_broadcast_player_sfx(w, net.unique_id(), kind, stream_path, pos, vol_db);
   else
-    net.call_host(w, "srv_request_player_sfx", kind, stream_path, pos, vol_db);
+    net.call_host(w.world_node(), "srv_request_player_sfx", kind, stream_path, pos, vol_db);
 }
 
-void bind_sound_relay_rpcs(eng::RpcTable<World>& t) {
+void bind_sound_relay_rpcs(eng::RpcPart<PlayerWorld>& t) {
   using eng::RpcMode, eng::Transfer, eng::Vec2;
   t.bind_call<int64_t, int64_t, std::string, Vec2, double>(
       "cli_play_player_sfx", {RpcMode::AnyPeer, true, Transfer::Unreliable},
-      [](World& w, int64_t pid, int64_t kind, const std::string& path, Vec2 pos, double vol) {
+      [](PlayerWorld& w, int64_t pid, int64_t kind, const std::string& path, Vec2 pos, double vol) {
         cli_play_player_sfx(w, pid, kind, path, pos, vol);
       },
       0.0);
   t.bind_call<int64_t, std::string, Vec2, double>(
       "srv_request_player_sfx", {RpcMode::AnyPeer, false, Transfer::Reliable},
-      [](World& w, int64_t kind, const std::string& path, Vec2 pos, double vol) {
+      [](PlayerWorld& w, int64_t kind, const std::string& path, Vec2 pos, double vol) {
         srv_request_player_sfx(w, kind, path, pos, vol);
       },
       0.0);

@@ -10,7 +10,7 @@
 
 namespace game {
 
-class World;
+class PlayerWorld;
 
 // The kinds of relayed player sounds; receivers treat them alike except the pickup, played at a random pitch.
 inline constexpr int64_t SFX_KIND_STEP = 1;
@@ -30,17 +30,17 @@ inline constexpr const char* RELAYED_SFX_NAME = "RelayedSfx";
 
 // On each machine: nothing for its own player's sounds; otherwise the packaged sound at `stream_path` plays
 // once at `pos`. A path outside the packaged assets, or one that names no sound, plays nothing.
-void cli_play_player_sfx(World& w, int64_t pid, int64_t kind, const std::string& stream_path, eng::Vec2 pos,
+void cli_play_player_sfx(PlayerWorld& w, int64_t pid, int64_t kind, const std::string& stream_path, eng::Vec2 pos,
                          double vol_db = 0.0);
 // Host only: `cli_play_player_sfx` with these values to every machine, the host included.
-void _server_broadcast_player_sfx(World& w, int64_t pid, int64_t kind, const std::string& stream_path,
+void _server_broadcast_player_sfx(PlayerWorld& w, int64_t pid, int64_t kind, const std::string& stream_path,
                                   eng::Vec2 pos, double vol_db);
 // Host only: relays a peer's sound as that peer's (the sender's id, whatever the peer claims).
-void srv_request_player_sfx(World& w, int64_t kind, const std::string& stream_path, eng::Vec2 pos,
+void srv_request_player_sfx(PlayerWorld& w, int64_t kind, const std::string& stream_path, eng::Vec2 pos,
                             double vol_db = 0.0);
 // What an owner calls: the host broadcasts directly with its own id, a client asks the host.
-void send_player_sfx(World& w, int64_t kind, const std::string& stream_path, eng::Vec2 pos, double vol_db);
+void send_player_sfx(PlayerWorld& w, int64_t kind, const std::string& stream_path, eng::Vec2 pos, double vol_db);
 
-void bind_sound_relay_rpcs(eng::RpcTable<World>& t);
+void bind_sound_relay_rpcs(eng::RpcPart<PlayerWorld>& t);
 
 }  // namespace game

@@ -17,7 +17,8 @@
 #include "game/player/player.hpp"
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
+#include "game/player/vitals_world.hpp"
 
 namespace game {
 
@@ -86,8 +87,8 @@ constexpr int HALF_SPLIT = 5;  // the half icons keep their left five columns
 // Nodes
 
 eng::Node* hud_layer(Player& p) {
-  World* w = p.world();
-  return w ? w->st.vitals.hud.get() : nullptr;
+  PlayerWorld* w = p.world();
+  return w ? w->vitals_state().hud.get() : nullptr;
 }
 
 std::vector<eng::Sprite*> icons(Player& p, std::string_view group, std::string_view base) {

@@ -9,13 +9,13 @@
 #include "engine/net/net.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/scene/tween.hpp"
-#include "game/hosting/game_session.hpp"
-#include "game/hosting/player_save.hpp"
+#include "game/session/game_session.hpp"
+#include "game/session/player_save.hpp"
 #include "game/player/damage.hpp"
 #include "game/player/player.hpp"
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals_world.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
 
 namespace game {
 
@@ -40,28 +40,8 @@ void Vitals::on_notification(eng::Notification what) {
   if (auto* p = dynamic_cast<Player*>(parent())) save_stats_on_close(*p);
 }
 
-void install_vitals(Player& p) {
+void add_vitals(Player& p) {
   if (!p.find("Vitals")) p.add(std::make_unique<Vitals>())->set_owner_peer(p.owner_peer());
-  PlayerHooks& h = p.hooks;
-  h.apply_saved_stats = [](Player& pl) { apply_saved_stats_if_any(pl); };
-  h.save_stats = [](Player& pl, double dt) { save_stats_periodic(pl, dt); };
-  h.add_exhaustion = [](Player& pl, double amount) { add_exhaustion(pl, amount); };
-  h.hunger_and_regen = [](Player& pl, double dt, bool) { update_hunger_and_regen(pl, dt); };
-  h.reset_regen_accum = [](Player& pl) { vitals_of(pl)._regen_accum = 0; };
-  h.hud_start = [](Player& pl) { hud_start(pl); };
-  h.hud_shake = [](Player& pl, double dt) { update_ui_shake(pl, dt); };
-  h.hearts_flash = [](Player& pl, int old_health) {
-    update_hearts_ui(pl);
-    flash_hearts_previous_damage(pl, old_health, 3, 0.75);
-  };
-  h.redraw_oxygen = [](Player& pl) { update_oxygen_ui(pl); };
-  h.apply_damage = [](Player& pl, int amount) { apply_damage(pl, amount); };
-  h.die = [](Player& pl) { die(pl); };
-  // The water subsystem measures first; the oxygen rules read what it measured.
-  h.measure_water = [measure = h.measure_water](Player& pl, double dt) {
-    if (measure) measure(pl, dt);
-    update_oxygen_logic(pl, dt);
-  };
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -248,7 +228,7 @@ void apply_saved_stats_if_any(Player& p) {
   if (id.empty()) return;
   const eng::Record stats = p.ctx().singleton<PlayerSave>().get_stats(id);
   health_hunger_sat_exh_apply(p, stats);
-  World* w = p.world();
+  PlayerWorld* w = p.world();
   if (!w) return;
   const int h = int(std::clamp<int64_t>(eng::rec::get_int(stats, "health", 10), 0, 10));
   const int hu = int(std::clamp<int64_t>(eng::rec::get_int(stats, "hunger", 10), 0, 10));
@@ -256,9 +236,9 @@ void apply_saved_stats_if_any(Player& p) {
   const double exh = eng::rec::get_real(stats, "exhaustion", 0.0);
   eng::Net& net = p.ctx().net();
   if (net.is_server())
-    w->hosting.srv_set_desired_stats(h, hu, sat, exh);
+    w->srv_set_desired_stats(h, hu, sat, exh);
   else
-    net.call_host(*w, "srv_set_desired_stats", h, hu, sat, exh);
+    net.call_host(w->world_node(), "srv_set_desired_stats", h, hu, sat, exh);
 }
 
 void save_stats_periodic(Player& p, double dt) {

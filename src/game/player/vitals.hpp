@@ -97,10 +97,10 @@ class Vitals final : public eng::Node {
   int gas_requests = 0;  // white-gas requests this copy has made (one per death at most)
 };
 
-// The Vitals node of a player (made by install_vitals, or on first use).
+// The Vitals node of a player (made by add_vitals, or on first use).
 Vitals& vitals_of(Player& p);
-// Adds the Vitals node and fills the player's statistics, HUD and damage hooks. make_player calls it.
-void install_vitals(Player& p);
+// Adds the Vitals node; the world's assembly fills the statistics, HUD and damage hooks.
+void add_vitals(Player& p);
 
 // The statistics rules.
 void add_exhaustion(Player& p, double amount);

@@ -15,7 +15,7 @@
 #include "game/player/player.hpp"
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
-#include "game/world.hpp"
+#include "game/player/player_world.hpp"
 
 namespace game {
 
@@ -71,16 +71,16 @@ class WhiteGas final : public eng::Entity2D {
 
 }  // namespace
 
-void attach_vitals_hud(World& w, eng::ScreenLayer& hud) {
+void attach_vitals_hud(PlayerWorld& w, eng::ScreenLayer& hud) {
   build_stats_hud(hud);
-  w.st.vitals.hud = hud.ref();
+  w.vitals_state().hud = hud.ref();
   auto* screen = hud.add(std::make_unique<DeathScreen>());
-  w.st.vitals.death_ui = screen->ref();
-  if (w.is_inside_tree())
-    if (Player* me = local_player(w.ctx()); me && me->is_owned_here()) hud_start(*me);
+  w.vitals_state().death_ui = screen->ref();
+  if (w.world_node().is_inside_tree())
+    if (Player* me = local_player(w.world_node().ctx()); me && me->is_owned_here()) hud_start(*me);
 }
 
-DeathScreen* death_screen_of(World& w) { return dynamic_cast<DeathScreen*>(w.st.vitals.death_ui.get()); }
+DeathScreen* death_screen_of(PlayerWorld& w) { return dynamic_cast<DeathScreen*>(w.vitals_state().death_ui.get()); }
 
 Player* local_player(eng::Context& ctx) {
   std::vector<Player*> all;
@@ -92,82 +92,81 @@ Player* local_player(eng::Context& ctx) {
   return all.size() == 1 ? all.front() : nullptr;
 }
 
-Player* player_by_peer(World& w, eng::PeerId pid) {
-  auto* p = dynamic_cast<Player*>(w.st.hosting.players.get(pid));
-  if (!p) p = dynamic_cast<Player*>(w.find(Player::name_for(pid)));
+Player* player_by_peer(PlayerWorld& w, eng::PeerId pid) {
+  auto* p = dynamic_cast<Player*>(w.listed_player(pid));
+  if (!p) p = dynamic_cast<Player*>(w.world_node().find(Player::name_for(pid)));
   return p && !p->is_queued_for_free() ? p : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // The modal lock and the death screen
 
-void set_local_input_locked(World& w, bool locked) {
-  w.defer([&w, locked] {
-    for (eng::Node* n : w.tree().nodes_in_role("player"))
+void set_local_input_locked(PlayerWorld& w, bool locked) {
+  eng::Entity2D& node = w.world_node();
+  node.defer([&node, locked] {
+    for (eng::Node* n : node.tree().nodes_in_role("player"))
       if (auto* p = dynamic_cast<Player*>(n); p && p->is_owned_here()) return p->set_input_locked(locked);
   });
 }
 
-void ui_lock(World& w, bool on) {
-  w.st.vitals._ui_modal_open = on;
+void ui_lock(PlayerWorld& w, bool on) {
+  w.vitals_state()._ui_modal_open = on;
   set_local_input_locked(w, on);
-  if (on && w.is_inside_tree()) w.ctx().input().set_mouse_visible(true);
+  if (on && w.world_node().is_inside_tree()) w.world_node().ctx().input().set_mouse_visible(true);
 }
 
-void show_death_screen(World& w) {
+void show_death_screen(PlayerWorld& w) {
   ui_lock(w, true);
   if (DeathScreen* d = death_screen_of(w)) d->show_death();
 }
 
-void request_respawn(World& w, bool keep_inventory) {
-  eng::Net& net = w.ctx().net();
+void request_respawn(PlayerWorld& w, bool keep_inventory) {
+  eng::Net& net = w.world_node().ctx().net();
   if (net.is_server())
-    w.hosting.srv_request_respawn(keep_inventory);
+    w.srv_request_respawn(keep_inventory);
   else
-    net.call_host(w, "srv_request_respawn", keep_inventory);
+    net.call_host(w.world_node(), "srv_request_respawn", keep_inventory);
 }
 
-void on_world_respawn_pressed(World& w) { request_respawn(w, false); }
+void on_world_respawn_pressed(PlayerWorld& w) { request_respawn(w, false); }
 
 // ---------------------------------------------------------------------------------------------------------
 // The host's side
 
-void wire_vitals_hosting_hooks(World& w) {
-  auto& h = w.hosting.hooks;
-  h.respawn_at = [&w](eng::Entity2D& body, eng::Vec2 pos, bool keep_inventory) {
-    auto* p = dynamic_cast<Player*>(&body);
-    if (!p) return;
-    eng::Net& net = w.ctx().net();
-    if (p->owner_peer() == net.unique_id())
-      cli_respawn_at(*p, pos, 10, 10, keep_inventory);
-    else
-      net.rpc_to(p->owner_peer(), *p, "cli_respawn_at", pos, 10, 10, keep_inventory);
-  };
-  h.apply_stats = [](eng::Entity2D& body, const eng::Record& stats) {
-    if (auto* p = dynamic_cast<Player*>(&body)) health_hunger_sat_exh_apply(*p, stats);
-  };
+void send_respawn_to_owner(eng::Entity2D& body, eng::Vec2 pos, bool keep_inventory) {
+  auto* p = dynamic_cast<Player*>(&body);
+  if (!p) return;
+  eng::Net& net = p->ctx().net();
+  if (p->owner_peer() == net.unique_id())
+    cli_respawn_at(*p, pos, 10, 10, keep_inventory);
+  else
+    net.rpc_to(p->owner_peer(), *p, "cli_respawn_at", pos, 10, 10, keep_inventory);
 }
 
-void srv_spawn_white_gas(World& w, eng::Vec2 pos) {
-  eng::Net& net = w.ctx().net();
+void apply_reported_stats(eng::Entity2D& body, const eng::Record& stats) {
+  if (auto* p = dynamic_cast<Player*>(&body)) health_hunger_sat_exh_apply(*p, stats);
+}
+
+void srv_spawn_white_gas(PlayerWorld& w, eng::Vec2 pos) {
+  eng::Net& net = w.world_node().ctx().net();
   if (!net.is_server() || !std::isfinite(pos.x) || !std::isfinite(pos.y)) return;
-  net.rpc(w, "cli_spawn_white_gas", pos);
+  net.rpc(w.world_node(), "cli_spawn_white_gas", pos);
 }
 
-void cli_spawn_white_gas(World& w, eng::Vec2 pos) {
+void cli_spawn_white_gas(PlayerWorld& w, eng::Vec2 pos) {
   if (!std::isfinite(pos.x) || !std::isfinite(pos.y)) return;
-  auto* gas = w.add(std::make_unique<WhiteGas>());
+  auto* gas = w.world_node().add(std::make_unique<WhiteGas>());
   gas->position = pos - eng::Vec2{0, 8};
 }
 
-void bind_vitals_world_rpcs(eng::RpcTable<World>& t) {
+void bind_vitals_world_rpcs(eng::RpcPart<PlayerWorld>& t) {
   using eng::RpcMode;
   using eng::Transfer;
   using eng::Vec2;
   t.bind_call<Vec2>("srv_spawn_white_gas", {RpcMode::AnyPeer, false, Transfer::Reliable},
-                    [](World& w, Vec2 pos) { srv_spawn_white_gas(w, pos); });
+                    [](PlayerWorld& w, Vec2 pos) { srv_spawn_white_gas(w, pos); });
   t.bind_call<Vec2>("cli_spawn_white_gas", {RpcMode::AnyPeer, true, Transfer::Reliable},
-                    [](World& w, Vec2 pos) { cli_spawn_white_gas(w, pos); });
+                    [](PlayerWorld& w, Vec2 pos) { cli_spawn_white_gas(w, pos); });
 }
 
 }  // namespace game

@@ -1,18 +1,20 @@
 // The world object's side of the vital statistics: the HUD layer the local player draws on, the death screen
-// and the modal lock, the white gas of a death, and the hosting facet's hooks for respawns and statistics.
+// and the modal lock, the white gas of a death, and what the host does for respawns and statistics.
 #pragma once
+#include "engine/core/record.hpp"
 #include "engine/core/types.hpp"
 #include "engine/net/rpc_table.hpp"
 #include "engine/scene/node_ref.hpp"
 
 namespace eng {
 class Context;
+class Entity2D;
 class ScreenLayer;
 }  // namespace eng
 
 namespace game {
 
-class World;
+class PlayerWorld;
 class Player;
 class DeathScreen;
 
@@ -22,26 +24,29 @@ struct VitalsWorldState {
   eng::NodeRef<eng::Node> death_ui;  // the death screen on that layer
 };
 
-// Fills the hosting facet's hooks: the respawn call to the owner and the statistics on the host's copy.
-void wire_vitals_hosting_hooks(World& w);
+// The host's respawn of a player object: `cli_respawn_at` (pos, 10, 10, keep_inventory) to its owner (at once
+// for the host's own player). Anything but a player object is left alone.
+void send_respawn_to_owner(eng::Entity2D& body, eng::Vec2 pos, bool keep_inventory);
+// `_health_hunger_sat_exh_apply` on the host's copy of a player object.
+void apply_reported_stats(eng::Entity2D& body, const eng::Record& stats);
 // Builds the statistics rows and the death screen on `hud` and remembers the layer for the players.
-void attach_vitals_hud(World& w, eng::ScreenLayer& hud);
-DeathScreen* death_screen_of(World& w);
+void attach_vitals_hud(PlayerWorld& w, eng::ScreenLayer& hud);
+DeathScreen* death_screen_of(PlayerWorld& w);
 // This machine's own player object (role "player", owned here); else the only one when exactly one exists.
 Player* local_player(eng::Context& ctx);
-Player* player_by_peer(World& w, eng::PeerId pid);
+Player* player_by_peer(PlayerWorld& w, eng::PeerId pid);
 
-void show_death_screen(World& w);
-void ui_lock(World& w, bool on);
-void set_local_input_locked(World& w, bool locked);
+void show_death_screen(PlayerWorld& w);
+void ui_lock(PlayerWorld& w, bool on);
+void set_local_input_locked(PlayerWorld& w, bool locked);
 // The world screen's respawn control: asks for a respawn without the inventory; the screen stays as it is.
-void on_world_respawn_pressed(World& w);
+void on_world_respawn_pressed(PlayerWorld& w);
 // Asks the host for a respawn (`srv_request_respawn`; a direct call on the host).
-void request_respawn(World& w, bool keep_inventory);
+void request_respawn(PlayerWorld& w, bool keep_inventory);
 
 // World remote calls of this facet.
-void srv_spawn_white_gas(World& w, eng::Vec2 pos);
-void cli_spawn_white_gas(World& w, eng::Vec2 pos);
-void bind_vitals_world_rpcs(eng::RpcTable<World>& t);
+void srv_spawn_white_gas(PlayerWorld& w, eng::Vec2 pos);
+void cli_spawn_white_gas(PlayerWorld& w, eng::Vec2 pos);
+void bind_vitals_world_rpcs(eng::RpcPart<PlayerWorld>& t);
 
 }  // namespace game

@@ -8,14 +8,15 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/context.hpp"
 #include "engine/render/sprite.hpp"
-#include "game/world.hpp"
+#include "engine/tiles/tile_layer.hpp"
+#include "game/world_model/terrain.hpp"
 #include "game/world_model/seeds_noise.hpp"
 
 namespace game::sky {
 
-std::pair<double, double> chunk_world_x_bounds(const World& w, world_model::ChunkCoord cc) {
+std::pair<double, double> chunk_world_x_bounds(const world_model::Terrain& terrain, world_model::ChunkCoord cc) {
   const int first = cc.x * world_model::CHUNK_SIZE, next = first + world_model::CHUNK_SIZE;
-  if (const eng::TileLayer* g = w.ground) return {g->cell_to_world({first, 0}).x, g->cell_to_world({next, 0}).x};
+  if (const eng::TileLayer* g = terrain.ground()) return {g->cell_to_world({first, 0}).x, g->cell_to_world({next, 0}).x};
   const double cell = world_model::CELL_SIZE_PX;
   return {(first + 0.5) * cell, (next + 0.5) * cell};
 }
@@ -31,15 +32,15 @@ std::shared_ptr<eng::Texture> cloud_texture_random(eng::Context& ctx) {
 
 }  // namespace
 
-void spawn_clouds_for_chunk(World& w, world_model::ChunkCoord cc) {
-  eng::Entity2D* layer = w.terrain._ensure_clouds_layer();
+void spawn_clouds_for_chunk(world_model::Terrain& terrain, world_model::ChunkCoord cc) {
+  eng::Entity2D* layer = terrain._ensure_clouds_layer();
   if (!layer) return;
-  const auto [x1, x2] = chunk_world_x_bounds(w, cc);
+  const auto [x1, x2] = chunk_world_x_bounds(terrain, cc);
   const double left = std::min(x1, x2) + CLOUD_X_PADDING, right = std::max(x1, x2) - CLOUD_X_PADDING;
   if (right <= left) return;
 
   eng::Rng rng = world_model::rng_from_text(
-      world_model::seed_text::clouds(cc.x, int32_t(w.st.terrain.appearance_seed)));
+      world_model::seed_text::clouds(cc.x, int32_t(terrain.state().appearance_seed)));
   const int want = std::min(int(rng.randi_range(CLOUDS_PER_CHUNK_MIN, CLOUDS_PER_CHUNK_MAX)), MAX_CLOUDS_PER_CHUNK);
   std::vector<double> taken;
   for (int i = 0; i < want; ++i) {
@@ -52,7 +53,7 @@ void spawn_clouds_for_chunk(World& w, world_model::ChunkCoord cc) {
     }
     if (!x) continue;
     taken.push_back(*x);
-    auto tex = cloud_texture_random(w.ctx());
+    auto tex = cloud_texture_random(layer->ctx());
     if (!tex) continue;
     const double sc = rng.randf_range(CLOUD_SCALE_MIN, CLOUD_SCALE_MAX);
     const double y = rng.randf_range(CLOUD_Y_MIN, CLOUD_Y_MAX);
@@ -60,7 +61,7 @@ void spawn_clouds_for_chunk(World& w, world_model::ChunkCoord cc) {
     s->scale = {sc, sc};
     s->modulate.a = float(CLOUD_ALPHA);
     s->position = {*x, y};
-    w.st.terrain.chunk_clouds[cc].push_back(s->ref());
+    terrain.state().chunk_clouds[cc].push_back(s->ref());
   }
 }
 

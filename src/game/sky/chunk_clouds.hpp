@@ -5,8 +5,8 @@
 
 #include "game/world_model/tiles.hpp"
 
-namespace game {
-class World;
+namespace world_model {
+class Terrain;
 }
 
 namespace game::sky {
@@ -24,9 +24,9 @@ inline constexpr int CLOUD_LIGHT_MASK = 2;
 inline constexpr std::array<const char*, 3> CLOUD_TEXTURE_PATHS = {"cloud1.png", "cloud2.png", "cloud3.png"};
 
 // World x of the centre of the chunk's first column and of the next chunk's first column.
-std::pair<double, double> chunk_world_x_bounds(const World& w, world_model::ChunkCoord cc);
+std::pair<double, double> chunk_world_x_bounds(const world_model::Terrain& terrain, world_model::ChunkCoord cc);
 
 // Adds the chunk's clouds under the world's clouds layer and lists them in the terrain's chunk_clouds.
-void spawn_clouds_for_chunk(World& w, world_model::ChunkCoord cc);
+void spawn_clouds_for_chunk(world_model::Terrain& terrain, world_model::ChunkCoord cc);
 
 }  // namespace game::sky

@@ -9,7 +9,7 @@
 #include "engine/render/sprite.hpp"
 #include "engine/render/view_tint.hpp"
 #include "engine/scene/node_ref.hpp"
-#include "game/hosting/world_hosting.hpp"
+#include "game/sky/day_night_clock.hpp"
 #include "game/player/space_fade.hpp"
 #include "game/sky/day_cycle.hpp"
 

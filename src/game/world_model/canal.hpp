@@ -6,6 +6,7 @@
 
 #include "engine/core/rng.hpp"
 
+#include "game/world_model/plants.hpp"
 #include "game/world_model/tiles.hpp"
 
 namespace world_model {
@@ -26,9 +27,10 @@ inline constexpr int CANAL_FIXED_ROW_LIFT = 2;
 
 // Canal cacti share the desert cactus's numbers, scaled per decoration.
 namespace canal {
-inline constexpr double CACTUS_BASE_PROB = 0.22;
-inline constexpr int CACTUS_MIN_SPACING = 9;
-inline constexpr int CACTUS_TRUNK_MIN = 2, CACTUS_TRUNK_MAX = 5;
+using world_model::CACTUS_BASE_PROB;
+using world_model::CACTUS_MIN_SPACING;
+using world_model::CACTUS_TRUNK_MAX;
+using world_model::CACTUS_TRUNK_MIN;
 inline constexpr double BED_CACTUS_PROB = 0.9 * CACTUS_BASE_PROB;         // 0.198
 inline constexpr double FIXED_ROW_CACTUS_PROB = 0.75 * CACTUS_BASE_PROB;  // 0.165
 }  // namespace canal

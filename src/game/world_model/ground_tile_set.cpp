@@ -7,7 +7,7 @@
 namespace world_model {
 
 std::shared_ptr<eng::TileSet> make_ground_tile_set() {
-  auto set = std::make_shared<eng::TileSet>();
+  auto set = std::make_shared<eng::TileSet>(eng::Vec2i{TILE_SIZE_PX, TILE_SIZE_PX});
   auto tex = std::make_shared<eng::Texture>(draw_tile_atlas(), std::string(TILE_ATLAS_PATH));
   int src = set->add_atlas(tex, {8, 8});
   eng::AtlasSource* atlas = set->atlas(src);

@@ -7,11 +7,12 @@
 
 #include "engine/core/rng.hpp"
 #include "engine/noise/fractal_noise.hpp"
+#include "game/session/seeds.hpp"
 #include "game/world_model/tiles.hpp"
 
 namespace world_model {
 
-inline constexpr int64_t SEED_MASK = 2147483647;  // seeds are non-negative 31-bit integers
+using game::SEED_MASK;
 inline constexpr double BIOME_FREQ = 0.0009;
 inline constexpr double CAVE_FREQ = 0.06;
 inline constexpr int CAVE_OCTAVES = 3;

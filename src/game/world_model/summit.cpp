@@ -9,9 +9,8 @@
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "engine/tiles/tile_layer.hpp"
-#include "game/hosting/game_session.hpp"
-#include "game/hosting/world_save.hpp"
-#include "game/world.hpp"
+#include "game/session/game_session.hpp"
+#include "game/session/world_save.hpp"
 #include "game/world_model/items.hpp"
 
 namespace world_model {
@@ -22,33 +21,23 @@ constexpr int POLE_CELLS = SUMMIT_POLE_HEIGHT - SPHERE_RADIUS - 1;  // up to the
 
 }  // namespace
 
-void Summit::install() {
-  w_.terrain.hooks.biome_pass[size_t(BiomePass::MountainSummit)] = [this](ChunkCoord cc) {
-    _apply_vorblemountain_summit_for_chunk(cc);
-  };
-  w_.hosting.hooks.restore_summit_apex = [this] { _maybe_init_summit_apex_and_broadcast(); };
-  w_.hosting.hooks.send_summit_apex = [this](eng::PeerId pid) {
-    if (_summit_apex_y != 0) w_.ctx().net().rpc_to(pid, w_, "cli_set_summit_apex", _summit_apex_x, _summit_apex_y);
-  };
-}
-
-void Summit::register_rpcs(eng::RpcTable<game::World>& t) {
+void Summit::register_rpcs(eng::RpcPart<Summit>& t) {
   const eng::RpcSpec local_r{eng::RpcMode::AnyPeer, true, eng::Transfer::Reliable};
   t.bind_call<int64_t, int64_t>("cli_set_summit_apex", local_r,
-                                [](game::World& w, int64_t x, int64_t y) { w.summit.cli_set_summit_apex(x, y); });
+                                [](Summit& s, int64_t x, int64_t y) { s.cli_set_summit_apex(x, y); });
 }
 
 // --- The pass ---
 
 int Summit::_ideal_apex_world_x() {
-  const int m = w_.terrain._vorblemountain_left_threshold();
+  const int m = terrain_._vorblemountain_left_threshold();
   const int c = int(std::floor((double(m) + double(m + VORBLE_MTN_WIDTH_CHUNKS - 1)) / 2.0));
   return c * CHUNK_SIZE + CHUNK_SIZE / 2;
 }
 
 Cell Summit::_refine_apex_in_this_chunk(ChunkCoord cc, int guess) {
   const int x0 = cc.x * CHUNK_SIZE;
-  const std::vector<int> map = w_.terrain._surface_y_map_for_chunk(cc);
+  const std::vector<int> map = terrain_._surface_y_map_for_chunk(cc);
   const int from = std::max(x0, guess - APEX_REFINE_RADIUS), to = std::min(x0 + CHUNK_SIZE - 1, guess + APEX_REFINE_RADIUS);
   Cell best{from, map[size_t(from - x0)]};
   for (int x = from + 1; x <= to; ++x)
@@ -58,13 +47,13 @@ Cell Summit::_refine_apex_in_this_chunk(ChunkCoord cc, int guess) {
 
 bool Summit::_pole_exists_near(Cell c, int height) const {
   for (int i = 1; i <= height; ++i)
-    if (w_.ground->cell_source({c.x, c.y - i}) == SRC && w_.ground->cell_atlas({c.x, c.y - i}) == T_POLE) return true;
+    if (terrain_.ground()->cell_source({c.x, c.y - i}) == SRC && terrain_.ground()->cell_atlas({c.x, c.y - i}) == T_POLE) return true;
   return false;
 }
 
 void Summit::_apply_vorblemountain_summit_for_chunk(ChunkCoord cc) {
-  if (!w_.terrain._is_vorblemountain_chunk(cc)) return;
-  if (!w_.ctx().net().is_server()) {
+  if (!terrain_._is_vorblemountain_chunk(cc)) return;
+  if (!world_.ctx().net().is_server()) {
     // Only the shell is recorded; every other peer fills the interior from the apex it was told.
     if (_summit_apex_y != 0) _ensure_sphere_volume_for_chunk(cc, sphere_centre(), SPHERE_RADIUS);
     return;
@@ -100,8 +89,8 @@ void Summit::_build_pole_with_alternating_ledges(Cell apex) {
     const int side = k % 2 == 0 ? -1 : 1;
     _place_override({apex.x + side * LEDGE_RADIUS, y}, T_PLATFORM);
     const Cell between{apex.x + side, y};
-    if (w_.ground->cell_source(between) != -1 && !w_.terrain._is_painted_locked(between))
-      w_.ground->erase_cell(between);
+    if (terrain_.ground()->cell_source(between) != -1 && !terrain_._is_painted_locked(between))
+      terrain_.ground()->erase_cell(between);
     ++k;
   }
 }
@@ -133,7 +122,7 @@ void Summit::_build_sphere_solid_with_3_volume_stripes(Cell centre, int r) {
     if (_is_in_stripe_volume(centre.y, c.y)) _fill_item_no_override(c, ITEM_STRIPE);
   });
   for_disc(centre, r, [&](Cell c) {
-    if (!_is_surface_cell(centre, c.x, c.y, r) || w_.st.terrain.removed_cells.contains(c)) return;
+    if (!_is_surface_cell(centre, c.x, c.y, r) || terrain_.state().removed_cells.contains(c)) return;
     _place_item_override(c, _is_in_stripe_volume(centre.y, c.y) ? ITEM_STRIPE : ITEM_SPHERE);
   });
 }
@@ -141,7 +130,7 @@ void Summit::_build_sphere_solid_with_3_volume_stripes(Cell centre, int r) {
 void Summit::_ensure_sphere_volume_for_chunk(ChunkCoord cc, Cell centre, int r) {
   const int x0 = cc.x * CHUNK_SIZE;
   auto free_here = [&](Cell c) {
-    return c.x >= x0 && c.x < x0 + CHUNK_SIZE && !w_.terrain._is_painted_locked(c);
+    return c.x >= x0 && c.x < x0 + CHUNK_SIZE && !terrain_._is_painted_locked(c);
   };
   for_disc(centre, r, [&](Cell c) {
     if (free_here(c)) _fill_item_no_override(c, ITEM_SPHERE);
@@ -154,25 +143,25 @@ void Summit::_ensure_sphere_volume_for_chunk(ChunkCoord cc, Cell centre, int r) 
 // --- Cell writes ---
 
 void Summit::_place_override(Cell c, AtlasCoords ac, int alt) {
-  if (w_.st.terrain.removed_cells.contains(c)) return;
-  w_.ground->set_cell(c, SRC, ac, alt);
-  w_.terrain._record_override(c, ac);
+  if (terrain_.state().removed_cells.contains(c)) return;
+  terrain_.ground()->set_cell(c, SRC, ac, alt);
+  terrain_._record_override(c, ac);
 }
 
 void Summit::_place_item_override(Cell c, int item, int alt) {
-  _place_override(c, w_.terrain.item_id_to_atlas(item, c.x, c.y), alt);
+  _place_override(c, terrain_.item_id_to_atlas(item, c.x, c.y), alt);
 }
 
 void Summit::_fill_item_no_override(Cell c, int item, int alt) {
-  if (w_.st.terrain.removed_cells.contains(c)) return;
-  w_.ground->set_cell(c, SRC, w_.terrain.item_id_to_atlas(item, c.x, c.y), alt);
+  if (terrain_.state().removed_cells.contains(c)) return;
+  terrain_.ground()->set_cell(c, SRC, terrain_.item_id_to_atlas(item, c.x, c.y), alt);
 }
 
 // --- The record and the apex ---
 
 SummitRecord Summit::_load_summit_from_meta() {
   const eng::Record meta =
-      game::WorldSave::read_meta(w_.ctx(), w_.ctx().singleton<game::GameSession>().current_world_name);
+      game::WorldSave::read_meta(world_.ctx(), world_.ctx().singleton<game::GameSession>().current_world_name);
   SummitRecord out;
   auto it = meta.find(META_SUMMIT_KEY);
   if (it == meta.end() || !it->is_object()) return out;
@@ -189,11 +178,11 @@ SummitRecord Summit::_load_summit_from_meta() {
 }
 
 void Summit::_save_summit_to_meta(int64_t x, int64_t y) {
-  const std::string& name = w_.ctx().singleton<game::GameSession>().current_world_name;
-  eng::Record meta = game::WorldSave::read_meta(w_.ctx(), name);
+  const std::string& name = world_.ctx().singleton<game::GameSession>().current_world_name;
+  eng::Record meta = game::WorldSave::read_meta(world_.ctx(), name);
   meta[META_SUMMIT_KEY] = eng::Record{{"x", x}, {"y", y}, {"placed", true}};
-  if (!game::WorldSave::write_meta(w_.ctx(), name, meta))
-    w_.ctx().log().warning("Summit record could not be written");
+  if (!game::WorldSave::write_meta(world_.ctx(), name, meta))
+    world_.ctx().log().warning("Summit record could not be written");
 }
 
 void Summit::take_apex(int64_t x, int64_t y) {
@@ -205,14 +194,18 @@ Cell Summit::sphere_centre() const { return {int(_summit_apex_x), int(_summit_ap
 
 void Summit::cli_set_summit_apex(int64_t ax, int64_t ay) {
   take_apex(ax, ay);
-  w_.ctx().log().trace("Summit apex set: x=" + std::to_string(ax) + " y=" + std::to_string(ay));
-  if (w_.ctx().net().is_server() || ay == 0) return;
+  world_.ctx().log().trace("Summit apex set: x=" + std::to_string(ax) + " y=" + std::to_string(ay));
+  if (world_.ctx().net().is_server() || ay == 0) return;
   const Cell c = sphere_centre();
   for (int cx : {chunk_index_for_cell_x(c.x - SPHERE_RADIUS), chunk_index_for_cell_x(c.x + SPHERE_RADIUS)})
-    if (w_.st.terrain.chunks.contains({cx, 0})) _ensure_sphere_volume_for_chunk({cx, 0}, c, SPHERE_RADIUS);
+    if (terrain_.state().chunks.contains({cx, 0})) _ensure_sphere_volume_for_chunk({cx, 0}, c, SPHERE_RADIUS);
 }
 
-void Summit::_broadcast_summit_apex() { w_.ctx().net().rpc(w_, "cli_set_summit_apex", _summit_apex_x, _summit_apex_y); }
+void Summit::send_apex_to(eng::PeerId pid) {
+  if (_summit_apex_y != 0) world_.ctx().net().rpc_to(pid, world_, "cli_set_summit_apex", _summit_apex_x, _summit_apex_y);
+}
+
+void Summit::_broadcast_summit_apex() { world_.ctx().net().rpc(world_, "cli_set_summit_apex", _summit_apex_x, _summit_apex_y); }
 
 void Summit::_maybe_init_summit_apex_and_broadcast() {
   if (_summit_apex_y == 0) {
@@ -225,11 +218,11 @@ void Summit::_maybe_init_summit_apex_and_broadcast() {
 
 eng::Record Summit::get_vorble_space_fade_profile() {
   // Only the host reads the record: a joiner's session may name an unrelated world of its own.
-  if (_summit_apex_y == 0 && w_.ctx().net().is_server()) {
+  if (_summit_apex_y == 0 && world_.ctx().net().is_server()) {
     const SummitRecord rec = _load_summit_from_meta();
     if (rec.placed) take_apex(rec.x.value_or(_summit_apex_x), rec.y.value_or(_summit_apex_y));
   }
-  const int64_t t = w_.ground->tile_set() ? w_.ground->tile_set()->tile_size().y : eng::DEFAULT_TILE_SIZE_PX;
+  const int64_t t = terrain_.ground()->tile_set() ? terrain_.ground()->tile_set()->tile_size().y : TILE_SIZE_PX;
   return eng::Record{{"base_y", _summit_apex_y * t}, {"full_y", (_summit_apex_y - SUMMIT_POLE_HEIGHT) * t}};
 }
 

@@ -6,10 +6,10 @@
 
 #include "engine/core/record.hpp"
 #include "engine/net/rpc_table.hpp"
-#include "game/world_model/tiles.hpp"
+#include "game/world_model/terrain.hpp"
 
-namespace game {
-class World;
+namespace eng {
+class Node;
 }
 
 namespace world_model {
@@ -33,14 +33,13 @@ struct SummitRecord {
 
 class Summit {
  public:
-  explicit Summit(game::World& w) : w_(w) {}
+  // `world`: the node the apex message travels on; `terrain`: what the pass builds into.
+  Summit(eng::Node& world, Terrain& terrain) : world_(world), terrain_(terrain) {}
 
   // The apex on this peer; a row of 0 means none yet.
   int64_t _summit_apex_x = 0, _summit_apex_y = 0;
 
-  // Puts the summit pass into the biome-pass table and the apex steps into the hosting hooks.
-  void install();
-  static void register_rpcs(eng::RpcTable<game::World>& t);
+  static void register_rpcs(eng::RpcPart<Summit>& t);
 
   // The fifth mountain pass; acts on the host only.
   void _apply_vorblemountain_summit_for_chunk(ChunkCoord cc);
@@ -66,6 +65,8 @@ class Summit {
   // The host's message to every peer (and to one joiner); runs locally too.
   void cli_set_summit_apex(int64_t ax, int64_t ay);
   void _broadcast_summit_apex();
+  // The apex to one joiner, when known.
+  void send_apex_to(eng::PeerId pid);
   void _maybe_init_summit_apex_and_broadcast();
   // {"base_y", "full_y"}: the pixel rows of the apex row's and the sphere centre's top edges.
   eng::Record get_vorble_space_fade_profile();
@@ -76,7 +77,8 @@ class Summit {
   template <class F>
   static void for_disc(Cell centre, int r, F&& f);
 
-  game::World& w_;
+  eng::Node& world_;
+  Terrain& terrain_;
 };
 
 }  // namespace world_model

@@ -4,10 +4,15 @@
 #include <cmath>
 
 #include "engine/core/hash.hpp"
+#include "game/session/world_save.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/seeds_noise.hpp"
 
 namespace world_model {
+
+// The save files sit below the world model and keep their own copy of these numbers; they must agree.
+static_assert(game::WorldSave::CHUNK_SIZE == CHUNK_SIZE && game::WorldSave::ALT_POLE == ALT_POLE &&
+              game::WorldSave::T_POLE_AC == T_POLE);
 
 namespace {
 

@@ -20,7 +20,7 @@ inline constexpr int SRC = 0;  // the one atlas source of the tile set
 inline constexpr int ATLAS_COLUMNS = 8;
 inline constexpr int ATLAS_ROWS = 8;
 inline constexpr int TILE_SIZE_PX = 74;
-inline constexpr int CELL_SIZE_PX = 74;  // one cell is one tile
+inline constexpr int CELL_SIZE_PX = TILE_SIZE_PX;  // one cell is one tile
 inline constexpr int CHUNK_SIZE = 64;    // columns per chunk
 inline constexpr int NO_PREV = -1000000000;
 inline constexpr AtlasCoords NO_TILE{-1, -1};

@@ -147,6 +147,40 @@ TEST_F(RpcTest, CallablesAndConstHandlersBindLikeMethods) {
   }
 }
 
+// A node made of parts, each binding its operations through RpcPart without knowing the node's class.
+struct PartsHolder : eng::Node {
+  using Node::Node;
+  struct Counter {
+    std::vector<Record> got;
+    void cli_count(int a, int b) { got.push_back(Record::array({a, b})); }
+  };
+  Counter first, second;
+  void enter_tree() override { ctx().net().register_rpcs<PartsHolder>(); }
+  static void bind_rpcs(eng::RpcTable<PartsHolder>& t) {
+    const eng::RpcSpec spec{eng::RpcMode::AnyPeer, false, eng::Transfer::Reliable};
+    eng::RpcPart<Counter> a(t, [](eng::Node& n) -> Counter& { return static_cast<PartsHolder&>(n).first; });
+    a.bind("cli_first", spec, &Counter::cli_count, 9);
+    eng::RpcPart<Counter> b(t, [](eng::Node& n) -> Counter& { return static_cast<PartsHolder&>(n).second; });
+    b.bind_call<int>("cli_second", spec, [](Counter& c, int v) { c.cli_count(v, -v); });
+  }
+};
+
+TEST_F(RpcTest, APartsOperationsReachThatPartOfTheNodeTheCallArrivedAt) {
+  for (Instance* i : {&host, &c1, &c2}) i->screen()->add(std::make_unique<PartsHolder>("Parts"));
+  auto parts = [](Instance& i) -> PartsHolder& { return *dynamic_cast<PartsHolder*>(i.screen()->find("Parts")); };
+  host.net().rpc(parts(host), "cli_first", 1);
+  host.net().rpc(parts(host), "cli_first", 2, 3);
+  host.net().rpc(parts(host), "cli_second", 4);
+  host.net().rpc(parts(host), "cli_first", std::string("not a number"));
+  h.frames(2);
+  for (Instance* i : {&c1, &c2}) {
+    SCOPED_TRACE(i->tag);
+    EXPECT_EQ(parts(*i).first.got, (std::vector<Record>{Record::parse("[1, 9]"), Record::parse("[2, 3]")}));
+    EXPECT_EQ(parts(*i).second.got, std::vector<Record>{Record::parse("[4, -4]")});
+  }
+  EXPECT_TRUE(parts(host).first.got.empty()) << "not call-local";
+}
+
 TEST_F(RpcTest, MalformedOrMistypedMessagesAreDroppedBeforeAnyHandler) {
   RawPeer raw(h);
   raw.send(eng::wire::make_hello(eng::wire::PROTOCOL_VERSION, "raw"));
@@ -289,6 +323,27 @@ TEST_F(RpcTest, DelayedReliableCallsKeepTheirOrderAcrossObjects) {
       if (t.dir == eng::RpcTraceEntry::Dir::In) seen.push_back(t.path + ":" + t.op);
     EXPECT_EQ(seen, (std::vector<std::string>{"A:cli_note", "B/C:cli_note", "A:rpc_spawn"}));
   }
+}
+
+// Two bindings of one name are a wiring fault found when the class is first registered, not a silent
+// replacement of the first handler.
+struct TwiceBound : eng::Node {
+  TwiceBound() : eng::Node("TwiceBound") {}
+  void first(int) {}
+  void second(int) {}
+  static void bind_rpcs(eng::RpcTable<TwiceBound>& t) {
+    t.bind("srv_poke", {}, &TwiceBound::first);
+    t.bind("srv_poke", {}, &TwiceBound::second);
+  }
+};
+
+TEST(RpcRegistry, AnOperationRegisteredTwiceIsAnErrorAtRegistration) {
+  eng::RpcRegistry registry;
+  EXPECT_THROW(registry.table<TwiceBound>(), std::logic_error);
+  // Nothing half-built stays behind: asking again fails again rather than handing out a partial table.
+  EXPECT_THROW(registry.table<TwiceBound>(), std::logic_error);
+  TwiceBound node;
+  EXPECT_EQ(registry.find(node, "srv_poke"), nullptr);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace physics_test {
 inline constexpr double CELL = 74.0;
 
 inline std::shared_ptr<eng::TileSet> terrain_tiles() {
-  auto ts = std::make_shared<eng::TileSet>();
+  auto ts = std::make_shared<eng::TileSet>(eng::Vec2i{int(CELL), int(CELL)});
   ts->add_atlas(std::make_shared<eng::Texture>(eng::Image(8 * 74, 8 * 74)));
   return ts;
 }
@@ -34,6 +34,7 @@ struct World {
     auto* b = root->make_child<eng::KinematicBody>(std::move(name));
     b->make_child<eng::CollisionShape>("Shape", eng::RectShape{size * 0.5});
     b->position = centre;
+    b->max_overlap_lift_px = 12 * CELL;
     return b;
   }
   eng::Rect2 box(const eng::KinematicBody* b) const { return *b->world_box(); }

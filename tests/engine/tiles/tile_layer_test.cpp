@@ -16,7 +16,7 @@ using eng::Vec2;
 using eng::Vec2i;
 
 std::shared_ptr<TileSet> make_tile_set() {
-  auto ts = std::make_shared<TileSet>();
+  auto ts = std::make_shared<TileSet>(Vec2i{74, 74});
   ts->add_atlas(std::make_shared<eng::Texture>(eng::Image(8 * 74, 8 * 74)));
   return ts;
 }

@@ -11,7 +11,7 @@
 #include "engine/render/screen_layer.hpp"
 #include "engine/ui/text_field.hpp"
 #include "game/hosting/world_fixture.hpp"
-#include "game/input_defaults.hpp"
+#include "game/assembly/input_defaults.hpp"
 #include "game/player/player.hpp"
 #include "game/world_model/items.hpp"
 
@@ -178,8 +178,10 @@ TEST(DevConsoleHost, CommandsTypedOnTheHostActAtOnce) {
   DevConsole& con = console(host);
   game::Player* me = player(host, 1);
   ASSERT_TRUE(me && me->cam);
+  // The give itself is not built yet (unset_hooks.hpp lists the hook): the stand-in records whom the host's
+  // command resolves to and with what.
   std::vector<std::tuple<eng::PeerId, int, int>> gives;
-  con.hooks.give_item = [&](game::World&, eng::Entity2D& p, int item, int count) {
+  con.hooks.give_item = [&](eng::Entity2D& p, int item, int count) {
     gives.emplace_back(p.owner_peer(), item, count);
   };
 
@@ -238,7 +240,7 @@ TEST(DevConsoleHost, BuildsFillTheRectangleFromItsAnchorWithinTheCap) {
   const int block = first_block_item(), other = first_non_block_item();
   ASSERT_GT(block, 0);
   ASSERT_GT(other, 0);
-  auto overridden = [&](eng::Vec2i c) { return w.st.terrain.cell_overrides.contains(c); };
+  auto overridden = [&](eng::Vec2i c) { return w.terrain.state().cell_overrides.contains(c); };
   const std::string b = std::to_string(block);
 
   // "build 3 2 2 10 x": the cell holding (10, 0) is the top-left corner.
@@ -246,7 +248,7 @@ TEST(DevConsoleHost, BuildsFillTheRectangleFromItsAnchorWithinTheCap) {
   for (eng::Vec2i c : {eng::Vec2i{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
     ASSERT_TRUE(overridden(c));
-    EXPECT_EQ(w.ground->cell_atlas(c), w.st.terrain.cell_overrides.at(c));
+    EXPECT_EQ(w.ground->cell_atlas(c), w.terrain.state().cell_overrides.at(c));
     EXPECT_EQ(w.ground->cell_atlas(c), w.terrain.item_id_to_atlas(block, c.x, c.y));
   }
   EXPECT_FALSE(overridden({2, 0}));
@@ -263,7 +265,7 @@ TEST(DevConsoleHost, BuildsFillTheRectangleFromItsAnchorWithinTheCap) {
   EXPECT_FALSE(overridden({41, -30}));
 
   // An item without a tile builds nothing; so does a rectangle over the cap, typed or requested.
-  const size_t before = w.st.terrain.cell_overrides.size();
+  const size_t before = w.terrain.state().cell_overrides.size();
   EXPECT_TRUE(con._handle_dev_command("/pw build " + std::to_string(other) + " 3 3 -90000 -90000"));
   EXPECT_FALSE(con._handle_dev_command("/pw build " + b + " 65 64 -90000 -90000"));
   EXPECT_EQ(con.box()->placeholder,
@@ -271,9 +273,9 @@ TEST(DevConsoleHost, BuildsFillTheRectangleFromItsAnchorWithinTheCap) {
   con.srv_dev_build_coords("pw", block, 100000, 100000, -90000, -90000);
   con.srv_dev_build_coords("pw", block, 4097, 1, -90000, -90000);
   con.srv_dev_build_at("pw", block, 1, 5000, "me");
-  EXPECT_EQ(w.st.terrain.cell_overrides.size(), before);
+  EXPECT_EQ(w.terrain.state().cell_overrides.size(), before);
   con.srv_dev_build_coords("pw", block, 64, 64, -90000, -90000);
-  EXPECT_EQ(w.st.terrain.cell_overrides.size(), before + 4096);
+  EXPECT_EQ(w.terrain.state().cell_overrides.size(), before + 4096);
 }
 
 TEST(DevConsoleHost, WithoutAPasswordEverythingIsRefused) {
@@ -293,7 +295,7 @@ TEST(DevConsoleHost, WithoutAPasswordEverythingIsRefused) {
   con.srv_dev_build_coords("", first_block_item(), 2, 2, 0, -1600);
   EXPECT_EQ(me->position.x, 260);
   EXPECT_FALSE(me->allow_infinite_jump);
-  EXPECT_FALSE(world(host)->st.terrain.cell_overrides.contains(world_model::world_to_cell({0, -1600})));
+  EXPECT_FALSE(world(host)->terrain.state().cell_overrides.contains(world_model::world_to_cell({0, -1600})));
 }
 
 TEST(DevConsoleJoin, AJoinersRequestTeleportsOnTheHostAndEveryPeer) {
@@ -329,9 +331,9 @@ TEST(DevConsoleJoin, AJoinersRequestTeleportsOnTheHostAndEveryPeer) {
   h.frames(20);
   for (Instance* i : {&host, &c1, &c2}) EXPECT_EQ(x_of(*i, id2), host_x) << i->tag;
 
-  // A give naming "me" on a joiner gives to that joiner.
+  // A give naming "me" on a joiner resolves to that joiner (a stand-in for the give, which is not built yet).
   std::vector<eng::PeerId> given;
-  console(host).hooks.give_item = [&](game::World&, eng::Entity2D& p, int, int) { given.push_back(p.owner_peer()); };
+  console(host).hooks.give_item = [&](eng::Entity2D& p, int, int) { given.push_back(p.owner_peer()); };
   console(c1)._handle_dev_command("/pw give me 4 2");
   h.frames(3);
   EXPECT_EQ(given, std::vector<eng::PeerId>{id1});

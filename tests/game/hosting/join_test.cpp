@@ -58,8 +58,8 @@ TEST(Join, HostAndTwoJoinersAreNumberedSpawnedAndAgreeOnTheWorld) {
     std::vector<eng::PeerId> order;
     for (const auto& [pid, ref] : hs(*i).players.entries()) order.push_back(pid);
     EXPECT_EQ(order, (std::vector<eng::PeerId>{1, id1, id2}));
-    EXPECT_EQ(world(*i)->st.terrain.world_seed, WORLD_SEED);
-    EXPECT_EQ(world(*i)->st.terrain.appearance_seed, APPEARANCE_SEED);
+    EXPECT_EQ(world(*i)->terrain.state().world_seed, WORLD_SEED);
+    EXPECT_EQ(world(*i)->terrain.state().appearance_seed, APPEARANCE_SEED);
   }
   EXPECT_EQ(hs(c1).local_player.get(), hs(c1).players.get(id1));
   EXPECT_EQ(hs(c1).local_player.get()->owner_peer(), id1);
@@ -84,11 +84,11 @@ TEST(Join, HostAndTwoJoinersAreNumberedSpawnedAndAgreeOnTheWorld) {
 
   // Every chunk a joiner generated matches the host's tile for tile.
   for (Instance* c : {&c1, &c2}) {
-    const auto& ct = world(*c)->st.terrain;
+    const auto& ct = world(*c)->terrain.state();
     EXPECT_GE(ct.chunks.size(), 2u);
     for (auto cc : ct.chunks) {
       SCOPED_TRACE(c->tag + " chunk " + std::to_string(cc.x));
-      const auto& ht = world(host)->st.terrain;
+      const auto& ht = world(host)->terrain.state();
       ASSERT_TRUE(ht.chunk_rects.contains(cc));
       EXPECT_EQ(ct.chunk_rects.at(cc), ht.chunk_rects.at(cc));
       EXPECT_EQ(world_model::cells_digest(*world(*c)->ground, ct.chunk_rects.at(cc)),
@@ -96,7 +96,7 @@ TEST(Join, HostAndTwoJoinersAreNumberedSpawnedAndAgreeOnTheWorld) {
     }
   }
   // The host heard each joiner's chunk reports.
-  EXPECT_EQ(hs(host)._peer_loaded_chunks[id1].size(), world(c1)->st.terrain.chunks.size());
+  EXPECT_EQ(hs(host)._peer_loaded_chunks[id1].size(), world(c1)->terrain.state().chunks.size());
 }
 
 TEST(Join, ReplicatedMovesReachEveryoneAndOnlyFromTheOwner) {
@@ -318,8 +318,8 @@ TEST(Join, AJoinerStreamsChunksAroundItsPlayerAndTellsTheHost) {
   // Three chunks to the left: the joiner holds -4 … -2 and drops -1 and 0.
   hs(c1).local_player.get()->position = {-3 * 64 * 74.0 + 500, 1500};
   h.frames(20);
-  const auto& ct = world(c1)->st.terrain;
-  const auto& ht = world(host)->st.terrain;
+  const auto& ct = world(c1)->terrain.state();
+  const auto& ht = world(host)->terrain.state();
   std::set<int> held;
   for (auto cc : ct.chunks) held.insert(cc.x);
   EXPECT_EQ(held, (std::set<int>{-4, -3, -2}));

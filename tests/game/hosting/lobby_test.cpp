@@ -23,7 +23,7 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/pick_list.hpp"
 #include "engine/ui/text_field.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 #include "game/hosting/lobby.hpp"
 #include "game/hosting/lobby_look.hpp"
 #include "game/hosting/lobby_transitions.hpp"

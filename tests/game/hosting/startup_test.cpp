@@ -7,8 +7,8 @@
 #include "engine/core/record.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/tiles/tile_layer.hpp"
-#include "game/hosting/world_save.hpp"
-#include "game/hosting/world_screen.hpp"
+#include "game/session/world_save.hpp"
+#include "game/assembly/world_screen.hpp"
 #include "game/hosting/world_fixture.hpp"
 
 namespace {
@@ -77,11 +77,11 @@ TEST(Startup, ANewWorldIsSavedAtOnceAndASavedWorldComesBackWithItsEdits) {
   game::open_world_screen(*again.ctx);
   game::World* w = world(again);
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->st.terrain.world_seed, WORLD_SEED);
-  EXPECT_EQ(w->st.terrain.appearance_seed, APPEARANCE_SEED);
-  ASSERT_TRUE(w->st.terrain.cell_overrides.contains(EDITED));
-  EXPECT_EQ(w->st.terrain.cell_overrides.at(EDITED), EDIT_AC);
-  EXPECT_TRUE(w->st.terrain.removed_cells.contains(REMOVED));
+  EXPECT_EQ(w->terrain.state().world_seed, WORLD_SEED);
+  EXPECT_EQ(w->terrain.state().appearance_seed, APPEARANCE_SEED);
+  ASSERT_TRUE(w->terrain.state().cell_overrides.contains(EDITED));
+  EXPECT_EQ(w->terrain.state().cell_overrides.at(EDITED), EDIT_AC);
+  EXPECT_TRUE(w->terrain.state().removed_cells.contains(REMOVED));
   EXPECT_EQ(w->ground->cell_atlas(EDITED), EDIT_AC);
   EXPECT_EQ(w->ground->cell_source(REMOVED), -1);
   EXPECT_EQ(hs(again).my_player_number, 1);
@@ -92,7 +92,7 @@ TEST(Startup, WithoutMetadataTheSeedsAreDrawnAndTheWorldIsWrittenAtOnce) {
   Instance& host = host_world(h, "Fresh", false);
   auto meta = meta_of(host, "Fresh");
   ASSERT_TRUE(meta.is_object());
-  const auto& t = world(host)->st.terrain;
+  const auto& t = world(host)->terrain.state();
   EXPECT_TRUE(t.world_inited);
   EXPECT_EQ(eng::rec::get_int(meta, "world_seed", -1), t.world_seed);
   EXPECT_EQ(eng::rec::get_int(meta, "appearance_seed", -1), t.appearance_seed);
@@ -133,7 +133,7 @@ TEST(Startup, TheStoredDayPhaseRestartsTheCycleWhereItWasLeft) {
     set_session(host, "Beta", false);
     host.tree().change_screen_now(screen_with_sky(*host.ctx));
     EXPECT_NEAR(phase_seconds(host), r.seconds, 1e-6);
-    EXPECT_EQ(world(host)->st.terrain.world_seed, 5);
+    EXPECT_EQ(world(host)->terrain.state().world_seed, 5);
     ASSERT_TRUE(sky(host));
     EXPECT_EQ(sky(host)->length, 600.0);
     EXPECT_DOUBLE_EQ(sky(host)->epoch, hs(host)._dn_epoch_server_sec);

@@ -4,9 +4,9 @@
 
 #include "engine/net/net.hpp"
 #include "engine/testing/harness.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 #include "game/hosting/world_hosting.hpp"
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 
 namespace hosting_test {
 
@@ -16,7 +16,7 @@ using eng::testkit::Instance;
 inline constexpr int64_t WORLD_SEED = 123456, APPEARANCE_SEED = 98765;
 
 inline game::World* world(Instance& i) { return i.tree().first_in_role_as<game::World>("world"); }
-inline game::hosting::HostingState& hs(Instance& i) { return world(i)->st.hosting; }
+inline game::hosting::HostingState& hs(Instance& i) { return world(i)->hosting.st(); }
 
 inline Harness::Opts opts(double dt = 1.0 / 60) {
   Harness::Opts o;

@@ -79,6 +79,8 @@ TEST(HostBreak, LeavesCaveWallOrEmptySpawnsEachUnitAndWearsTheTool) {
   Instance& host = host_world(h);
   h.frames(2);
   game::World& w = *world(host);
+  // Pickups and the tool's wear are not built yet (unset_hooks.hpp lists both hooks): these stand-ins record what
+  // the host's break asks of them, which is all this test shows.
   std::vector<int> pickups;
   int wear = 0;
   w.breaking.hooks.spawn_pickup = [&](int item, eng::Vec2, AtlasCoords, int) { pickups.push_back(item); };
@@ -91,7 +93,7 @@ TEST(HostBreak, LeavesCaveWallOrEmptySpawnsEachUnitAndWearsTheTool) {
   // A shovel on stone: cave wall, nothing dropped, the shovel still wears.
   EXPECT_TRUE(w.breaking._server_break_cell(a, game::hosting::SERVER_ID, ITEM_IRON_SHOVEL));
   EXPECT_EQ(w.ground->cell_atlas(a), T_CAVESTONE);
-  EXPECT_EQ(w.st.terrain.cell_overrides.at(a), T_CAVESTONE);
+  EXPECT_EQ(w.terrain.state().cell_overrides.at(a), T_CAVESTONE);
   EXPECT_TRUE(pickups.empty());
   EXPECT_EQ(wear, 1);
   // Cave wall is not breakable: a block never drops twice.
@@ -99,7 +101,7 @@ TEST(HostBreak, LeavesCaveWallOrEmptySpawnsEachUnitAndWearsTheTool) {
   // A log by hand: emptied, one log, no wear.
   EXPECT_TRUE(w.breaking._server_break_cell(b, game::hosting::SERVER_ID, ITEM_NONE));
   EXPECT_LT(w.ground->cell_source(b), 0);
-  EXPECT_TRUE(w.st.terrain.removed_cells.contains(b));
+  EXPECT_TRUE(w.terrain.state().removed_cells.contains(b));
   EXPECT_EQ(pickups, std::vector<int>{ITEM_LOG});
   EXPECT_EQ(wear, 1);
   // Iron ore with a stone pickaxe: one to four separate raw iron.
@@ -112,7 +114,7 @@ TEST(HostBreak, LeavesCaveWallOrEmptySpawnsEachUnitAndWearsTheTool) {
   // A protected cell stays.
   const Cell d{5, -40};
   w.ground->set_cell(d, SRC, T_STONE);
-  w.st.interaction._protected_cells.insert(d);
+  w.mining.state()._protected_cells.insert(d);
   EXPECT_FALSE(w.breaking._server_break_cell(d, game::hosting::SERVER_ID, ITEM_NONE));
   EXPECT_EQ(w.ground->cell_atlas(d), T_STONE);
 }

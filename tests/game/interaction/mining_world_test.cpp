@@ -56,8 +56,8 @@ TEST(MiningWorld, HoldingTheButtonBreaksTheCellAfterItsBreakTimeOnHostAndClient)
     const double t = world_model::_effective_break_time_for_ac(w.ground->cell_atlas(*target), world_model::ITEM_NONE);
     const int expected = int(std::ceil(t * 60));
     int frames = 0;
-    auto broken = [&] { return world(host)->st.terrain.removed_cells.contains(*target) ||
-                               world(host)->st.terrain.cell_overrides.contains(*target); };
+    auto broken = [&] { return world(host)->terrain.state().removed_cells.contains(*target) ||
+                               world(host)->terrain.state().cell_overrides.contains(*target); };
     while (!broken() && frames < expected + 30) {
       hold_on(*i, *target, true);
       h.frame();
@@ -68,7 +68,7 @@ TEST(MiningWorld, HoldingTheButtonBreaksTheCellAfterItsBreakTimeOnHostAndClient)
     EXPECT_TRUE(broken());
     EXPECT_GE(frames, expected - 1);
     EXPECT_LE(frames, expected + 5);
-    EXPECT_TRUE(w.st.interaction._break_progress.empty());
+    EXPECT_TRUE(w.mining.state()._break_progress.empty());
   }
 }
 

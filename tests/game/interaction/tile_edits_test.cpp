@@ -40,7 +40,7 @@ void request_break(Instance& c, Cell cell, int item) { c.net().call_host(*world(
 
 // Whether the cell was broken on that peer: cave wall recorded, or emptied and recorded.
 bool broken_on(Instance& i, Cell c) {
-  const auto& t = world(i)->st.terrain;
+  const auto& t = world(i)->terrain.state();
   const auto* g = world(i)->ground;
   if (t.cell_overrides.contains(c)) return t.cell_overrides.at(c) == world_model::T_CAVESTONE && g->cell_atlas(c) == world_model::T_CAVESTONE;
   return t.removed_cells.contains(c) && g->cell_source(c) < 0;
@@ -74,18 +74,18 @@ TEST(TileEdits, AClientsBreakReachesTheHostAndEveryPeerAndALateJoinerGetsItByThe
   std::optional<Cell> empty;
   for (int dy = -2; dy <= 2 && !empty; ++dy)
     for (int dx = -2; dx <= 2 && !empty; ++dx)
-      if (const Cell c{pc.x + dx, pc.y + dy}; hw.ground->cell_source(c) < 0 && !hw.st.terrain.removed_cells.contains(c))
+      if (const Cell c{pc.x + dx, pc.y + dy}; hw.ground->cell_source(c) < 0 && !hw.terrain.state().removed_cells.contains(c))
         empty = c;
   ASSERT_TRUE(empty);
   const Cell air = *empty;
-  const size_t edits_before = hw.st.terrain.cell_overrides.size() + hw.st.terrain.removed_cells.size();
+  const size_t edits_before = hw.terrain.state().cell_overrides.size() + hw.terrain.state().removed_cells.size();
   request_break(c1, *far, world_model::ITEM_VORBLITE_PICKAXE);
   request_break(c1, *near, world_model::ITEM_VORBLITE_PICKAXE);
   request_break(c1, air, world_model::ITEM_NONE);
   h.frames(5);
   EXPECT_EQ(hw.ground->cell_atlas(*far), far_ac);
-  EXPECT_EQ(hw.st.terrain.cell_overrides.size() + hw.st.terrain.removed_cells.size(), edits_before);
-  EXPECT_FALSE(hw.st.terrain.removed_cells.contains(air));
+  EXPECT_EQ(hw.terrain.state().cell_overrides.size() + hw.terrain.state().removed_cells.size(), edits_before);
+  EXPECT_FALSE(hw.terrain.state().removed_cells.contains(air));
 
   // The host edits far above the surface and beside the join point; then a late joiner arrives.
   const Cell sky{pc.x + 5, pc.y - 30};
@@ -94,11 +94,11 @@ TEST(TileEdits, AClientsBreakReachesTheHostAndEveryPeerAndALateJoinerGetsItByThe
   EXPECT_EQ(world(c1)->ground->cell_atlas(sky), world_model::T_WHITE_CONCRETE);
   host.net().clear_trace();
   Instance& c2 = join(h, "c2");
-  ASSERT_TRUE(h.run_until([&] { return has_players(c2, 3) && world(c2)->st.terrain.chunks.contains({0, 0}); }));
+  ASSERT_TRUE(h.run_until([&] { return has_players(c2, 3) && world(c2)->terrain.state().chunks.contains({0, 0}); }));
   h.frames(10);
   EXPECT_TRUE(broken_on(c2, *near));
   EXPECT_EQ(world(c2)->ground->cell_atlas(sky), world_model::T_WHITE_CONCRETE);
-  EXPECT_EQ(world(c2)->st.terrain.cell_overrides.at(sky), world_model::T_WHITE_CONCRETE);
+  EXPECT_EQ(world(c2)->terrain.state().cell_overrides.at(sky), world_model::T_WHITE_CONCRETE);
   bool diff_sent = false;
   for (const auto& e : host.net().trace())
     if (e.dir == eng::RpcTraceEntry::Dir::Out && e.op == "cli_apply_chunk_diff" && e.peer == c2.net().unique_id())
@@ -123,7 +123,7 @@ TEST(TileEdits, TileChangesFromAClientChangeNothingElsewhere) {
   for (Instance* i : {&host, &c2}) {
     SCOPED_TRACE(i->tag);
     EXPECT_LT(world(*i)->ground->cell_source(c), 0);
-    EXPECT_FALSE(world(*i)->st.terrain.cell_overrides.contains(c));
+    EXPECT_FALSE(world(*i)->terrain.state().cell_overrides.contains(c));
   }
 }
 
@@ -138,20 +138,20 @@ TEST(TileEdits, ADiffPaintsOnlyUnrecordedCellsRecordsAllAndUsesTheCommonLength) 
   w.edits.cli_apply_chunk_diff({0, 0}, {known, fresh, extra}, {world_model::T_WINDOW, world_model::T_WINDOW},
                                {gone});
   EXPECT_EQ(w.ground->cell_atlas(known), world_model::T_STONE);
-  EXPECT_EQ(w.st.terrain.cell_overrides.at(known), world_model::T_WINDOW);
+  EXPECT_EQ(w.terrain.state().cell_overrides.at(known), world_model::T_WINDOW);
   EXPECT_EQ(w.ground->cell_atlas(fresh), world_model::T_WINDOW);
-  EXPECT_FALSE(w.st.terrain.cell_overrides.contains(extra));
+  EXPECT_FALSE(w.terrain.state().cell_overrides.contains(extra));
   EXPECT_LT(w.ground->cell_source(gone), 0);
-  EXPECT_TRUE(w.st.terrain.removed_cells.contains(gone));
+  EXPECT_TRUE(w.terrain.state().removed_cells.contains(gone));
 
   // The host's diff of a chunk holds only that chunk's columns, every row.
-  const auto d = game::interaction::chunk_diff_of(w.st.terrain, {0, 0});
+  const auto d = game::interaction::chunk_diff_of(w.terrain.state(), {0, 0});
   EXPECT_EQ(d.cells.size(), d.acs.size());
   EXPECT_EQ(d.cells.size(), 2u);
   EXPECT_EQ(d.removed, (std::vector<Cell>{gone}));
   w.edits.cli_erase_cell({64, 0});
-  EXPECT_TRUE(game::interaction::chunk_diff_of(w.st.terrain, {0, 0}).removed.size() == 1);
-  EXPECT_EQ(game::interaction::chunk_diff_of(w.st.terrain, {1, 0}).removed, (std::vector<Cell>{Cell{64, 0}}));
+  EXPECT_TRUE(game::interaction::chunk_diff_of(w.terrain.state(), {0, 0}).removed.size() == 1);
+  EXPECT_EQ(game::interaction::chunk_diff_of(w.terrain.state(), {1, 0}).removed, (std::vector<Cell>{Cell{64, 0}}));
 }
 
 }  // namespace
@@ -177,10 +177,11 @@ TEST(TileEdits, ALaterChangeWinsOverAnEarlierDiffAndTheMinersToolIsWornOnItsOwnM
   hw.edits.broadcast_erase_cell(x);
   h.frames(5);
   EXPECT_LT(world(c1)->ground->cell_source(x), 0);
-  EXPECT_TRUE(world(c1)->st.terrain.removed_cells.contains(x));
-  EXPECT_FALSE(world(c1)->st.terrain.cell_overrides.contains(x));
+  EXPECT_TRUE(world(c1)->terrain.state().removed_cells.contains(x));
+  EXPECT_FALSE(world(c1)->terrain.state().cell_overrides.contains(x));
 
-  // A shovel named with a break request wears the miner's tool there and nowhere else.
+  // A shovel named with a break request sends the wear to the miner's machine and nowhere else. The wear itself
+  // is not built yet (unset_hooks.hpp lists the hook): the counters stand in for it, so this shows the routing only.
   int worn_c1 = 0, worn_host = 0;
   world(c1)->breaking.hooks.wear_selected_tool = [&](int n) { worn_c1 += n; };
   hw.breaking.hooks.wear_selected_tool = [&](int n) { worn_host += n; };

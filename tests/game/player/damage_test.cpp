@@ -3,7 +3,7 @@
 
 #include <numbers>
 
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 #include "game/player/damage.hpp"
 #include "game/player/death_screen.hpp"
 #include "vitals_fixture.hpp"
@@ -58,6 +58,7 @@ TEST(DamagePipeline, AbsorptionSoaksFirstThenHealthFallsWithExhaustionHurtOrDeat
 TEST(DamagePipeline, ADeadPlayerTakesNothingNotEvenTheLifeSavingReplayCheck) {
   HudScene s;
   int replays = 0;
+  // The life-saving item is not built yet (unset_hooks.hpp): the stand-in counts the pipeline's calls to it.
   s.v().hooks.maybe_replay_zou_if_lethal = [&](Player&, int) { ++replays; };
   s.p->_apply_damage(20);
   ASSERT_TRUE(s.p->_dead);
@@ -120,7 +121,7 @@ TEST(Death, OnTheOwnersMachineTheBodyFreezesTipsOverFadesAndShowsTheScreen) {
   EXPECT_EQ(s.p->collision_layer, 0u);
   EXPECT_EQ(s.p->collision_mask, 0u);
   EXPECT_FALSE(s.p->hurtbox()->monitorable);
-  EXPECT_TRUE(s.world->st.vitals._ui_modal_open);
+  EXPECT_TRUE(s.world->vitals_state()._ui_modal_open);
   game::DeathScreen* screen = game::death_screen_of(*s.world);
   ASSERT_NE(screen, nullptr);
   EXPECT_TRUE(screen->shown());

@@ -10,9 +10,9 @@
 #include "engine/render/screen_layer.hpp"
 #include "engine/testing/harness.hpp"
 #include "engine/ui/button.hpp"
-#include "game/input_defaults.hpp"
-#include "game/hosting/game_session.hpp"
-#include "game/hosting/player_save.hpp"
+#include "game/assembly/input_defaults.hpp"
+#include "game/session/game_session.hpp"
+#include "game/session/player_save.hpp"
 #include "game/player/character_art.hpp"
 #include "game/player/death_screen.hpp"
 #include "game/player/peer_identity.hpp"
@@ -20,7 +20,7 @@
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 #include "three_peer_worlds.hpp"
 
 namespace {
@@ -35,7 +35,6 @@ void boot(eng::Context& ctx) {
   game::install_default_input_map(ctx.input());
   game::register_character_art(ctx.assets().catalog());
   game::register_hud_art(ctx.assets().catalog());
-  ctx.singleton<game::PlayerInstallers>().add(game::install_vitals);
 }
 
 struct Peers : player_test::ThreePeerWorlds {
@@ -50,7 +49,7 @@ struct Peers : player_test::ThreePeerWorlds {
             },
             0) {
     // The numbers the host gives in the join burst: the host 1, the joiners 2 and 3.
-    worlds[&host]->st.hosting.player_numbers = {{ids[0], 1}, {ids[1], 2}, {ids[2], 3}};
+    worlds[&host]->hosting.st().player_numbers = {{ids[0], 1}, {ids[1], 2}, {ids[2], 3}};
     h.frames(2);
   }
   int gas_count(Instance& on) {
@@ -96,7 +95,7 @@ TEST(DeathAcrossPeers, ADeathIsSeenEverywhereAndTheRespawnLandsAtTheSpawnPoint) 
     EXPECT_EQ(copy->sprite->animation(), "dead");
     const bool own = in == &t.c1;
     EXPECT_EQ(game::death_screen_of(*t.worlds[in])->shown(), own);
-    EXPECT_EQ(t.worlds[in]->st.vitals._ui_modal_open, own);
+    EXPECT_EQ(t.worlds[in]->vitals_state()._ui_modal_open, own);
     for (PeerId other : {t.ids[0], t.ids[2]}) EXPECT_FALSE(t.player(*in, other)->_dead);
   }
 
@@ -134,7 +133,7 @@ TEST(DeathAcrossPeers, ADeathIsSeenEverywhereAndTheRespawnLandsAtTheSpawnPoint) 
   }
   Player* revived = t.player(t.c1, victim);
   EXPECT_EQ(revived->health, 10);
-  EXPECT_FALSE(t.worlds[&t.c1]->st.vitals._ui_modal_open);
+  EXPECT_FALSE(t.worlds[&t.c1]->vitals_state()._ui_modal_open);
   EXPECT_FALSE(revived->_input_locked);
 }
 
@@ -169,8 +168,8 @@ TEST(DeathAcrossPeers, AClientsSavedStatisticsAreReportedOnceToTheHostsCopyOnly)
   EXPECT_DOUBLE_EQ(host_copy->saturation, 1.5);
   EXPECT_EQ(host_copy->oxygen, 5) << "oxygen and absorption are not reported";
   EXPECT_EQ(t.player(t.c2, c1)->health, 10);
-  ASSERT_EQ(t.worlds[&t.host]->st.hosting._desired_stats_by_peer.count(c1), 1u);
-  EXPECT_EQ(t.worlds[&t.host]->st.hosting._desired_stats_by_peer.size(), 1u) << "the host records nothing for itself";
+  ASSERT_EQ(t.worlds[&t.host]->hosting.st()._desired_stats_by_peer.count(c1), 1u);
+  EXPECT_EQ(t.worlds[&t.host]->hosting.st()._desired_stats_by_peer.size(), 1u) << "the host records nothing for itself";
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(DeathScreen, OnADesktopItShowsTheTitleAndRespawnOnlyAndLocksTheWorld) {
     die(s);
     EXPECT_TRUE(d->shown());
     EXPECT_TRUE(d->respawn_btn->has_focus());
-    EXPECT_TRUE(s.world->st.vitals._ui_modal_open);
+    EXPECT_TRUE(s.world->vitals_state()._ui_modal_open);
     EXPECT_TRUE(s.p->_input_locked);
     // The veil takes the pointer everywhere on the screen.
     eng::Widget* under = eng::gui_widget_at(s.ctx.tree(), {5, 700});
@@ -69,7 +69,7 @@ TEST(DeathScreen, RespawnHidesReleasesTheLockAndRespawnsAtTheSpawnPointEmptyingT
   DeathScreen* d = game::death_screen_of(*s.world);
   d->respawn_btn->pressed.emit();
   EXPECT_FALSE(d->shown());
-  EXPECT_FALSE(s.world->st.vitals._ui_modal_open);
+  EXPECT_FALSE(s.world->vitals_state()._ui_modal_open);
   s.frames();
   EXPECT_FALSE(s.p->_input_locked);
   EXPECT_FALSE(s.p->_dead);

@@ -8,10 +8,10 @@
 #include "engine/input/input.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/tiles/tile_layer.hpp"
-#include "game/input_defaults.hpp"
+#include "game/assembly/input_defaults.hpp"
 #include "game/player/character_art.hpp"
 #include "game/player/player.hpp"
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 #include "game/world_model/tiles.hpp"
 #include "support/test_support.hpp"
 
@@ -44,6 +44,14 @@ struct Scene {
 
   game::Player* spawn(eng::Vec2 pos, int kind = 0, eng::PeerId pid = 1) {
     return game::make_player(*world, pid, kind, pos);
+  }
+  // For unit tests of one installer: a player under the world without the hooks the world gives.
+  game::Player* spawn_unwired(eng::Vec2 pos, int kind = 0, eng::PeerId pid = 1) {
+    auto made = std::make_unique<game::Player>(pid);
+    game::Player* p = world->add(std::move(made));
+    p->position = pos;
+    p->apply_kind(kind);
+    return p;
   }
   void frames(int n = 1) {
     for (int i = 0; i < n; ++i) ctx.frame(DT);

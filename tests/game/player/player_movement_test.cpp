@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/render/camera.hpp"
-#include "game/hosting/game_session.hpp"
-#include "game/hosting/player_save.hpp"
+#include "game/session/game_session.hpp"
+#include "game/session/player_save.hpp"
 #include "game/player/peer_identity.hpp"
 #include "game/player/space_fade.hpp"
 #include "game/world_model/ground_tile_set.hpp"

@@ -191,17 +191,18 @@ TEST(PlayerReplication, FieldsCarryPositionAnimationFacingAndOffsetToACopy) {
   EXPECT_EQ(copy->sprite->animation(), "walk");
 }
 
-TEST(PlayerObject, InstallersGiveEveryNewPlayerItsHooksBeforeItStarts) {
+TEST(PlayerObject, TheWorldGivesEveryNewPlayerItsHooksBeforeItStarts) {
   Scene s;
-  std::vector<std::string> started;
-  s.ctx.singleton<game::PlayerInstallers>().add([&](Player& p) {
-    p.hooks.hud_start = [&](Player& q) { started.push_back("hud " + q.name()); };
-    p.hooks.sample_surface = [&](Player& q) { started.push_back("surface " + q.name()); };
-  });
-  s.spawn({0, 0}, 0, 1);
-  s.spawn({0, 0}, 0, 2);
-  // The HUD starts on the owner's machine only; every copy samples its surface.
-  EXPECT_EQ(started, (std::vector<std::string>{"surface Player_1", "hud Player_1", "surface Player_2"}));
+  Player* mine = s.spawn({0, 0}, 0, 1);
+  Player* other = s.spawn({0, 0}, 0, 2);
+  for (Player* p : {mine, other}) {
+    SCOPED_TRACE(p->name());
+    // Water, statistics and sounds, as the world's assembly installs them.
+    EXPECT_TRUE(p->hooks.measure_water && p->hooks.swim_rule);
+    EXPECT_TRUE(p->hooks.apply_damage && p->hooks.hud_start);
+    EXPECT_TRUE(p->hooks.sample_surface && p->hooks.footstep_cadence);
+    EXPECT_NE(p->find("Vitals"), nullptr);
+  }
 }
 
 }  // namespace

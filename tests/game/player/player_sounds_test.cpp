@@ -21,8 +21,6 @@ using world_model::AtlasCoords;
 struct SoundScene : player_test::Scene {
   SoundScene() {
     game::register_player_sound_assets(ctx.assets().catalog());
-    ctx.singleton<game::PlayerInstallers>().add(game::install_vitals);
-    ctx.singleton<game::PlayerInstallers>().add(game::install_player_sounds);
   }
   eng::NullAudio& audio() { return dynamic_cast<eng::NullAudio&>(ctx.audio()); }
   // The streams started on this machine, in order, whose path begins with `prefix`.

@@ -7,6 +7,7 @@
 
 #include "engine/assets/procedural_catalog.hpp"
 #include "engine/audio/audio_player.hpp"
+#include "game/assembly/wiring.hpp"
 #include "game/player/player_water.hpp"
 #include "game/player/vitals.hpp"
 #include "player_fixture.hpp"
@@ -27,9 +28,10 @@ struct Pool : Scene {
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) world->ground->set_cell({x, y}, world_model::SRC, world_model::T_WATER);
   }
+  // These are unit tests of the water subsystem: the swimmer has its hooks and no others.
   Player* swimmer(Vec2 pos) {
-    Player* p = spawn(pos);
-    game::install_water(*p);
+    Player* p = spawn_unwired(pos);
+    game::wire_water(*p);
     return p;
   }
 };
@@ -286,10 +288,11 @@ TEST(PlayerWater, TheOxygenRulesReadTheMeasurementInEitherInstallOrder) {
     SCOPED_TRACE(water_first);
     Pool s;
     s.water(-10, 10, 0, 40);
-    Player* p = s.spawn({0, 10 * CELL});
-    if (water_first) game::install_water(*p);
-    game::install_vitals(*p);
-    if (!water_first) game::install_water(*p);
+    // A unit test of the two installers: the player is made without the world's own hooks.
+    Player* p = s.spawn_unwired({0, 10 * CELL});
+    if (water_first) game::wire_water(*p);
+    game::wire_vitals(*p);
+    if (!water_first) game::wire_water(*p);
     ASSERT_EQ(p->oxygen, game::OXYGEN_MAX);
     for (int i = 0; i < 160; ++i) s.frames(1);  // a little over 2.5 s under water
     EXPECT_TRUE(p->_in_water);

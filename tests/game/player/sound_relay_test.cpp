@@ -13,14 +13,14 @@
 #include "engine/audio/null_audio.hpp"
 #include "engine/net/net.hpp"
 #include "engine/testing/harness.hpp"
-#include "game/input_defaults.hpp"
+#include "game/assembly/input_defaults.hpp"
 #include "game/player/character_art.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/sound_relay.hpp"
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 #include "three_peer_worlds.hpp"
 
 namespace {
@@ -37,8 +37,6 @@ void boot(eng::Context& ctx) {
   game::install_default_input_map(ctx.input());
   game::register_character_art(ctx.assets().catalog());
   game::register_player_sound_assets(ctx.assets().catalog());
-  ctx.singleton<game::PlayerInstallers>().add(game::install_vitals);
-  ctx.singleton<game::PlayerInstallers>().add(game::install_player_sounds);
 }
 
 struct Peers : player_test::ThreePeerWorlds {

@@ -8,7 +8,7 @@
 #include "engine/testing/harness.hpp"
 #include "game/player/peer_identity.hpp"
 #include "game/player/player.hpp"
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 
 namespace player_test {
 
@@ -29,7 +29,7 @@ struct ThreePeerWorlds {
       game::World* w = in->screen()->add(std::make_unique<game::World>());
       if (setup) setup(*in, *w);
       for (size_t i = 0; i < ids.size(); ++i)
-        w->st.hosting.players.put(ids[i], game::make_player(*w, ids[i], 0, {x0 + 100.0 * double(i), -50000}));
+        w->hosting.st().players.put(ids[i], game::make_player(*w, ids[i], 0, {x0 + 100.0 * double(i), -50000}));
       worlds[in] = w;
     }
   }

@@ -4,7 +4,7 @@
 
 #include "engine/render/screen_layer.hpp"
 #include "engine/render/sprite.hpp"
-#include "game/hosting/player_save.hpp"
+#include "game/session/player_save.hpp"
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
@@ -14,11 +14,11 @@ namespace vitals_test {
 
 // Player objects made here get the statistics hooks, as the game's boot arranges.
 struct VitalsScene : player_test::Scene {
-  VitalsScene() { ctx.singleton<game::PlayerInstallers>().add(game::install_vitals); }
+  VitalsScene() = default;
   // Spawned and entered in the world's player table, as the spawn message does.
   game::Player* spawn_listed(eng::Vec2 pos, int kind = 0, eng::PeerId pid = 1) {
     game::Player* made = spawn(pos, kind, pid);
-    world->st.hosting.players.put(pid, made);
+    world->hosting.st().players.put(pid, made);
     return made;
   }
 };

@@ -2,7 +2,7 @@
 // drowning, applying records, and the load, report and saving through the player file.
 #include <gtest/gtest.h>
 
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 #include "vitals_fixture.hpp"
 
 namespace {

@@ -109,14 +109,14 @@ TEST(WorldNight, TheSkysFlagElseTheHostsRecordOfTheCycle) {
   };
   for (const Case& c : {Case{0, false}, Case{299, false}, Case{300, true}, Case{599, true}, Case{-10, true}}) {
     SCOPED_TRACE(c.t);
-    w.st.hosting._dn_epoch_server_sec = now - c.t;
-    EXPECT_EQ(game::world_is_night_now(w), c.night);
+    w.hosting.st()._dn_epoch_server_sec = now - c.t;
+    EXPECT_EQ(game::world_is_night_now(w, w.hosting.st()._dn_epoch_server_sec, game::hosting::DAYNIGHT_CYCLE_SEC), c.night);
   }
   auto* sky = i.screen()->make_child<game::Sky>();
   sky->is_night_now = false;
-  EXPECT_FALSE(game::world_is_night_now(w)) << "the sky's flag wins over the record";
+  EXPECT_FALSE(game::world_is_night_now(w, w.hosting.st()._dn_epoch_server_sec, game::hosting::DAYNIGHT_CYCLE_SEC)) << "the sky's flag wins over the record";
   sky->is_night_now = true;
-  EXPECT_TRUE(game::world_is_night_now(w));
+  EXPECT_TRUE(game::world_is_night_now(w, w.hosting.st()._dn_epoch_server_sec, game::hosting::DAYNIGHT_CYCLE_SEC));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <functional>
 #include <limits>
 
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 #include "game/world_model/terrain.hpp"
 
 namespace wm = world_model;

@@ -22,7 +22,7 @@ std::vector<int> canal_chunks(game::World& w) { return terrain_test::chunks_of_b
 
 // The bed rows the pass drew, recomputed from its generator's first draws.
 std::vector<int> bed_map(game::World& w, int cx) {
-  const eng::Rect2i r = w.st.terrain.chunk_rects.at({cx, 0});
+  const eng::Rect2i r = w.terrain.state().chunk_rects.at({cx, 0});
   eng::Rng rng = w.terrain._rng_for_chunk("quarrow", {cx, 0});
   const std::vector<int> surf = w.terrain._surface_y_map_for_chunk({cx, 0});
   return wm::canal_smooth_beds(wm::canal_raw_beds(surf, r.position.y, r.position.y + r.size.y - 1, rng));
@@ -61,7 +61,7 @@ TEST(QuarrowCanal, FloodsLevelToTheHighestSurfaceRowDownToASandyBed) {
       SCOPED_TRACE(testing::Message() << s.ws << " chunk " << cx);
       ++chunks;
       w->terrain._generate_chunk({cx, 0});
-      const eng::Rect2i r = w->st.terrain.chunk_rects.at({cx, 0});
+      const eng::Rect2i r = w->terrain.state().chunk_rects.at({cx, 0});
       const int top = r.position.y;
       const std::vector<int> bed = bed_map(*w, cx);
       const std::vector<int> surf = w->terrain._surface_y_map_for_chunk({cx, 0});
@@ -143,7 +143,7 @@ TEST(QuarrowCanal, PlayerEditsSurviveTheFloodAndTheDecorations) {
   auto w = seeded_world(12345, 67890);
   const int cx = canal_chunks(*w).front();
   w->terrain._generate_chunk({cx, 0});
-  const eng::Rect2i r = w->st.terrain.chunk_rects.at({cx, 0});
+  const eng::Rect2i r = w->terrain.state().chunk_rects.at({cx, 0});
   const std::vector<int> bed = bed_map(*w, cx);
   const int x0 = cx * 64;
 
@@ -201,7 +201,7 @@ TEST(QuarrowCanal, CactiOfEachDecorationStandNineColumnsApart) {
       bed_cacti += int(on_bed.size());
 
       // The fixed row's cacti, told apart from the bed's by what the decoration changed.
-      const eng::Rect2i r = w->st.terrain.chunk_rects.at({cx, 0});
+      const eng::Rect2i r = w->terrain.state().chunk_rects.at({cx, 0});
       const int row = r.position.y + r.size.y - 1 - 2;
       std::set<wm::Cell> before;
       for (int x = cx * 64; x < cx * 64 + 64; ++x)
@@ -238,7 +238,7 @@ void check_fixed_row(game::World& wld, int cx, int row, const std::set<int>& lin
   for (int x = x0; x < x0 + 64; ++x)
     if (!line_cols.count(x)) EXPECT_NE(w->ground->cell_atlas({x, row - 1}), wm::T_DARK_LEAVES) << x;
 
-  w->st.terrain.chunk_rects.erase({cx, 0});
+  w->terrain.state().chunk_rects.erase({cx, 0});
   EXPECT_EQ(w->terrain._spawn_quarrow_canal_fixed_row_decoration({cx, 0}), std::nullopt);
 }
 
@@ -249,7 +249,7 @@ TEST(QuarrowCanal, FixedRowDecorationRepeatsThePassDrawsAndSkipsEditedCells) {
     w->terrain.hooks.spawn_trees_for_chunk = {};
     for (int cx : canal_chunks(*w)) {
       w->terrain._generate_chunk({cx, 0});
-      const eng::Rect2i r = w->st.terrain.chunk_rects.at({cx, 0});
+      const eng::Rect2i r = w->terrain.state().chunk_rects.at({cx, 0});
       const int row = r.position.y + r.size.y - 1 - 2, x0 = cx * 64;
       // The decoration's lines come from the first draws of a fresh "quarrow" generator.
       eng::Rng rng = w->terrain._rng_for_chunk("quarrow", {cx, 0});

@@ -60,7 +60,7 @@ TEST(ChunkGeneration, SameTerrainInAnyBuildOrderAndAfterUnloadAndRegeneration) {
 
     for (int cx : order) a->terrain._despawn_chunk_and_cleanup({cx, 0});
     EXPECT_EQ(a->ground->used_cell_count(), 0u);
-    EXPECT_TRUE(a->st.terrain.chunks.empty());
+    EXPECT_TRUE(a->terrain.state().chunks.empty());
     EXPECT_EQ(build(*a, shuffled), forward);
   }
 }
@@ -105,7 +105,7 @@ TEST(ChunkGeneration, SurfaceFollowsTheSurfaceMapWithinTheSlopeLimit) {
         bottom = std::max(bottom, y0 + wm::FILL_DEPTH);
       }
       // The mountain's rectangle is generation's, raised to its profile (mountain_test).
-      if (!mountain) EXPECT_EQ(w->st.terrain.chunk_rects.at({cx, 0}), eng::Rect2i(x0, top, 64, bottom - top + 1));
+      if (!mountain) EXPECT_EQ(w->terrain.state().chunk_rects.at({cx, 0}), eng::Rect2i(x0, top, 64, bottom - top + 1));
     }
     // A column never generated reads the base row: the gate's column with the default edge.
     EXPECT_EQ(w->terrain._get_surface_y_at(64), 40);
@@ -240,7 +240,7 @@ TEST(ChunkGeneration, EditRecordSurvivesRegenerationWithAlternativeZero) {
   // Writing one part of the record removes the cell from the other.
   t._record_override(deep, wm::T_LOG);
   t._record_removed(deep);
-  EXPECT_EQ(w->st.terrain.cell_overrides.count(deep), 0u);
+  EXPECT_EQ(w->terrain.state().cell_overrides.count(deep), 0u);
   EXPECT_TRUE(t._is_painted_locked(deep));
   EXPECT_FALSE(t._is_painted_locked({x, y0 + 51}));
 
@@ -249,7 +249,7 @@ TEST(ChunkGeneration, EditRecordSurvivesRegenerationWithAlternativeZero) {
   const wm::Cell orphan{x + 4, -30};
   w->ground->set_cell(orphan, wm::SRC, wm::T_LEAVES, 0);
   t._record_removed(orphan);
-  const auto surface_before = w->st.terrain.last_surface_y_for_x;
+  const auto surface_before = w->terrain.state().last_surface_y_for_x;
   t._generate_chunk({-2, 0});
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
@@ -260,14 +260,14 @@ TEST(ChunkGeneration, EditRecordSurvivesRegenerationWithAlternativeZero) {
     EXPECT_EQ(w->ground->cell_alt(above), 0);
     EXPECT_EQ(w->ground->cell_atlas(pole), wm::T_POLE);
     EXPECT_EQ(w->ground->cell_alt(pole), 0);
-    EXPECT_EQ(w->st.terrain.last_surface_y_for_x, surface_before) << "a removed surface keeps its height";
+    EXPECT_EQ(w->terrain.state().last_surface_y_for_x, surface_before) << "a removed surface keeps its height";
     EXPECT_NE(chunk_digest(*w, -2), fresh);
     t._despawn_chunk_and_cleanup({-2, 0});
     t._generate_chunk({-2, 0});
   }
   // Forgetting the record brings back the generated terrain exactly.
-  w->st.terrain.cell_overrides.clear();
-  w->st.terrain.removed_cells.clear();
+  w->terrain.state().cell_overrides.clear();
+  w->terrain.state().removed_cells.clear();
   t._despawn_chunk_and_cleanup({-2, 0});
   t._generate_chunk({-2, 0});
   EXPECT_EQ(chunk_digest(*w, -2), fresh);
@@ -326,22 +326,22 @@ TEST(ChunkGeneration, CallsCloudsBiomePassesPlantsAndTheTailInOrder) {
     for (auto& call : want)
       if (call.back() >= 'A' && call.back() <= 'Z') call = call.substr(0, call.size() - 1) + std::to_string(r.cx);
     EXPECT_EQ(log.calls, want);
-    EXPECT_EQ(w->st.terrain.chunk_rects.at({r.cx, 0}).position.y, -500) << "the plants raise the rectangle";
+    EXPECT_EQ(w->terrain.state().chunk_rects.at({r.cx, 0}).position.y, -500) << "the plants raise the rectangle";
   }
   // Without hooks nothing is called and nothing fails.
   t.hooks = {};
   t._generate_chunk({-1, 0});
-  EXPECT_TRUE(w->st.terrain.chunks.contains({-1, 0}));
+  EXPECT_TRUE(w->terrain.state().chunks.contains({-1, 0}));
 }
 
 TEST(ChunkGeneration, ChunksAtOrPastTheEdgeAreNeverBuilt) {
   auto w = seeded_world(1, 2, 3);
   w->terrain._generate_chunk({3, 0});
   w->terrain._generate_chunk({40, 0});
-  EXPECT_TRUE(w->st.terrain.chunks.empty());
+  EXPECT_TRUE(w->terrain.state().chunks.empty());
   EXPECT_EQ(w->ground->used_cell_count(), 0u);
   w->terrain._generate_chunk({2, 0});
-  EXPECT_EQ(w->st.terrain.chunk_rects.at({2, 0}).end().x - 1, 191) << "the last column";
+  EXPECT_EQ(w->terrain.state().chunk_rects.at({2, 0}).end().x - 1, 191) << "the last column";
 }
 
 TEST(ChunkGeneration, SetUpGeneratesTheStartChunksOnceAndReportsReadyOnAClient) {
@@ -350,11 +350,11 @@ TEST(ChunkGeneration, SetUpGeneratesTheStartChunksOnceAndReportsReadyOnAClient) 
   w.terrain.hooks.is_host = [] { return false; };
   w.terrain.hooks.srv_world_ready = [&] { ++ready; };
   w.terrain._apply_world_seeds_and_init(12345, 67890);
-  EXPECT_EQ(w.st.terrain.chunks.keys(), (std::vector<wm::ChunkCoord>{{-1, 0}, {0, 0}}));
+  EXPECT_EQ(w.terrain.state().chunks.keys(), (std::vector<wm::ChunkCoord>{{-1, 0}, {0, 0}}));
   EXPECT_EQ(ready, 1);
   const uint64_t d = chunk_digest(w, -1) ^ chunk_digest(w, 0);
   w.terrain._apply_world_seeds_and_init(12345, 67890);
-  EXPECT_EQ(w.st.terrain.chunks.size(), 2u);
+  EXPECT_EQ(w.terrain.state().chunks.size(), 2u);
   EXPECT_EQ(chunk_digest(w, -1) ^ chunk_digest(w, 0), d);
 }
 

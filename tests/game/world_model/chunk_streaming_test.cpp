@@ -21,7 +21,7 @@ double middle_of_chunk(int cx) { return (cx + 0.5) * CHUNK_PX; }
 struct Peer {
   explicit Peer(bool host, int edge = 1) {
     w = std::make_unique<game::World>();
-    w->st.terrain.max_right_chunks = edge;
+    w->terrain.state().max_right_chunks = edge;
     auto& h = w->terrain.hooks;
     h.is_host = [host] { return host; };
     h.player_world_xs = [this] { return players; };
@@ -31,7 +31,7 @@ struct Peer {
   }
   std::vector<int> chunk_xs() const {
     std::vector<int> out;
-    for (auto c : w->st.terrain.chunks) out.push_back(c.x);
+    for (auto c : w->terrain.state().chunks) out.push_back(c.x);
     return out;
   }
   int gates() const {
@@ -59,14 +59,14 @@ TEST(ChunkStreaming, PlayerAtTheStartHoldsTwoChunksAndPlacesTheGateOnce) {
       }
     }
     EXPECT_EQ(p.chunk_xs(), (std::vector<int>{-1, 0}));
-    EXPECT_FALSE(p.w->st.terrain.chunk_rects.count({1, 0}));
+    EXPECT_FALSE(p.w->terrain.state().chunk_rects.count({1, 0}));
     ASSERT_EQ(p.gates(), 1);
     auto* gate = static_cast<wm::Gate*>(p.w->find("Gate"));
     EXPECT_EQ(gate->position, eng::Vec2(64 * 74 + 37, 40 * 74 + 37));
     EXPECT_EQ(gate->absolute_z(), -10);
-    EXPECT_TRUE(p.w->st.terrain._gate_spawned);
+    EXPECT_TRUE(p.w->terrain.state()._gate_spawned);
     for (int x = 0; x < 64 * 3; ++x) {
-      const bool generated = p.w->st.terrain.last_surface_y_for_x.count(x) > 0;
+      const bool generated = p.w->terrain.state().last_surface_y_for_x.count(x) > 0;
       ASSERT_EQ(generated, x < 64) << x;
     }
   }
@@ -77,15 +77,15 @@ TEST(ChunkStreaming, WiderEdgeEndsAtColumn191WithTheGateAt192) {
   p.players = {middle_of_chunk(2)};
   p.w->terrain._ensure_chunks_for_all_players(1);
   EXPECT_EQ(p.chunk_xs(), (std::vector<int>{1, 2}));
-  EXPECT_EQ(p.w->st.terrain.chunk_rects.at({2, 0}).end().x - 1, 191);
+  EXPECT_EQ(p.w->terrain.state().chunk_rects.at({2, 0}).end().x - 1, 191);
   auto* gate = static_cast<wm::Gate*>(p.w->find("Gate"));
   ASSERT_NE(gate, nullptr);
   EXPECT_EQ(gate->position.x, 192 * 74 + 37);
   EXPECT_EQ(p.w->terrain._gate_chunk_cx(), 3);
   // Whatever asks, nothing past the edge is built.
   p.w->terrain._ensure_chunks_around_cell_x(64 * 3, 2);
-  EXPECT_FALSE(p.w->st.terrain.chunks.contains({3, 0}));
-  EXPECT_FALSE(p.w->st.terrain.chunks.contains({4, 0}));
+  EXPECT_FALSE(p.w->terrain.state().chunks.contains({3, 0}));
+  EXPECT_FALSE(p.w->terrain.state().chunks.contains({4, 0}));
 }
 
 TEST(ChunkStreaming, HostHoldsEveryPlayersNeighbourhoodAndUnloadsWhatNoOneNeeds) {
@@ -115,9 +115,9 @@ TEST(ChunkStreaming, ClientWalkingLeftBuildsOneChunkUnloadsOneAndReportsIt) {
   p.w->terrain._ensure_and_cleanup_chunks_by_cx(-5, 1);
   EXPECT_EQ(p.chunk_xs(), (std::vector<int>{-6, -5, -4}));
   const uint64_t d4 = chunk_digest(*p.w, -4);
-  const eng::Rect2i r4 = p.w->st.terrain.chunk_rects.at({-4, 0});
+  const eng::Rect2i r4 = p.w->terrain.state().chunk_rects.at({-4, 0});
   p.w->terrain._record_override({-4 * 64 + 3, 10}, wm::T_CRAFT);
-  const auto surfaces = p.w->st.terrain.last_surface_y_for_x;
+  const auto surfaces = p.w->terrain.state().last_surface_y_for_x;
   p.sent.clear();
 
   p.w->terrain._ensure_and_cleanup_chunks_by_cx(-6, 1);
@@ -132,13 +132,13 @@ TEST(ChunkStreaming, ClientWalkingLeftBuildsOneChunkUnloadsOneAndReportsIt) {
   // The unloaded rectangle is empty; the edit record and the surface rows stay.
   for (int x = r4.position.x; x < r4.end().x; ++x)
     for (int y = r4.position.y; y < r4.end().y; ++y) ASSERT_EQ(p.w->ground->cell_source({x, y}), -1);
-  EXPECT_EQ(p.w->st.terrain.cell_overrides.size(), 1u);
-  for (const auto& [x, y] : surfaces) ASSERT_EQ(p.w->st.terrain.last_surface_y_for_x.at(x), y);
+  EXPECT_EQ(p.w->terrain.state().cell_overrides.size(), 1u);
+  for (const auto& [x, y] : surfaces) ASSERT_EQ(p.w->terrain.state().last_surface_y_for_x.at(x), y);
 
   // Coming back builds the same terrain plus the recorded block.
   p.w->terrain._ensure_and_cleanup_chunks_by_cx(-5, 1);
   EXPECT_EQ(p.w->ground->cell_atlas({-4 * 64 + 3, 10}), wm::T_CRAFT);
-  p.w->st.terrain.cell_overrides.clear();
+  p.w->terrain.state().cell_overrides.clear();
   p.w->terrain._despawn_chunk_and_cleanup({-4, 0});
   p.w->ground->erase_cell({-4 * 64 + 3, 10});
   p.w->terrain._ensure_and_cleanup_chunks_by_cx(-5, 1);
@@ -168,8 +168,8 @@ TEST(ChunkStreaming, FarPlayersAreStreamedWithoutOverflow) {
   p.w->terrain._ensure_chunks_for_all_players(1);
   // The huge right position lies past the edge; the NaN reads as chunk 0.
   EXPECT_EQ(p.gates(), 1);
-  EXPECT_EQ(p.w->st.terrain.chunks.size(), 5u);
-  for (auto c : p.w->st.terrain.chunks) EXPECT_LT(c.x, 1);
+  EXPECT_EQ(p.w->terrain.state().chunks.size(), 5u);
+  for (auto c : p.w->terrain.state().chunks) EXPECT_LT(c.x, 1);
 }
 
 TEST(ChunkStreaming, UnloadingFreesTheChunksCloudsAndKeepsTheLayer) {
@@ -180,7 +180,7 @@ TEST(ChunkStreaming, UnloadingFreesTheChunksCloudsAndKeepsTheLayer) {
     t.hooks.spawn_clouds_for_chunk = [&](wm::ChunkCoord c) {
       eng::Entity2D* layer = t._ensure_clouds_layer();
       for (int i = 0; i < 2; ++i)
-        p.w->st.terrain.chunk_clouds[c].push_back(
+        p.w->terrain.state().chunk_clouds[c].push_back(
             layer->add(std::make_unique<eng::Entity2D>("Cloud" + std::to_string(c.x) + "_" + std::to_string(i)))->ref());
     };
     t._ensure_and_cleanup_chunks_by_cx(-5, 1);
@@ -194,7 +194,7 @@ TEST(ChunkStreaming, UnloadingFreesTheChunksCloudsAndKeepsTheLayer) {
       t._ensure_and_cleanup_chunks_by_cx(-6, 1);
     }
     EXPECT_EQ(p.w->find("Clouds/Cloud-4_0"), nullptr);
-    EXPECT_EQ(p.w->st.terrain.chunk_clouds.count({-4, 0}), 0u);
+    EXPECT_EQ(p.w->terrain.state().chunk_clouds.count({-4, 0}), 0u);
     EXPECT_NE(p.w->find("Clouds/Cloud-5_1"), nullptr);
     EXPECT_EQ(t._ensure_clouds_layer(), layer) << "one layer per world";
   }

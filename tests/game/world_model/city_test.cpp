@@ -136,7 +136,7 @@ TEST(VorbleCity, BuildingsStandApartInsideTheChunkAndRaiseItsRectangle) {
         EXPECT_FALSE(building_alt(w->ground->cell_alt({cx * 64 - 1, y})));
         EXPECT_FALSE(building_alt(w->ground->cell_alt({cx * 64 + 64, y})));
       }
-      const eng::Rect2i r = w->st.terrain.chunk_rects.at({cx, 0});
+      const eng::Rect2i r = w->terrain.state().chunk_rects.at({cx, 0});
       EXPECT_EQ(r.position.y, std::min(highest, ground_top));
     }
   }
@@ -165,7 +165,7 @@ TEST(VorbleCity, BushesKeepTheirSpacingAndTheirRowsEnterTheResult) {
     if (!plain.empty()) {
       const int expect = w->terrain._get_surface_y_at(plain.front()) - 50;
       lowest_result = std::min(lowest_result, expect);
-      EXPECT_LE(w->st.terrain.chunk_rects.at({cx, 0}).position.y, expect);
+      EXPECT_LE(w->terrain.state().chunk_rects.at({cx, 0}).position.y, expect);
     }
   }
   EXPECT_NE(lowest_result, 1 << 30) << "some city chunk asked for a plain bush";

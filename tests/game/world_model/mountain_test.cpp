@@ -59,10 +59,10 @@ TEST(MountainPasses, EveryBandColumnFollowsTheProfileWithItsCapAndFilledGroundBe
     int pulled = 0, lowered = 0;
     for (int cx = m; cx < m + 8; ++cx) {
       raw->terrain._generate_chunk({cx, 0});
-      const eng::Rect2i raw_rect = raw->st.terrain.chunk_rects.at({cx, 0});
+      const eng::Rect2i raw_rect = raw->terrain.state().chunk_rects.at({cx, 0});
       t._generate_chunk({cx, 0});
       const std::vector<int> map = t._surface_y_map_for_chunk({cx, 0});
-      const eng::Rect2i rect = w->st.terrain.chunk_rects.at({cx, 0});
+      const eng::Rect2i rect = w->terrain.state().chunk_rects.at({cx, 0});
       EXPECT_EQ(rect.end(), raw_rect.end());
       EXPECT_EQ(rect.position.y, std::min(raw_rect.position.y, *std::min_element(map.begin(), map.end())));
       for (int i = 0; i < 64; ++i) {
@@ -154,8 +154,8 @@ TEST(MountainPasses, RecordedCellsStayAsRecordedAndAreNeverCopiedUpward) {
     EXPECT_EQ(w->ground->cell_atlas(source), wm::T_POLE);
     EXPECT_EQ(w->ground->cell_atlas({x, s + 10}), wm::T_STONE) << "no free copy of the recorded block";
     EXPECT_EQ(w->ground->cell_atlas({x, s}), t.item_id_to_atlas(wm::ITEM_SNOW, x, s));
-    EXPECT_EQ(w->st.terrain.cell_overrides.size(), 3u) << "the passes record nothing";
-    EXPECT_EQ(w->st.terrain.removed_cells.size(), 1u);
+    EXPECT_EQ(w->terrain.state().cell_overrides.size(), 3u) << "the passes record nothing";
+    EXPECT_EQ(w->terrain.state().removed_cells.size(), 1u);
     t._despawn_chunk_and_cleanup(cc);
   }
 }

@@ -257,7 +257,7 @@ TEST(Plants, ChoppedPlantsStayChoppedAndAPlayersBlockInACrownStays) {
   for (auto [name, cx] : chunks) {
     SCOPED_TRACE(name);
     t._generate_chunk({cx, 0});
-    const eng::Rect2i r = w->st.terrain.chunk_rects.at({cx, 0});
+    const eng::Rect2i r = w->terrain.state().chunk_rects.at({cx, 0});
     std::vector<wm::Cell> plant;
     for (int x = r.position.x; x < r.end().x; ++x)
       for (int y = r.position.y; y < t._get_surface_y_at(x); ++y)
@@ -286,7 +286,7 @@ TEST(Plants, PlantsStayInTheirChunkSoNeighboursGrowAlikeInAnyOrder) {
     auto alone = seeded_world(12345, 67890);
     alone->terrain._generate_chunk({cx, 0});
     size_t inside = 0;
-    const eng::Rect2i r = alone->st.terrain.chunk_rects.at({cx, 0});
+    const eng::Rect2i r = alone->terrain.state().chunk_rects.at({cx, 0});
     for (int x = r.position.x; x < r.end().x; ++x)
       for (int y = r.position.y; y < r.end().y; ++y) inside += alone->ground->cell_source({x, y}) != -1;
     EXPECT_EQ(alone->ground->used_cell_count(), inside);
@@ -319,7 +319,7 @@ TEST(Plants, AChunksRectangleReachesItsHighestPlant) {
         if (w->ground->cell_source({x, y}) != -1) highest = std::min(highest, y);
     }
     EXPECT_LT(highest, top_surface) << "something grew above the highest surface";
-    EXPECT_EQ(w->st.terrain.chunk_rects.at({c, 0}).position.y, std::min(top_surface, highest));
+    EXPECT_EQ(w->terrain.state().chunk_rects.at({c, 0}).position.y, std::min(top_surface, highest));
   }
 }
 

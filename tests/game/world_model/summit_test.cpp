@@ -6,7 +6,7 @@
 #include "engine/platform/files.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/hosting/world_fixture.hpp"
-#include "game/hosting/world_save.hpp"
+#include "game/session/world_save.hpp"
 #include "game/world_model/items.hpp"
 
 namespace wm = world_model;
@@ -40,15 +40,15 @@ TEST(Summit, TheFirstGenerationOfTheMiddleChunkBuildsPoleLedgesSphereAndVictoryB
   Harness h(opts());
   Instance& host = host_world(h);
   game::World* w = world(host);
-  const size_t before = w->st.terrain.cell_overrides.size();
+  const size_t before = w->terrain.state().cell_overrides.size();
   EXPECT_EQ(w->summit.get_vorble_space_fade_profile(), (eng::Record{{"base_y", 0}, {"full_y", -11840}}));
   const auto [_, m, ax, ay] = build_summit(host);
   EXPECT_EQ(w->summit._ideal_apex_world_x(), (m + 3) * 64 + 32);
   EXPECT_EQ(w->summit._summit_apex_x, ax);
   EXPECT_EQ(w->summit._summit_apex_y, ay);
-  EXPECT_EQ(w->st.terrain.cell_overrides.size() - before, 264u) << "152 pole cells, 76 ledges, 36 shell cells";
+  EXPECT_EQ(w->terrain.state().cell_overrides.size() - before, 264u) << "152 pole cells, 76 ledges, 36 shell cells";
 
-  const auto& rec = w->st.terrain.cell_overrides;
+  const auto& rec = w->terrain.state().cell_overrides;
   for (int i = 1; i <= 152; ++i) {
     SCOPED_TRACE(i);
     ASSERT_EQ(w->ground->cell_atlas({ax, ay - i}), wm::T_POLE);
@@ -94,13 +94,13 @@ TEST(Summit, IsNeverBuiltAgainAndEveryBandChunkSendsTheApexAgain) {
   Harness h(opts());
   Instance& host = host_world(h);
   const auto [w, m, ax, ay] = build_summit(host);
-  const size_t recorded = w->st.terrain.cell_overrides.size();
+  const size_t recorded = w->terrain.state().cell_overrides.size();
   // The interior is refilled at the next generation, the shell comes back from the record.
   w->terrain._despawn_chunk_and_cleanup({m + 3, 0});
   for (int y = ay - 170; y <= ay - 150; ++y)
     for (int x = ax - 8; x <= ax + 8; ++x) w->ground->erase_cell({x, y});
   w->terrain._generate_chunk({m + 3, 0});
-  EXPECT_EQ(w->st.terrain.cell_overrides.size(), recorded);
+  EXPECT_EQ(w->terrain.state().cell_overrides.size(), recorded);
   EXPECT_EQ(w->ground->cell_atlas({ax, ay - 160}), wm::T_STRIPE);
   EXPECT_EQ(w->ground->cell_atlas({ax + 1, ay - 161}), wm::T_SPHERE);
   EXPECT_EQ(apex_traces(host), 2);
@@ -113,10 +113,10 @@ TEST(Summit, IsNeverBuiltAgainAndEveryBandChunkSendsTheApexAgain) {
   eng::Record meta = game::WorldSave::read_meta(*host.ctx, "Alpha");
   meta.erase(wm::META_SUMMIT_KEY);
   ASSERT_TRUE(game::WorldSave::write_meta(*host.ctx, "Alpha", meta));
-  ASSERT_EQ(w->st.terrain.cell_overrides.erase({ax - 7, ay - 160}), 1u);
+  ASSERT_EQ(w->terrain.state().cell_overrides.erase({ax - 7, ay - 160}), 1u);
   w->terrain._despawn_chunk_and_cleanup({m + 3, 0});
   w->terrain._generate_chunk({m + 3, 0});
-  EXPECT_EQ(w->st.terrain.cell_overrides.size(), recorded - 1);
+  EXPECT_EQ(w->terrain.state().cell_overrides.size(), recorded - 1);
   EXPECT_EQ(summit_meta(host), (eng::Record{{"x", ax}, {"y", ay}, {"placed", true}}));
 }
 
@@ -134,9 +134,9 @@ TEST(Summit, RemovedCellsStayEmptyAndPlayersBlocksBecomePartOfTheSetPiece) {
   w->terrain._generate_chunk({m + 3, 0});
   EXPECT_EQ(w->ground->cell_source(dug_pole), -1);
   EXPECT_EQ(w->ground->cell_source(dug_shell), -1);
-  EXPECT_TRUE(w->st.terrain.removed_cells.contains(dug_shell));
+  EXPECT_TRUE(w->terrain.state().removed_cells.contains(dug_shell));
   EXPECT_EQ(w->ground->cell_atlas(block), wm::T_POLE);
-  EXPECT_EQ(w->st.terrain.cell_overrides.at(block), wm::T_POLE);
+  EXPECT_EQ(w->terrain.state().cell_overrides.at(block), wm::T_POLE);
   EXPECT_EQ(w->ground->cell_source(between), -1);
   EXPECT_FALSE(w->terrain._is_painted_locked(between));
 }

@@ -90,12 +90,12 @@ TEST(SurfaceOverlays, EachPassPaintsSeededLooksAndTheSoilRunAndWritesNothingElse
       ASSERT_EQ(t._biome_for_chunk({cx, 0}), bc.biome);
       for (int c : {cx - 1, cx, cx + 1}) t._generate_chunk({c, 0});
       const int x0 = cx * wm::CHUNK_SIZE;
-      const eng::Rect2i r = w->st.terrain.chunk_rects.at({cx, 0});
+      const eng::Rect2i r = w->terrain.state().chunk_rects.at({cx, 0});
       const int y_from = r.position.y - 8, y_to = r.position.y + r.size.y + 8;
       const Snapshot before = snapshot(*w, x0 - 64, x0 + 128, y_from, y_to);
       std::map<int, int> runs;
       for (int x = x0; x < x0 + 64; ++x) runs[x] = mid_run(*w, {x, t._get_surface_y_at(x) + 1});
-      const size_t record_size = w->st.terrain.cell_overrides.size() + w->st.terrain.removed_cells.size();
+      const size_t record_size = w->terrain.state().cell_overrides.size() + w->terrain.state().removed_cells.size();
 
       (t.*bc.pass)({cx, 0});
 
@@ -125,7 +125,7 @@ TEST(SurfaceOverlays, EachPassPaintsSeededLooksAndTheSoilRunAndWritesNothingElse
       EXPECT_GT(four_runs, 0) << "the chunk holds plain soil";
       for (const auto& [cell, tile] : after)
         if (!allowed.count(cell)) ASSERT_EQ(tile, before.at(cell)) << "cell " << cell.first << "," << cell.second;
-      EXPECT_EQ(w->st.terrain.cell_overrides.size() + w->st.terrain.removed_cells.size(), record_size);
+      EXPECT_EQ(w->terrain.state().cell_overrides.size() + w->terrain.state().removed_cells.size(), record_size);
     }
   }
 }
@@ -229,8 +229,8 @@ TEST(SurfaceOverlays, ARecordedSurfaceKeepsItsEditTakesNoDrawAndShiftsTheLaterLo
     const wm::AtlasCoords soil = bc.snowy ? wm::T_MID : bc.mid;
     for (int k = 1; k <= run_rep; ++k)
       EXPECT_EQ(w->ground->cell_atlas({x0 + REPLACED, y_rep + k}), soil) << "depth " << k;
-    EXPECT_EQ(w->st.terrain.cell_overrides.size(), 1u);
-    EXPECT_EQ(w->st.terrain.removed_cells.size(), 1u);
+    EXPECT_EQ(w->terrain.state().cell_overrides.size(), 1u);
+    EXPECT_EQ(w->terrain.state().removed_cells.size(), 1u);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/world.hpp"
+#include "game/assembly/world.hpp"
 #include "game/world_model/chunk_digest.hpp"
 
 namespace terrain_test {
@@ -13,9 +13,9 @@ inline constexpr int WIDE_EDGE = 1 << 20;
 // Seeds and noises set up; the start chunks are held back by a closed edge, then the edge opens.
 inline std::unique_ptr<game::World> seeded_world(int64_t ws, int64_t as, int edge = WIDE_EDGE) {
   auto w = std::make_unique<game::World>();
-  w->st.terrain.max_right_chunks = -(1 << 20);
+  w->terrain.state().max_right_chunks = -(1 << 20);
   w->terrain._apply_world_seeds_and_init(ws, as);
-  w->st.terrain.max_right_chunks = edge;
+  w->terrain.state().max_right_chunks = edge;
   return w;
 }
 
@@ -33,7 +33,7 @@ inline std::vector<int> chunks_of_biome(game::World& w, int biome) {
 }
 
 inline uint64_t chunk_digest(game::World& w, int cx) {
-  return world_model::cells_digest(*w.ground, w.st.terrain.chunk_rects.at({cx, 0}));
+  return world_model::cells_digest(*w.ground, w.terrain.state().chunk_rects.at({cx, 0}));
 }
 
 }  // namespace terrain_test

@@ -74,6 +74,7 @@ class WorldSaveLink {
 
 class WorldSave {
  public:
+  // The world model's numbers, which sits above the save files; world_model/tiles.cpp checks they agree.
   static constexpr int CHUNK_SIZE = 64;
   static constexpr int ALT_POLE = 14;
   static constexpr eng::Vec2i T_POLE_AC{1, 7};

@@ -1,5 +1,5 @@
 // Writing and reading a world's metadata and chunk files, with the filing rules for chunk numbers.
-#include "game/hosting/world_save.hpp"
+#include "game/session/world_save.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -10,6 +10,7 @@
 
 #include "engine/core/context.hpp"
 #include "engine/platform/files.hpp"
+#include "game/session/seeds.hpp"
 
 namespace game {
 
@@ -20,7 +21,6 @@ using eng::Vec2i;
 namespace {
 
 constexpr double CELL_SIZE_PX = 74.0;
-constexpr int64_t SEED_MASK = 2147483647;  // seeds from a file are kept to 31 bits
 constexpr const char* WORLDS_DIR = "worlds";
 
 bool valid_world_name(std::string_view name) {

@@ -1,5 +1,5 @@
 // The default key of every action the game reads.
-#include "game/input_defaults.hpp"
+#include "game/assembly/input_defaults.hpp"
 
 #include <array>
 #include <string>

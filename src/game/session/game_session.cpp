@@ -1,5 +1,5 @@
 // Folder names from typed text, and the check on world ids before they become file names.
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 
 #include <cmath>
 

@@ -1,20 +1,16 @@
-// The world screen: the HUD layer (player number, saving indicator, leave control, hotbar) and the world object.
+// The world screen's HUD pieces the hosting facet drives: the player number label and the saving indicator,
+// the HUD layer that places its corner controls, and the screen's layers.
 #pragma once
-#include <memory>
 #include <string>
 
 #include "engine/render/entity2d.hpp"
 #include "engine/render/screen_layer.hpp"
 
-namespace eng {
-class Context;
-class Node;
-}  // namespace eng
-
 namespace game {
 
 inline constexpr int HUD_LAYER = 10;
 inline constexpr int SKY_LAYER = -10;  // behind the world, which draws on layer 0
+inline constexpr double HUD_MARGIN = 16;  // px from the view's edges
 
 // "Player %d" with this machine's player number; empty while the number is 0.
 class PlayerNumberLabel final : public eng::Entity2D {
@@ -45,8 +41,5 @@ class WorldHud final : public eng::ScreenLayer {
   void on_notification(eng::Notification what) override;
   void layout(eng::Vec2 view);
 };
-
-// The screen the lobby switches to; its world object starts as the session and the network say.
-std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx);
 
 }  // namespace game

@@ -1,7 +1,7 @@
 // Folder names from typed text, and which world ids may name a file.
 #include <gtest/gtest.h>
 
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 
 using game::GameSession;
 

@@ -1,18 +1,15 @@
 // Registers the game's run-wide pieces on a fresh context and opens the first screen.
-#include "game/boot.hpp"
+#include "game/assembly/boot.hpp"
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/context.hpp"
 #include "engine/input/input.hpp"
 #include "game/hosting/lobby.hpp"
 #include "game/hosting/lobby_transitions.hpp"
-#include "game/input_defaults.hpp"
+#include "game/assembly/input_defaults.hpp"
 #include "game/player/character_art.hpp"
-#include "game/player/player.hpp"
 #include "game/player/player_sounds.hpp"
-#include "game/player/player_water.hpp"
 #include "game/player/stats_hud.hpp"
-#include "game/player/vitals.hpp"
 
 namespace game {
 
@@ -21,9 +18,6 @@ void boot(eng::Context& ctx) {
   register_character_art(ctx.assets().catalog());
   register_hud_art(ctx.assets().catalog());
   register_player_sound_assets(ctx.assets().catalog());
-  ctx.singleton<PlayerInstallers>().add(install_water);
-  ctx.singleton<PlayerInstallers>().add(install_vitals);
-  ctx.singleton<PlayerInstallers>().add(install_player_sounds);
   Lobby::register_assets(ctx);
   lobby_open(ctx);
 }

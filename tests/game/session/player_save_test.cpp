@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "engine/core/context.hpp"
-#include "game/hosting/game_session.hpp"
-#include "game/hosting/player_save.hpp"
+#include "game/session/game_session.hpp"
+#include "game/session/player_save.hpp"
 #include "support/test_support.hpp"
 
 namespace fs = std::filesystem;

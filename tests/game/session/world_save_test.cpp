@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "engine/core/context.hpp"
-#include "game/hosting/world_save.hpp"
+#include "game/session/world_save.hpp"
 #include "support/test_support.hpp"
 
 namespace fs = std::filesystem;

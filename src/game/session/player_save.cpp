@@ -1,11 +1,11 @@
 // Reading, sanitising and writing the player file, and the short delayed flush after slot changes.
-#include "game/hosting/player_save.hpp"
+#include "game/session/player_save.hpp"
 
 #include <algorithm>
 
 #include "engine/core/context.hpp"
 #include "engine/platform/files.hpp"
-#include "game/hosting/game_session.hpp"
+#include "game/session/game_session.hpp"
 
 namespace game {
 

@@ -1,0 +1,81 @@
+// The one list of hooks and interfaces the shipped game leaves empty, each with what will fill it. The wiring
+// test fails when the world screen has an empty hook that is not listed here, and when a listed one is filled:
+// whoever fills a hook removes its line. The list is empty when the game is whole.
+#pragma once
+#include <array>
+#include <string_view>
+
+namespace game {
+
+struct UnsetHook {
+  std::string_view hook;   // as the hook catalogue (hook_catalog.hpp) names it
+  std::string_view fills;  // what is still to be built
+};
+
+inline constexpr std::array UNSET_HOOKS{
+    // The inventory, crafting, the oven and tool wear.
+    UnsetHook{"breaking.wear_selected_tool", "tool durability"},
+    UnsetHook{"console.give_item", "the console's give, into the hotbar and inventory"},
+    UnsetHook{"hotbar.toggle_inventory", "the inventory panel"},
+    UnsetHook{"role inventory: SaveSlots", "the inventory panel"},
+    UnsetHook{"role inventory: PanelToggle", "the inventory panel"},
+    UnsetHook{"role crafting: PanelToggle", "the crafting panel"},
+    UnsetHook{"role oven: PanelToggle", "the oven panel"},
+    // Placing, pickups, the per-frame loop and effects.
+    UnsetHook{"breaking.block_particles", "block particles"},
+    UnsetHook{"breaking.dig_sound", "the dig sound"},
+    UnsetHook{"breaking.spawn_pickup", "pickups"},
+    UnsetHook{"hotbar.request_drop", "pickups: dropping an item"},
+    UnsetHook{"hosting.world_ready_answer", "pickups (and bugs) sent to a joiner"},
+    UnsetHook{"edits.after_set_cell", "placing: the pending placement's payment"},
+    UnsetHook{"mining.dust", "mining dust"},
+    UnsetHook{"mining.play_mining", "the mining sound"},
+    UnsetHook{"mining.stop_mining", "the mining sound"},
+    // Boxes, pins, the prize wheel and ads.
+    UnsetHook{"breaking.break_box", "storage boxes"},
+    UnsetHook{"role wheel_menu: PanelToggle", "the prize wheel"},
+    UnsetHook{"death_screen.ads.is_reward_ready", "rewarded ads"},
+    UnsetHook{"death_screen.ads.show_reward_ad", "rewarded ads"},
+    UnsetHook{"death_screen.ads.ensure_reward_loaded", "rewarded ads"},
+    // Cakes, sand, melee, the spyglass, explosions, the pearl, anchors.
+    UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
+    UnsetHook{"edits.after_erase_cell", "falling sand"},
+    UnsetHook{"hotbar.toggle_spyglass", "the spyglass"},
+    // Bugs and fish.
+    UnsetHook{"terrain.ensure_bugs_for_chunk", "bugs"},
+    UnsetHook{"terrain.ensure_surface_bugs_for_chunk", "bugs"},
+    UnsetHook{"terrain.server_despawn_bugs_in_chunk", "bugs"},
+    UnsetHook{"terrain.server_try_seed_fish_for_chunk", "fish"},
+    UnsetHook{"terrain.free_fish_objects_in_chunk", "fish"},
+    UnsetHook{"hosting.join_resets", "bugs and fish"},
+    UnsetHook{"hosting.clear_bug_viewers_for_peer", "bugs"},
+    UnsetHook{"hosting.chunk_loaded", "bugs and fish: the chunks each joiner holds"},
+    UnsetHook{"hosting.chunk_unloaded", "bugs and fish: the chunks each joiner holds"},
+    UnsetHook{"hosting.chunk_bugs", "bugs"},
+    UnsetHook{"hosting.chunk_fishes", "fish"},
+    // The stalking enemy.
+    UnsetHook{"terrain.server_try_spawn_evil_dovvin_if_ready", "the stalking enemy"},
+    UnsetHook{"terrain.instance_evil_dovvin", "the stalking enemy"},
+    UnsetHook{"hosting.ensure_evil_mgr_timer", "the stalking enemy"},
+    UnsetHook{"hosting.reconcile_evil_dovvin", "the stalking enemy"},
+    // Music and the backdrop.
+    UnsetHook{"role parallax_biome: BrightnessTarget", "the parallax backdrop"},
+    // Eating, the life-saving item, touch controls.
+    UnsetHook{"player.try_eat", "eating"},
+    UnsetHook{"player.finish_eat", "eating"},
+    UnsetHook{"player.tick_invulnerability", "the life-saving item"},
+    UnsetHook{"vitals.cancel_eat", "eating"},
+    UnsetHook{"vitals.clear_eating_state", "eating"},
+    UnsetHook{"vitals.clear_inventory", "respawn emptying the hotbar and inventory"},
+    UnsetHook{"vitals.maybe_replay_zou_if_lethal", "the life-saving item"},
+    UnsetHook{"vitals.zou_protected", "the life-saving item"},
+    UnsetHook{"vitals.zou_selected_and_consume", "the life-saving item"},
+    UnsetHook{"vitals.trigger_zou_save", "the life-saving item"},
+    // Sounds of the player.
+    UnsetHook{"player.landing_step_sound", "the landing step sound"},
+    // Built on both sides but not joined: the world object does not answer as the space fade's profile source
+    // (the summit offers the profile). Joining them would start the fade in every world.
+    UnsetHook{"role world: SpaceFadeProfileSource", "the space fade's profile"},
+};
+
+}  // namespace game

@@ -1,0 +1,198 @@
+// Connects every facet's hooks. Each block names the facet whose hooks it fills; the order inside a block
+// follows the facet's own declaration.
+#include "game/assembly/wiring.hpp"
+
+#include "engine/core/context.hpp"
+#include "engine/net/net.hpp"
+#include "game/assembly/world.hpp"
+#include "game/items/hotbar.hpp"
+#include "game/player/damage.hpp"
+#include "game/player/player.hpp"
+#include "game/player/player_sounds.hpp"
+#include "game/player/player_water.hpp"
+#include "game/player/stats_hud.hpp"
+#include "game/player/vitals.hpp"
+#include "game/sky/chunk_clouds.hpp"
+#include "game/sky/world_night.hpp"
+
+namespace game {
+
+namespace {
+
+void wire_generation(World& w) {
+  // Passes of generation itself run on every world, bare ones in tests and tools included.
+  w.terrain.install_mountain_passes();
+  w.terrain.hooks.biome_pass[size_t(world_model::BiomePass::QuarrowCanal)] = [&w](world_model::ChunkCoord cc) {
+    w.terrain._apply_quarrow_canal_for_chunk(cc);
+  };
+}
+
+void wire_hosting(World& w) {
+  auto& h = w.hosting.hooks;
+  h.make_player = [&w](eng::PeerId pid, int kind, eng::Vec2 pos) -> eng::Entity2D* {
+    return make_player(w, pid, kind, pos);
+  };
+  h.snap_teleport = [](eng::Entity2D& body, eng::Vec2 pos) {
+    if (auto* p = dynamic_cast<Player*>(&body))
+      p->cli_snap_teleport_to(pos);
+    else
+      body.position = pos;
+  };
+  h.respawn_at = send_respawn_to_owner;
+  h.apply_stats = apply_reported_stats;
+  // The host answers a joiner's chunk with that chunk's recorded edits.
+  h.chunk_diff = [&w](eng::PeerId asker, world_model::ChunkCoord cc) { w.edits.answer_chunk_diff(asker, cc); };
+}
+
+void wire_console(World& w) {
+  // The build command edits through the same broadcast as play.
+  w.console.hooks.set_cell = [&w](world_model::Cell cell, world_model::AtlasCoords ac) {
+    w.edits.broadcast_set_cell(cell, ac);
+  };
+}
+
+void wire_interaction(World& w) {
+  w.breaking.hooks.live_player = [&w](eng::PeerId pid) -> eng::Entity2D* {
+    eng::Entity2D* p = w.hosting.st().players.get(pid);
+    return p && !p->is_queued_for_free() ? p : nullptr;
+  };
+  w.mining.hooks.local_player = [&w] { return w.hosting.st().local_player.get(); };
+  w.mining.hooks.modal_open = [&w] { return w.vitals_state()._ui_modal_open; };
+}
+
+void wire_identity(World& w) {
+  w.identity.local_peer = [&w]() -> std::optional<eng::PeerId> {
+    if (!w.is_inside_tree()) return std::nullopt;
+    // A world being replaced owns nothing any more: its copies must not act (or save) as this machine's.
+    if (w.run_start_up && !w.hosting.is_current()) return std::nullopt;
+    eng::Net& net = w.ctx().net();
+    if (net.is_server() || net.status() == eng::ConnStatus::Connected) return net.unique_id();
+    return std::nullopt;
+  };
+}
+
+void wire_streaming(World& w) {
+  using world_model::ChunkRequest;
+  auto& h = w.terrain.hooks;
+  h.is_host = [&w] { return w.ctx().net().is_server(); };
+  h.player_world_xs = [&w] {
+    std::vector<double> xs;
+    for (const auto& [pid, ref] : w.hosting.st().players.entries())
+      if (eng::Entity2D* p = ref.get(); p && !p->is_queued_for_free()) xs.push_back(p->global_position().x);
+    return xs;
+  };
+  h.send_to_host = [&w](ChunkRequest r, world_model::ChunkCoord cc) {
+    static constexpr const char* OPS[] = {"srv_client_chunk_loaded", "srv_request_chunk_diff",
+                                          "srv_request_bugs_for_chunk", "srv_request_fishes_for_chunk",
+                                          "srv_client_chunk_unloaded"};
+    w.ctx().net().call_host(w, OPS[size_t(r)], cc);
+  };
+  h.srv_world_ready = [&w] { w.ctx().net().call_host(w, "srv_world_ready"); };
+  h.spawn_clouds_for_chunk = [&w](world_model::ChunkCoord cc) { sky::spawn_clouds_for_chunk(w.terrain, cc); };
+  if (!h.is_night_now)
+    h.is_night_now = [&w] {
+      return world_is_night_now(w, w.hosting.st()._dn_epoch_server_sec, hosting::DAYNIGHT_CYCLE_SEC);
+    };
+}
+
+void wire_summit(World& w) {
+  w.terrain.hooks.biome_pass[size_t(world_model::BiomePass::MountainSummit)] = [&w](world_model::ChunkCoord cc) {
+    w.summit._apply_vorblemountain_summit_for_chunk(cc);
+  };
+  w.hosting.hooks.restore_summit_apex = [&w] { w.summit._maybe_init_summit_apex_and_broadcast(); };
+  w.hosting.hooks.send_summit_apex = [&w](eng::PeerId pid) { w.summit.send_apex_to(pid); };
+}
+
+}  // namespace
+
+void wire_world(World& w) {
+  wire_generation(w);
+  wire_hosting(w);
+  wire_console(w);
+  wire_interaction(w);
+  wire_identity(w);
+}
+
+void wire_running_world(World& w) {
+  wire_streaming(w);
+  wire_summit(w);
+  w.hosting.local_player_ready.connect([&w](eng::Entity2D* p) { w.hosting.st()._target = p->ref_as<eng::Entity2D>(); },
+                                       w.lifetime());
+}
+
+void wire_player(World&, Player& p) {
+  wire_water(p);
+  wire_vitals(p);
+  wire_player_sounds(p);
+  p.hooks.update_animation = [](Player& pl, int, bool running) { pl._update_animation_state(running); };
+}
+
+void wire_water(Player& p) {
+  PlayerHooks& h = p.hooks;
+  h.measure_water = [then = h.measure_water](Player& pl, double dt) {
+    take_water_measurement(pl);
+    if (then) then(pl, dt);
+  };
+  h.water_events = water_events;
+  h.swim_rule = swim_rule;
+  h.water_exit_pop = water_exit_pop;
+  h.drive_underwater_fall_anim = drive_underwater_fall_anim;
+  h.reset_uw_fall_anim = reset_uw_fall_anim;
+}
+
+void wire_vitals(Player& p) {
+  add_vitals(p);
+  PlayerHooks& h = p.hooks;
+  h.apply_saved_stats = [](Player& pl) { apply_saved_stats_if_any(pl); };
+  h.save_stats = [](Player& pl, double dt) { save_stats_periodic(pl, dt); };
+  h.add_exhaustion = [](Player& pl, double amount) { add_exhaustion(pl, amount); };
+  h.hunger_and_regen = [](Player& pl, double dt, bool) { update_hunger_and_regen(pl, dt); };
+  h.reset_regen_accum = [](Player& pl) { vitals_of(pl)._regen_accum = 0; };
+  h.hud_start = [](Player& pl) { hud_start(pl); };
+  h.hud_shake = [](Player& pl, double dt) { update_ui_shake(pl, dt); };
+  h.hearts_flash = [](Player& pl, int old_health) {
+    update_hearts_ui(pl);
+    flash_hearts_previous_damage(pl, old_health, 3, 0.75);
+  };
+  h.redraw_oxygen = [](Player& pl) { update_oxygen_ui(pl); };
+  h.apply_damage = [](Player& pl, int amount) { apply_damage(pl, amount); };
+  h.die = [](Player& pl) { die(pl); };
+  // The water subsystem measures first; the oxygen rules read what it measured.
+  h.measure_water = [measure = h.measure_water](Player& pl, double dt) {
+    if (measure) measure(pl, dt);
+    update_oxygen_logic(pl, dt);
+  };
+}
+
+void wire_player_sounds(Player& p) {
+  add_player_sound_nodes(p);
+  PlayerHooks& h = p.hooks;
+  h.sample_surface = sample_surface_at_start;
+  h.footstep_cadence = [](Player& pl, double dt, bool running) { _update_step_cadence(pl, dt, running); };
+  h.swim_stroke_cadence = [](Player& pl, double dt) { _update_swim_cadence(pl, dt); };
+  h.jump_sound = [](Player& pl, bool running) { _play_jump_one_shot(pl, running); };
+  h.stop_falling_sound = [](Player& pl) { _set_falling_audio(pl, false); };
+  h.start_falling_sound = [](Player& pl) { _set_falling_audio(pl, true); };
+  h.stop_swim_strokes = [](Player& pl) { _stop_swim_strokes(pl); };
+  h.fall_land_sound = [](Player& pl, int blocks, bool water) { _play_fall_land_sound(pl, blocks, water); };
+  VitalsHooks& v = vitals_of(p).hooks;
+  v.hurt_sound = [](Player& pl) { hitsound(pl); };
+  v.stop_looping_sfx = [](Player& pl) { _stop_looping_sfx(pl); };
+  v.stop_loopers_everywhere = [](Player& pl) { stop_player_loopers_everywhere(pl); };
+  v.burst_sound = [](Player& pl) { play_burst_sound(pl); };
+}
+
+void wire_world_screen(World& w, items::Hotbar& hotbar) {
+  // A change of the selected slot clears this machine's mining progress.
+  hotbar.hooks.reset_local_mine_progress = [ref = w.ref_as<World>()] {
+    if (World* live = ref.get()) live->mining.cli_reset_local_mine_progress();
+  };
+  // The local player's start gives the status rows their pictures: only then can the hotbar measure them.
+  w.hosting.local_player_ready.connect(
+      [bar = hotbar.ref_as<items::Hotbar>()](eng::Entity2D*) {
+        if (items::Hotbar* live = bar.get()) live->request_status_layout();
+      },
+      hotbar.lifetime());
+}
+
+}  // namespace game

@@ -1,0 +1,34 @@
+// The world's assembly: the one place that connects the facets' hooks to each other, on the host and on a
+// joiner. A hook nothing fills yet stays empty and is named in unset_hooks.hpp.
+//
+// A new hook: declare it in its facet's hooks struct, name it in hook_catalog.cpp (the build stops until it is
+// named), fill it here, and take its line out of unset_hooks.hpp if it was listed. A new facet: a member of
+// World built after what it is handed, its remote calls bound in World::bind_rpcs through an eng::RpcPart,
+// its hooks listed in hook_catalog.cpp and filled here. The terrain's own passes (surface overlays, plants)
+// are its constructor's defaults: they join nothing but the terrain to itself.
+#pragma once
+
+namespace game {
+
+class Player;
+class World;
+
+namespace items {
+class Hotbar;
+}
+
+// At construction, on every world object (bare ones in tests and tools included).
+void wire_world(World& w);
+// When a running world starts (the world screen's), before its start-up steps.
+void wire_running_world(World& w);
+// Every new player object made under the world, before it starts: the three below, in this order.
+void wire_player(World& w, Player& p);
+// The hooks each of the player's own subsystems fills. Each wraps what measure_water held before, so the
+// statistics' oxygen rules read the water measurement in either order.
+void wire_water(Player& p);
+void wire_vitals(Player& p);
+void wire_player_sounds(Player& p);
+// The world screen's pieces that call into the world.
+void wire_world_screen(World& w, items::Hotbar& hotbar);
+
+}  // namespace game

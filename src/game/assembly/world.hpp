@@ -1,0 +1,82 @@
+// The world object: holds the running world on every machine while the world screen is shown. One node
+// ("World", role "world") made of facets, each living in its subsystem's folder and knowing only what it is
+// handed; the world builds them in dependency order, owns the state they share, and the assembly's wiring
+// (wiring.cpp) connects their hooks. Every facet registers its remote calls on this one node.
+#pragma once
+#include <memory>
+
+#include "engine/core/rng.hpp"
+#include "engine/net/rpc_table.hpp"
+#include "engine/render/entity2d.hpp"
+#include "engine/tiles/tile_layer.hpp"
+#include "game/hosting/dev_console.hpp"
+#include "game/hosting/hosting_state.hpp"
+#include "game/hosting/world_hosting.hpp"
+#include "game/interaction/breaking.hpp"
+#include "game/interaction/interaction_state.hpp"
+#include "game/interaction/mining.hpp"
+#include "game/interaction/tile_edits.hpp"
+#include "game/player/peer_identity.hpp"
+#include "game/player/player_world.hpp"
+#include "game/player/vitals_world.hpp"
+#include "game/world_model/summit.hpp"
+#include "game/world_model/terrain.hpp"
+
+namespace game {
+
+class World final : public eng::Entity2D, public PlayerWorld, public hosting::HostedWorld {
+  // The state several facets share; each is handed to the facets that need it and to no other.
+  world_model::TerrainState terrain_state_;
+  interaction::InteractionState interaction_state_;
+  VitalsWorldState vitals_state_;
+
+ public:
+  World();
+  ~World() override;
+
+  // The tile layer holding every block of the world (a child named "Ground").
+  eng::TileLayer* ground = nullptr;
+  // The world object's own unseeded generator (fresh seeds for a world without metadata, drops).
+  eng::Rng rng;
+
+  // The facets, in the order they are built: each may be handed those above it.
+  world_model::Terrain terrain{terrain_state_};
+  world_model::Summit summit{*this, terrain};
+  interaction::TileEdits edits{*this, terrain};
+  interaction::Breaking breaking{*this, terrain, edits, interaction_state_, rng};
+  interaction::Mining mining{*this, terrain, breaking, interaction_state_};
+  hosting::Hosting hosting{*this, *this, terrain, rng};
+  hosting::DevConsole console{*this, hosting, *this, terrain};
+
+  // Set by the world screen: the start-up of a running world (seeds, files, peers, players) runs when
+  // the object starts. A bare world object (tests of one subsystem) only sets up its layers.
+  bool run_start_up = false;
+
+  // Every facet binds its remote calls here.
+  static void bind_rpcs(eng::RpcTable<World>& t);
+
+  void enter_tree() override;
+  void exit_tree() override;
+  void ready() override;
+  void update(double dt) override;
+  void fixed_update(double dt) override;
+  void on_input(eng::InputEvent& ev) override;
+  void on_notification(eng::Notification what) override;
+
+  // PlayerWorld
+  eng::Entity2D& world_node() override { return *this; }
+  eng::TileLayer* ground_layer() const override { return ground; }
+  VitalsWorldState& vitals_state() override { return vitals_state_; }
+  void install_player_hooks(Player& p) override;
+  eng::Entity2D* listed_player(eng::PeerId pid) const override;
+  void srv_request_respawn(bool keep_inventory) override;
+  void srv_set_desired_stats(int64_t h, int64_t hu, double sat, double exh) override;
+
+  // HostedWorld
+  hosting::Hosting* running_hosting() override { return run_start_up ? &hosting : nullptr; }
+
+  // This machine's peer id, for the player objects (the service the world registers while it is in the tree).
+  PeerIdentity identity;
+};
+
+}  // namespace game

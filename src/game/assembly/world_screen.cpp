@@ -1,0 +1,48 @@
+// Builds the world screen: the HUD first, so that it has started when the world object starts.
+#include "game/assembly/world_screen.hpp"
+
+#include "engine/assets/assets.hpp"
+#include "engine/core/context.hpp"
+#include "engine/render/screen_layer.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/render/view_tint.hpp"
+#include "engine/ui/button.hpp"
+#include "game/assembly/wiring.hpp"
+#include "game/assembly/world.hpp"
+#include "game/hosting/world_hosting.hpp"
+#include "game/player/vitals_world.hpp"
+#include "game/sky/cloud_field.hpp"
+#include "game/sky/sky.hpp"
+#include "game/items/hotbar.hpp"
+
+namespace game {
+
+std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
+  auto screen = std::make_unique<eng::Node>("WorldScreen");
+  // The sky covers the whole view; the clear colour only shows for a frame before it starts.
+  ctx.viewport().clear_color = eng::Color::rgb8(6, 8, 28);
+  register_sky_art(ctx.assets().catalog());
+  auto* hud = screen->make_child<WorldHud>();
+  hud->make_child<PlayerNumberLabel>();
+  hud->make_child<SavingIndicator>();
+  auto* leave = hud->make_child<eng::Button>("LeaveButton", "Leave");
+  hud->layout(ctx.viewport().size().to_vec2());
+  eng::Context* c = &ctx;
+  leave->pressed.connect([c] { c->tree().defer([c] { leave_to_lobby(*c); }); }, leave->lifetime());
+  // The sky starts before the world, whose start-up hands the day clock to it.
+  auto* sky_layer = screen->make_child<eng::ScreenLayer>("SkyLayer", SKY_LAYER, false);
+  auto* sky = sky_layer->make_child<Sky>();
+  sky->blacker = hud->make_child<eng::Sprite>("Blacker")->ref_as<eng::Sprite>();
+  sky->tint = screen->make_child<eng::ViewTint>("WorldTint")->ref_as<eng::ViewTint>();
+  auto* drifting = screen->make_child<CloudField>();
+  drifting->z_index = world_model::CLOUDS_Z_INDEX;
+  drifting->z_relative = false;
+  auto* hotbar = hud->make_child<items::Hotbar>();
+  auto* world = screen->make_child<World>();
+  world->run_start_up = true;
+  wire_world_screen(*world, *hotbar);
+  attach_vitals_hud(*world, *hud);
+  return screen;
+}
+
+}  // namespace game

@@ -1,0 +1,277 @@
+// The test driver: runs the real game (the same window and boot as vorble) and plays a script of input events,
+// screenshots and reports at fixed frames, so window tests can drive it from outside. Only the tests build it.
+//   vorble_driver --script FILE --shots DIR [--entropy-seed N] [--fixed-step]
+// A script line is "FRAME ACTION ARGS..." (frames count from 1; blank lines and lines starting with '#' are
+// skipped); the actions of one frame run in the order written, after that frame is drawn and before it is shown:
+//   click WIDGET              a left click in the middle of the widget of that name on the current screen
+//   key-down KEY / key-up KEY a key pressed or let go (right, left, up, down, space, shift, ctrl, enter, escape,
+//                             tab, backspace, or one letter or digit)
+//   mouse-down X Y [BUTTON] / mouse-up X Y [BUTTON] / mouse-move X Y    (BUTTON: left, right or middle)
+//   touch-down FINGER X Y / touch-move FINGER X Y / touch-up FINGER X Y
+//   shot NAME                 saves the frame as NAME (a plain file name) inside the shots folder
+//   report                    prints where the local player and its camera are
+//   quit                      ends the run after this frame; every script has one
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/core/context.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/input_event.hpp"
+#include "engine/input/keys.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/render/png.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/ui/widget.hpp"
+#include "game/assembly/launch.hpp"
+#include "game/player/player.hpp"
+#include "game/assembly/world.hpp"
+
+namespace {
+
+struct Step {
+  int frame = 0;
+  std::string action;
+  std::vector<std::string> args;
+  int line = 0;
+};
+
+struct Options {
+  std::string script, shots;
+  std::optional<uint64_t> entropy_seed;
+  bool fixed_step = false;
+};
+
+std::optional<int32_t> key_named(std::string_view name) {
+  namespace k = eng::keys;
+  constexpr std::array<std::pair<std::string_view, int32_t>, 11> KEYS{{{"right", k::RIGHT},
+                                                                       {"left", k::LEFT},
+                                                                       {"up", k::UP},
+                                                                       {"down", k::DOWN},
+                                                                       {"space", k::SPACE},
+                                                                       {"shift", k::LSHIFT},
+                                                                       {"ctrl", k::LCTRL},
+                                                                       {"enter", k::ENTER},
+                                                                       {"escape", k::ESCAPE},
+                                                                       {"tab", k::TAB},
+                                                                       {"backspace", k::BACKSPACE}}};
+  for (const auto& [n, code] : KEYS)
+    if (n == name) return code;
+  if (name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9')))
+    return int32_t(name[0]);
+  return std::nullopt;
+}
+
+std::optional<eng::MouseButton> button_named(std::string_view name) {
+  if (name == "left") return eng::MouseButton::Left;
+  if (name == "right") return eng::MouseButton::Right;
+  if (name == "middle") return eng::MouseButton::Middle;
+  return std::nullopt;
+}
+
+std::optional<double> number(const std::string& text) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0') return std::nullopt;
+  return v;
+}
+
+// The number of arguments each action takes (the optional mouse button counted as the upper bound).
+bool arity_ok(const Step& s) {
+  const size_t n = s.args.size();
+  if (s.action == "click") return n == 1;
+  if (s.action == "key-down" || s.action == "key-up") return n == 1 && key_named(s.args[0]).has_value();
+  if (s.action == "mouse-down" || s.action == "mouse-up")
+    return (n == 2 || (n == 3 && button_named(s.args[2]))) && number(s.args[0]) && number(s.args[1]);
+  if (s.action == "mouse-move") return n == 2 && number(s.args[0]) && number(s.args[1]);
+  if (s.action == "touch-down" || s.action == "touch-move" || s.action == "touch-up")
+    return n == 3 && number(s.args[0]) && number(s.args[1]) && number(s.args[2]);
+  if (s.action == "shot") return n == 1;
+  if (s.action == "report" || s.action == "quit") return n == 0;
+  return false;
+}
+
+// Reads the script; a line it cannot read stops the run, so a test never passes on a script half played.
+std::optional<std::vector<Step>> read_script(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "cannot read the script %s\n", path.c_str());
+    return std::nullopt;
+  }
+  std::vector<Step> steps;
+  std::string text;
+  bool quits = false;
+  for (int line = 1; std::getline(in, text); ++line) {
+    std::istringstream words(text);
+    std::string frame;
+    if (!(words >> frame) || frame[0] == '#') continue;
+    Step s;
+    s.line = line;
+    const auto f = number(frame);
+    words >> s.action;
+    for (std::string w; words >> w;) s.args.push_back(w);
+    if (!f || *f < 1 || *f >= 1'000'000 || *f != double(int(*f)) || !arity_ok(s)) {
+      std::fprintf(stderr, "script line %d cannot be read: %s\n", line, text.c_str());
+      return std::nullopt;
+    }
+    s.frame = int(*f);
+    quits = quits || s.action == "quit";
+    steps.push_back(std::move(s));
+  }
+  if (!quits) {
+    std::fprintf(stderr, "the script %s never quits\n", path.c_str());
+    return std::nullopt;
+  }
+  std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.frame < b.frame; });
+  return steps;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+  std::vector<std::string_view> a(argv + 1, argv + argc);
+  for (size_t i = 0; i < a.size(); ++i) {
+    const bool has_value = i + 1 < a.size();
+    if (a[i] == "--script" && has_value) o.script = a[++i];
+    else if (a[i] == "--shots" && has_value) o.shots = a[++i];
+    else if (a[i] == "--entropy-seed" && has_value) o.entropy_seed = std::strtoull(std::string(a[++i]).c_str(), nullptr, 10);
+    else if (a[i] == "--fixed-step") o.fixed_step = true;
+    else return false;
+  }
+  return !o.script.empty() && !o.shots.empty();
+}
+
+// Plays one frame's steps through the same input path as the window's own events.
+class Player {
+ public:
+  Player(eng::Context& ctx, eng::Files shots) : ctx_(ctx), shots_(std::move(shots)) {}
+
+  void perform(const Step& s, int frame) {
+    const auto& a = s.args;
+    if (s.action == "click") click(a[0]);
+    else if (s.action == "key-down" || s.action == "key-up") key(*key_named(a[0]), s.action == "key-down");
+    else if (s.action == "mouse-down" || s.action == "mouse-up")
+      mouse_button(point(a[0], a[1]), a.size() == 3 ? *button_named(a[2]) : eng::MouseButton::Left,
+                   s.action == "mouse-down");
+    else if (s.action == "mouse-move") mouse_move(point(a[0], a[1]));
+    else if (s.action == "touch-down" || s.action == "touch-move" || s.action == "touch-up")
+      touch(int(*number(a[0])), point(a[1], a[2]), s.action);
+    else if (s.action == "shot") shot(a[0]);
+    else if (s.action == "report") report(frame);
+    else if (s.action == "quit") ctx_.request_quit();
+  }
+
+ private:
+  static eng::Vec2 point(const std::string& x, const std::string& y) { return {*number(x), *number(y)}; }
+
+  void click(const std::string& widget) {
+    eng::Node* screen = ctx_.tree().current_screen();
+    auto* w = screen ? dynamic_cast<eng::Widget*>(screen->find_named_anywhere(widget)) : nullptr;
+    if (!w) {
+      ctx_.log().error("no widget named " + widget + " to click");
+      return;
+    }
+    mouse_button(w->global_position() + w->size * 0.5, eng::MouseButton::Left, true);
+    mouse_button(w->global_position() + w->size * 0.5, eng::MouseButton::Left, false);
+  }
+
+  void key(int32_t keycode, bool pressed) {
+    eng::InputEvent ev;
+    ev.kind = eng::InputEvent::Kind::Key;
+    ev.keycode = keycode;
+    ev.pressed = pressed;
+    ctx_.input().inject(ev);
+  }
+
+  void mouse_button(eng::Vec2 at, eng::MouseButton button, bool pressed) {
+    eng::InputEvent ev;
+    ev.kind = eng::InputEvent::Kind::MouseButton;
+    ev.button = button;
+    ev.position = at;
+    ev.pressed = pressed;
+    ctx_.input().inject(ev);
+  }
+
+  void mouse_move(eng::Vec2 at) {
+    eng::InputEvent ev;
+    ev.kind = eng::InputEvent::Kind::MouseMotion;
+    ev.position = at;
+    ev.relative = at - mouse_;
+    mouse_ = at;
+    ctx_.input().inject(ev);
+  }
+
+  // As the window reports a finger: a touch when it lands or lifts, a drag while it moves.
+  void touch(int finger, eng::Vec2 at, const std::string& action) {
+    eng::InputEvent ev;
+    ev.kind = action == "touch-move" ? eng::InputEvent::Kind::Drag : eng::InputEvent::Kind::Touch;
+    ev.index = finger;
+    ev.pressed = action != "touch-up";
+    ev.position = at;
+    ev.relative = fingers_.count(finger) ? at - fingers_[finger] : eng::Vec2{};
+    if (action == "touch-up") fingers_.erase(finger);
+    else fingers_[finger] = at;
+    ctx_.input().inject(ev);
+  }
+
+  // The name is resolved inside the shots folder, so a script cannot write anywhere else.
+  void shot(const std::string& name) {
+    const auto path = name.find('/') == std::string::npos ? shots_.resolve(name) : std::nullopt;
+    if (!path || !eng::save_png(ctx_.renderer().capture(), *path))
+      ctx_.log().error("cannot save the screenshot " + name);
+  }
+
+  void report(int frame) {
+    auto* w = ctx_.tree().first_in_role_as<game::World>("world");
+    auto* p = w ? dynamic_cast<game::Player*>(w->hosting.st().local_player.get()) : nullptr;
+    if (p && p->cam)
+      std::printf("local player at frame %d: x=%.2f y=%.2f on_floor=%d camera_x=%.2f camera_y=%.2f\n", frame,
+                  p->position.x, p->position.y, int(p->is_on_floor()), p->cam->screen_center().x,
+                  p->cam->screen_center().y);
+    else
+      std::printf("local player at frame %d: none\n", frame);
+    std::fflush(stdout);
+  }
+
+  eng::Context& ctx_;
+  eng::Files shots_;
+  eng::Vec2 mouse_;
+  std::map<int, eng::Vec2> fingers_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) {
+    std::fprintf(stderr, "usage: vorble_driver --script FILE --shots DIR [--entropy-seed N] [--fixed-step]\n");
+    return 2;
+  }
+  const auto steps = read_script(o.script);
+  if (!steps) return 2;
+
+  eng::ContextOptions opts = game::window_context_options();
+  // A fixed seed for the game's generator, so a test's newly created world is the same every run.
+  if (o.entropy_seed) opts.entropy_seed = *o.entropy_seed;
+  auto app = game::open_game("vorble", std::move(opts));
+  if (!app) return 1;
+  eng::Context& ctx = app->ctx();
+  Player player(ctx, eng::Files(o.shots));
+
+  eng::RunOptions run;
+  // Every frame advances the game by 1/60 s whatever the real time, so frame-timed input plays out alike everywhere.
+  if (o.fixed_step) run.fixed_dt_sec = 1.0 / 60;
+  size_t next = 0;
+  run.after_frame = [&](int frame) {
+    for (; next < steps->size() && (*steps)[next].frame <= frame; ++next) player.perform((*steps)[next], frame);
+  };
+  return app->run(run);
+}
