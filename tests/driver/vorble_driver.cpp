@@ -9,10 +9,16 @@
 //   mouse-down X Y [BUTTON] / mouse-up X Y [BUTTON] / mouse-move X Y    (BUTTON: left, right or middle)
 //   touch-down FINGER X Y / touch-move FINGER X Y / touch-up FINGER X Y
 //   shot NAME                 saves the frame as NAME (a plain file name) inside the shots folder
-//   report                    prints where the local player and its camera are
+//   report                    prints where the local player and its camera are, the biome it is in and the
+//                             ground's tile (atlas column and row, alternative) at its place
+//   locate NODE               prints where the node of that name on the current screen is drawn (its rectangle
+//                             when it is a widget) and whether it shows
+//   clock                     prints the time on a steady clock, in seconds
+//   resize W H                asks the window for a new size
 //   quit                      ends the run after this frame; every script has one
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,10 +38,13 @@
 #include "engine/platform/files.hpp"
 #include "engine/render/png.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/sdl_renderer.hpp"
+#include "engine/tiles/tile_layer.hpp"
 #include "engine/ui/widget.hpp"
 #include "game/assembly/launch.hpp"
 #include "game/player/player.hpp"
 #include "game/assembly/world.hpp"
+#include "game/world_model/terrain.hpp"
 
 namespace {
 
@@ -96,8 +105,9 @@ bool arity_ok(const Step& s) {
   if (s.action == "mouse-move") return n == 2 && number(s.args[0]) && number(s.args[1]);
   if (s.action == "touch-down" || s.action == "touch-move" || s.action == "touch-up")
     return n == 3 && number(s.args[0]) && number(s.args[1]) && number(s.args[2]);
-  if (s.action == "shot") return n == 1;
-  if (s.action == "report" || s.action == "quit") return n == 0;
+  if (s.action == "shot" || s.action == "locate") return n == 1;
+  if (s.action == "report" || s.action == "clock" || s.action == "quit") return n == 0;
+  if (s.action == "resize") return n == 2 && number(s.args[0]).value_or(0) >= 1 && number(s.args[1]).value_or(0) >= 1;
   return false;
 }
 
@@ -166,6 +176,9 @@ class Player {
       touch(int(*number(a[0])), point(a[1], a[2]), s.action);
     else if (s.action == "shot") shot(a[0]);
     else if (s.action == "report") report(frame);
+    else if (s.action == "locate") locate(a[0], frame);
+    else if (s.action == "clock") clock(frame);
+    else if (s.action == "resize") resize(point(a[0], a[1]));
     else if (s.action == "quit") ctx_.request_quit();
   }
 
@@ -232,13 +245,44 @@ class Player {
   void report(int frame) {
     auto* w = ctx_.tree().first_in_role_as<game::World>("world");
     auto* p = w ? dynamic_cast<game::Player*>(w->hosting.st().local_player.get()) : nullptr;
-    if (p && p->cam)
-      std::printf("local player at frame %d: x=%.2f y=%.2f on_floor=%d camera_x=%.2f camera_y=%.2f\n", frame,
-                  p->position.x, p->position.y, int(p->is_on_floor()), p->cam->screen_center().x,
-                  p->cam->screen_center().y);
-    else
+    if (p && p->cam) {
+      const eng::Vec2i cell = w->ground->world_to_cell(p->position), tile = w->ground->cell_atlas(cell);
+      std::printf(
+          "local player at frame %d: x=%.2f y=%.2f on_floor=%d camera_x=%.2f camera_y=%.2f biome=%d tile=%d,%d "
+          "alt=%d\n",
+          frame, p->position.x, p->position.y, int(p->is_on_floor()), p->cam->screen_center().x,
+          p->cam->screen_center().y, w->terrain._biome_for_chunk(w->terrain._chunk_of_world_pos(p->position)),
+          tile.x, tile.y, w->ground->cell_alt(cell));
+    } else
       std::printf("local player at frame %d: none\n", frame);
     std::fflush(stdout);
+  }
+
+  void locate(const std::string& name, int frame) {
+    eng::Node* screen = ctx_.tree().current_screen();
+    auto* e = screen ? dynamic_cast<eng::Entity2D*>(screen->find_named_anywhere(name)) : nullptr;
+    if (!e) {
+      std::printf("%s at frame %d: none\n", name.c_str(), frame);
+    } else {
+      const auto* w = dynamic_cast<eng::Widget*>(e);
+      const eng::Vec2 at = e->global_position(), size = w ? w->size : eng::Vec2{};
+      std::printf("%s at frame %d: x=%.2f y=%.2f w=%.2f h=%.2f visible=%d\n", name.c_str(), frame, at.x, at.y, size.x,
+                  size.y, int(e->is_visible_in_tree()));
+    }
+    std::fflush(stdout);
+  }
+
+  void clock(int frame) {
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::printf("clock at frame %d: %.6f\n", frame, t);
+    std::fflush(stdout);
+  }
+
+  void resize(eng::Vec2 size) {
+    if (auto* sdl = dynamic_cast<eng::SdlRenderer*>(&ctx_.renderer()))
+      sdl->set_window_size({int(size.x), int(size.y)});
+    else
+      ctx_.log().error("the window cannot be resized");
   }
 
   eng::Context& ctx_;

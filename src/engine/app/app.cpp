@@ -28,7 +28,6 @@ App::App(std::string title, ContextOptions opts, bool mobile) {
   auto r = SdlRenderer::create(title, ctx_->options().viewport_size, ctx_->log());
   if (!r) return;
   SDL_Window* window = r->window();
-  pacer_ = std::make_unique<FramePacer>(r->presents_with_vsync(), r->display_refresh_hz());
   ctx_->viewport().set_size(r->output_size());
   ctx_->set_renderer(std::move(r));
   ctx_->set_clipboard(std::make_unique<SdlClipboard>());
@@ -59,7 +58,7 @@ int App::run(const RunOptions& run) {
     ctx_->renderer().present();
     const double presented = double(SDL_GetPerformanceCounter() - now) / double(freq);
     // A precise sleep: a rest cut short to whole milliseconds would let the loop run past the cap.
-    if (const double rest = pacer_->rest_after(0, presented); rest > 0)
+    if (const double rest = frame_rest_sec(presented); rest > 0)
       std::this_thread::sleep_for(std::chrono::duration<double>(rest));
   }
   return 0;

@@ -11,7 +11,6 @@
 
 namespace eng {
 
-class FramePacer;
 class SdlEventPump;
 
 struct RunOptions {
@@ -40,7 +39,6 @@ class App {
   SdlVideo video_;  // first member: outlives the context and its window
   std::unique_ptr<Context> ctx_;
   std::unique_ptr<SdlEventPump> pump_;
-  std::unique_ptr<FramePacer> pacer_;
   bool ok_ = false;
 };
 

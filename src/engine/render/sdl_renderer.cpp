@@ -92,17 +92,7 @@ void SdlRenderer::begin_frame(Color clear) {
 
 void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
 
-bool SdlRenderer::presents_with_vsync() const {
-  SDL_RendererInfo info{};
-  return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-}
-
-double SdlRenderer::display_refresh_hz() const {
-  SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(window_);
-  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
-  return mode.refresh_rate > 0 ? double(mode.refresh_rate) : 0;
-}
+void SdlRenderer::set_window_size(Vec2i size) { SDL_SetWindowSize(window_, size.x, size.y); }
 
 Vec2i SdlRenderer::output_size() const {
   int w = 0, h = 0;

@@ -40,10 +40,8 @@ class SdlRenderer final : public Renderer {
   Image capture() override;
 
   SDL_Window* window() const { return window_; }
-  // Whether the renderer says its presents wait for the display's refresh (a driver may still ignore it).
-  bool presents_with_vsync() const;
-  // The refresh rate of the display the window is on; 0 when unknown.
-  double display_refresh_hz() const;
+  // Asks the window for a new size in window pixels; the viewport follows with the window's resize event.
+  void set_window_size(Vec2i size);
   static constexpr size_t TEXT_CACHE_ENTRIES = 512;
 
  private:
