@@ -101,6 +101,7 @@ DriverResult run_driver(const DriverRun& run) {
   std::vector<std::string> args{"--script", script.string(), "--shots", run.folder.string()};
   if (run.entropy_seed) args.insert(args.end(), {"--entropy-seed", std::to_string(*run.entropy_seed)});
   if (run.fixed_step) args.push_back("--fixed-step");
+  if (!run.paced) args.push_back("--unpaced");
   auto env = run.env;
   env.emplace_back("XDG_DATA_HOME", run.data().string());
   {

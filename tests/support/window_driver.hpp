@@ -46,6 +46,8 @@ class DriverScript {
   DriverScript& locate(int frame, const std::string& name) { return add(frame, "locate " + name); }
   // Prints the time; read it back with DriverResult::clock.
   DriverScript& clock(int frame) { return add(frame, "clock"); }
+  // From this frame on the player runs left until it reaches another biome; the run then quits.
+  DriverScript& run_left(int frame) { return add(frame, "run-left"); }
   DriverScript& resize(int frame, eng::Vec2i size) {
     return add(frame, "resize " + std::to_string(size.x) + " " + std::to_string(size.y));
   }
@@ -66,6 +68,7 @@ struct DriverRun {
   DriverScript script;
   std::optional<uint64_t> entropy_seed;  // the same new world every run
   bool fixed_step = true;                // every frame is 1/60 s, so frame-timed input means the same on a loaded machine
+  bool paced = true;                     // false: no rest between frames; with a fixed step, a long run goes faster
   std::vector<std::pair<std::string, std::string>> env;  // more settings, e.g. {"VORBLE_PLATFORM", "mobile"}
   std::chrono::seconds timeout{240};                      // the run is killed after this long
 

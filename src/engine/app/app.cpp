@@ -58,7 +58,7 @@ int App::run(const RunOptions& run) {
     ctx_->renderer().present();
     const double presented = double(SDL_GetPerformanceCounter() - now) / double(freq);
     // A precise sleep: a rest cut short to whole milliseconds would let the loop run past the cap.
-    if (const double rest = frame_rest_sec(presented); rest > 0)
+    if (const double rest = frame_rest_sec(presented); run.paced && rest > 0)
       std::this_thread::sleep_for(std::chrono::duration<double>(rest));
   }
   return 0;
