@@ -16,6 +16,7 @@
 #include "engine/render/viewport.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "engine/ui/button.hpp"
+#include "game/world_model/art.hpp"
 #include "game/world_model/ground_tile_set.hpp"
 #include "game/world_model/tiles.hpp"
 
@@ -51,7 +52,8 @@ TEST(EngineSceneSmoke, TilesSpriteWidgetAndOutlinedTextReachTheScreen) {
   auto& ctx = app.ctx();
   auto* screen = ctx.tree().change_screen_now(std::make_unique<eng::Node>("Scene"));
 
-  auto* ground = screen->make_child<eng::TileLayer>("Ground", world_model::make_ground_tile_set());
+  auto* ground = screen->make_child<eng::TileLayer>(
+      "Ground", world_model::make_ground_tile_set(std::make_shared<eng::Texture>(world_model::draw_tile_atlas())));
   using namespace world_model;
   for (int x = -10; x <= 10; ++x) {
     ground->set_cell({x, 0}, SRC, T_SURFACE_VARIANTS[0]);

@@ -66,6 +66,10 @@ void NullRenderer::draw(const DrawCommand& cmd, const DrawTransform& xf, Color t
   r.rect = screen_bounds(cmd, xf, cmd.font ? *cmd.font : static_cast<const Font&>(metric_));
   r.color = cmd.color * tint;
   if (cmd.kind == DrawCommand::Kind::Text) r.text = cmd.text;
+  if (cmd.kind == DrawCommand::Kind::Texture) {
+    r.texture = cmd.texture;
+    r.src = cmd.src;
+  }
   current_.push_back(std::move(r));
 }
 

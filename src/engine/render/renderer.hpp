@@ -46,6 +46,8 @@ struct DrawRecord {
   Rect2 rect;    // screen pixels
   Color color;   // after tint
   std::string text;
+  std::shared_ptr<Texture> texture;  // Texture: the picture drawn and the region of it
+  std::optional<Rect2i> src;
 };
 
 // Headless: draws nothing and keeps the commands of the last finished frame.

@@ -30,6 +30,7 @@ Instance& Harness::make(std::string tag) {
   std::filesystem::create_directories(dir);
   auto o = testsupport::headless_options(clock_, dir, "[" + tag + "]");
   o.entropy_seed = opts_.seed + instances_.size();
+  o.assets_root = opts_.assets_root;
   inst->ctx = std::make_unique<Context>(o);
   inst->ctx->log().set_echo(false);
   Net& net = inst->ctx->net();

@@ -1,6 +1,7 @@
 // Several game instances in one process on one fake clock, joined over real loopback ENet or an in-memory
 // hub, stepped frame by frame with every sent packet delivered before the next frame.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ class Harness {
     uint64_t seed = 1;
     int max_clients = DEFAULT_MAX_CLIENTS;
     double connect_timeout_sec = 0.5;
+    // Every instance's packaged-assets folder (empty: none, so everything is drawn or synthesised).
+    std::filesystem::path assets_root;
     // Runs on each new context before its screen is made (the game's boot, later).
     std::function<void(Context&)> boot;
     // Makes each instance's first screen; by default a plain node named "Screen".

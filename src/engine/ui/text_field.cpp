@@ -80,16 +80,22 @@ void TextField::erase_span(int from, int to) {
   caret_ = anchor_ = from;
 }
 
-void TextField::insert_text(std::string_view utf8) {
+bool TextField::insert_text(std::string_view utf8) {
   std::string clean(utf8);
   // One line only: breaks and tabs from a paste become spaces.
   for (char& c : clean)
     if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
   auto [a, b] = selection();
+  // Cutting a paste down would hand on a text the user never wrote: refuse it whole instead.
+  if (max_length > 0 && length() - (b - a) + count_cps(clean) > max_length) {
+    text_refused.emit();
+    return false;
+  }
   if (a != b) erase_span(a, b);
   int at = caret();
   text.insert(byte_of(text, at), clean);
   caret_ = anchor_ = at + count_cps(clean);
+  return true;
 }
 
 void TextField::changed() {
@@ -135,10 +141,7 @@ bool TextField::handle_key(const InputEvent& ev) {
         if (editable)
           if (Clipboard* c = clip()) {
             std::string pasted = c->get();
-            if (!pasted.empty() || sel) {
-              insert_text(pasted);
-              changed();
-            }
+            if ((!pasted.empty() || sel) && insert_text(pasted)) changed();
           }
         return true;
       default: break;
@@ -188,8 +191,7 @@ bool TextField::handle_key(const InputEvent& ev) {
     if (editable) {
       std::string ch;
       append_utf8(ch, ev.unicode);
-      insert_text(ch);
-      changed();
+      if (insert_text(ch)) changed();
     }
     return true;
   }

@@ -21,6 +21,10 @@ class TextField : public Widget {
   Clipboard* clipboard = nullptr;  // null: the context's Clipboard service, if any
   Signal<const std::string&> text_changed;    // after every edit by the user
   Signal<const std::string&> text_submitted;  // Enter
+  // At most this many code points (0: no limit). An edit that would make the text longer is refused whole,
+  // leaving the text as it was, and announced with text_refused.
+  int max_length = 0;
+  Signal<> text_refused;
 
   // Replaces the text without emitting text_changed; the caret goes to the end.
   void set_text(std::string t);
@@ -34,8 +38,8 @@ class TextField : public Widget {
   void select(int from, int to);
   void select_all() { select(0, length()); }
   void deselect();
-  // Inserts at the caret, replacing the selection; characters below 32 become spaces.
-  void insert_text(std::string_view utf8);
+  // Inserts at the caret, replacing the selection; characters below 32 become spaces. False when refused.
+  bool insert_text(std::string_view utf8);
 
   void gui_input(InputEvent& ev) override;
   void draw(DrawList& dl) override;

@@ -15,7 +15,6 @@ struct UnsetHook {
 inline constexpr std::array UNSET_HOOKS{
     // The inventory, crafting, the oven and tool wear.
     UnsetHook{"breaking.wear_selected_tool", "tool durability"},
-    UnsetHook{"console.give_item", "the console's give, into the hotbar and inventory"},
     UnsetHook{"hotbar.toggle_inventory", "the inventory panel"},
     UnsetHook{"role inventory: SaveSlots", "the inventory panel"},
     UnsetHook{"role inventory: PanelToggle", "the inventory panel"},
@@ -23,14 +22,11 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"role oven: PanelToggle", "the oven panel"},
     // Placing, pickups, the per-frame loop and effects.
     UnsetHook{"breaking.block_particles", "block particles"},
-    UnsetHook{"breaking.dig_sound", "the dig sound"},
     UnsetHook{"breaking.spawn_pickup", "pickups"},
     UnsetHook{"hotbar.request_drop", "pickups: dropping an item"},
     UnsetHook{"hosting.world_ready_answer", "pickups (and bugs) sent to a joiner"},
     UnsetHook{"edits.after_set_cell", "placing: the pending placement's payment"},
     UnsetHook{"mining.dust", "mining dust"},
-    UnsetHook{"mining.play_mining", "the mining sound"},
-    UnsetHook{"mining.stop_mining", "the mining sound"},
     // Boxes, pins, the prize wheel and ads.
     UnsetHook{"breaking.break_box", "storage boxes"},
     UnsetHook{"role wheel_menu: PanelToggle", "the prize wheel"},
@@ -60,19 +56,6 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"hosting.reconcile_evil_dovvin", "the stalking enemy"},
     // Music and the backdrop.
     UnsetHook{"role parallax_biome: BrightnessTarget", "the parallax backdrop"},
-    // Eating, the life-saving item, touch controls.
-    UnsetHook{"player.try_eat", "eating"},
-    UnsetHook{"player.finish_eat", "eating"},
-    UnsetHook{"player.tick_invulnerability", "the life-saving item"},
-    UnsetHook{"vitals.cancel_eat", "eating"},
-    UnsetHook{"vitals.clear_eating_state", "eating"},
-    UnsetHook{"vitals.clear_inventory", "respawn emptying the hotbar and inventory"},
-    UnsetHook{"vitals.maybe_replay_zou_if_lethal", "the life-saving item"},
-    UnsetHook{"vitals.zou_protected", "the life-saving item"},
-    UnsetHook{"vitals.zou_selected_and_consume", "the life-saving item"},
-    UnsetHook{"vitals.trigger_zou_save", "the life-saving item"},
-    // Sounds of the player.
-    UnsetHook{"player.landing_step_sound", "the landing step sound"},
     // Built on both sides but not joined: the world object does not answer as the space fade's profile source
     // (the summit offers the profile). Joining them would start the fade in every world.
     UnsetHook{"role world: SpaceFadeProfileSource", "the space fade's profile"},

@@ -7,6 +7,7 @@
 #include "game/assembly/world.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/player/damage.hpp"
+#include "game/player/eating.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/player_water.hpp"
@@ -49,6 +50,11 @@ void wire_console(World& w) {
   w.console.hooks.set_cell = [&w](world_model::Cell cell, world_model::AtlasCoords ac) {
     w.edits.broadcast_set_cell(cell, ac);
   };
+  // The give goes to the machine that owns the player, whose hotbar takes the items.
+  w.console.hooks.give_item = [&w](eng::Entity2D& target, int item, int count) {
+    if (const auto* p = dynamic_cast<const Player*>(&target))
+      w.ctx().net().rpc_to(p->owner_peer(), w, "cli_give_item", int64_t(item), int64_t(count));
+  };
 }
 
 void wire_interaction(World& w) {
@@ -56,8 +62,21 @@ void wire_interaction(World& w) {
     eng::Entity2D* p = w.hosting.st().players.get(pid);
     return p && !p->is_queued_for_free() ? p : nullptr;
   };
+  w.breaking.hooks.dig_sound = [&w](world_model::TileMaterial m, eng::Vec2 center) {
+    w._broadcast_dig_sound(m, center);
+  };
   w.mining.hooks.local_player = [&w] { return w.hosting.st().local_player.get(); };
   w.mining.hooks.modal_open = [&w] { return w.vitals_state()._ui_modal_open; };
+  auto local = [&w]() -> Player* {
+    eng::Entity2D* p = w.hosting.st().local_player.get();
+    return p && !p->is_queued_for_free() ? dynamic_cast<Player*>(p) : nullptr;
+  };
+  w.mining.hooks.play_mining = [&w, local](world_model::TileMaterial m) {
+    if (Player* p = local()) play_mining_sound(*p, w.assets, m);
+  };
+  w.mining.hooks.stop_mining = [local] {
+    if (Player* p = local()) stop_mining_sound(*p);
+  };
 }
 
 void wire_identity(World& w) {
@@ -88,7 +107,7 @@ void wire_streaming(World& w) {
     w.ctx().net().call_host(w, OPS[size_t(r)], cc);
   };
   h.srv_world_ready = [&w] { w.ctx().net().call_host(w, "srv_world_ready"); };
-  h.spawn_clouds_for_chunk = [&w](world_model::ChunkCoord cc) { sky::spawn_clouds_for_chunk(w.terrain, cc); };
+  h.spawn_clouds_for_chunk = [&w](world_model::ChunkCoord cc) { sky::spawn_clouds_for_chunk(w.terrain, cc, w.assets); };
   if (!h.is_night_now)
     h.is_night_now = [&w] {
       return world_is_night_now(w, w.hosting.st()._dn_epoch_server_sec, hosting::DAYNIGHT_CYCLE_SEC);
@@ -123,6 +142,7 @@ void wire_running_world(World& w) {
 void wire_player(World&, Player& p) {
   wire_water(p);
   wire_vitals(p);
+  wire_eating(p);
   wire_player_sounds(p);
   p.hooks.update_animation = [](Player& pl, int, bool running) { pl._update_animation_state(running); };
 }
@@ -164,6 +184,21 @@ void wire_vitals(Player& p) {
   };
 }
 
+void wire_eating(Player& p) {
+  add_eating(p);
+  PlayerHooks& h = p.hooks;
+  h.try_eat = _try_eat;
+  h.finish_eat = _finish_eat;
+  h.tick_invulnerability = tick_invulnerability;
+  VitalsHooks& v = vitals_of(p).hooks;
+  v.maybe_replay_zou_if_lethal = _maybe_replay_zou_if_lethal;
+  v.zou_protected = zou_protected;
+  v.zou_selected_and_consume = _zou_selected_and_consume;
+  v.trigger_zou_save = _trigger_zou_save;
+  v.cancel_eat = _cancel_eat;
+  v.clear_eating_state = clear_eating_state;
+}
+
 void wire_player_sounds(Player& p) {
   add_player_sound_nodes(p);
   PlayerHooks& h = p.hooks;
@@ -175,6 +210,7 @@ void wire_player_sounds(Player& p) {
   h.start_falling_sound = [](Player& pl) { _set_falling_audio(pl, true); };
   h.stop_swim_strokes = [](Player& pl) { _stop_swim_strokes(pl); };
   h.fall_land_sound = [](Player& pl, int blocks, bool water) { _play_fall_land_sound(pl, blocks, water); };
+  h.landing_step_sound = [](Player& pl, int blocks) { _play_landing_step(pl, blocks); };
   VitalsHooks& v = vitals_of(p).hooks;
   v.hurt_sound = [](Player& pl) { hitsound(pl); };
   v.stop_looping_sfx = [](Player& pl) { _stop_looping_sfx(pl); };

@@ -1,17 +1,25 @@
 // The world object's construction, its start order and the order of its per-frame work.
 #include "game/assembly/world.hpp"
 
+#include <algorithm>
+
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "game/assembly/wiring.hpp"
+#include "game/interaction/dig_sounds.hpp"
+#include "game/items/hotbar.hpp"
+#include "game/items/item_grants.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/sound_relay.hpp"
+#include "game/player/touch_controls.hpp"
+#include "game/player/zou_world.hpp"
 #include "game/world_model/ground_tile_set.hpp"
 
 namespace game {
 
 World::World() : eng::Entity2D("World") {
-  auto layer = std::make_unique<eng::TileLayer>("Ground", world_model::make_ground_tile_set());
+  ground_tiles_ = world_model::make_ground_tile_set();
+  auto layer = std::make_unique<eng::TileLayer>("Ground", ground_tiles_);
   layer->z_index = 1;
   layer->z_relative = false;
   ground = add(std::move(layer));
@@ -20,6 +28,8 @@ World::World() : eng::Entity2D("World") {
 }
 
 World::~World() = default;
+
+eng::Assets* World::asset_service() { return is_inside_tree() ? &ctx().assets() : nullptr; }
 
 void World::bind_rpcs(eng::RpcTable<World>& t) {
   // Each facet binds through the one accessor that finds it on the node a call arrives at.
@@ -32,6 +42,7 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   hosting::DevConsole::register_rpcs(console_part);
   RpcPart<PlayerWorld> player_part(t, [](Node& n) -> PlayerWorld& { return static_cast<World&>(n); });
   bind_vitals_world_rpcs(player_part);
+  bind_zou_world_rpcs(player_part);
   RpcPart<world_model::Summit> summit_part(t, [](Node& n) -> world_model::Summit& { return static_cast<World&>(n).summit; });
   world_model::Summit::register_rpcs(summit_part);
   bind_sound_relay_rpcs(player_part);
@@ -44,6 +55,34 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   interaction::Breaking::register_rpcs(breaking_part);
   RpcPart<interaction::Mining> mining_part(t, [](Node& n) -> interaction::Mining& { return static_cast<World&>(n).mining; });
   interaction::Mining::register_rpcs(mining_part);
+  RpcPart<World> self(t, [](Node& n) -> World& { return static_cast<World&>(n); });
+  self.bind_call<int64_t, int64_t>("cli_give_item", {eng::RpcMode::AnyPeer, true, eng::Transfer::Unreliable},
+                                   [](World& w, int64_t item, int64_t count) { w.cli_give_item(item, count); });
+  self.bind_call<std::string, eng::Vec2>(
+      "cli_play_dig_material", {eng::RpcMode::AnyPeer, true, eng::Transfer::Reliable},
+      [](World& w, const std::string& material, eng::Vec2 pos) { w.cli_play_dig_material(material, pos); });
+}
+
+void World::_broadcast_dig_sound(world_model::TileMaterial m, eng::Vec2 pos) {
+  if (!ctx().net().is_server()) return;
+  std::vector<std::pair<eng::PeerId, eng::Vec2>> heard;
+  for (const auto& [pid, ref] : hosting.st().players.entries())
+    if (eng::Entity2D* p = ref.get(); p && !p->is_queued_for_free()) heard.emplace_back(pid, p->global_position());
+  const std::string material(world_model::material_name(m));
+  for (eng::PeerId pid : interaction::peers_within_hearing(heard, pos))
+    ctx().net().rpc_to(pid, *this, "cli_play_dig_material", material, pos);
+}
+
+void World::cli_play_dig_material(const std::string& material, eng::Vec2 pos) {
+  interaction::_play_dig_material_at(*this, assets, material, pos);
+}
+
+int World::cli_give_item(int64_t item_id, int64_t count) {
+  const int n = int(std::clamp<int64_t>(count, hosting::GIVE_COUNT_MIN, hosting::GIVE_COUNT_MAX));
+  auto* hotbar = ctx().tree().first_in_role_as<items::Hotbar>("hotbar");
+  const int rest = items::give_without_meta(hotbar, hosting.st()._target.get(), item_id, n);
+  if (rest > 0) console._show_cmd_info(items::no_room_text(item_id, rest));
+  return rest;
 }
 
 void World::install_player_hooks(Player& p) { wire_player(*this, p); }
@@ -58,6 +97,8 @@ void World::srv_set_desired_stats(int64_t h, int64_t hu, double sat, double exh)
 
 void World::enter_tree() {
   join_role("world");
+  // A packaged atlas replaces the drawn one before the first cell is drawn or an icon is cut from it.
+  assets.use_packaged_atlas(*ground_tiles_);
   // Every machine must know the operations before the first message for them arrives.
   ctx().net().register_rpcs<World>();
   ctx().set_service<PeerIdentity>(&identity);
@@ -75,7 +116,8 @@ void World::ready() {
   wire_running_world(*this);
   terrain._ensure_clouds_layer();
   hosting._try_bind_target();
-  // Touch controls and the prize button belong to phones; none exist on the desktop world screen yet.
+  // Touch controls belong to phones; the prize button, also a phone's, comes with the prize wheel.
+  show_touch_controls_for_platform(*this);
   rng.randomize(ctx());
   hosting.connect_peer_events();
   if (ctx().net().is_server()) hosting.host_branch();
@@ -101,6 +143,8 @@ void World::update(double dt) {
   if (!target) return;
   if (ctx().net().is_server()) {
     terrain._ensure_chunks_for_all_players(world_model::ACTIVE_RADIUS_CHUNKS);
+    // The end of the host's per-frame vacuum: the caches then hold only what one frame loaded.
+    assets.unload_unused_assets();
   } else {
     terrain._ensure_and_cleanup_chunks_by_cx(terrain._chunk_index_from_world_x(target->global_position().x),
                                              world_model::ACTIVE_RADIUS_CHUNKS);

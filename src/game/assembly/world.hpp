@@ -21,6 +21,7 @@
 #include "game/player/vitals_world.hpp"
 #include "game/world_model/summit.hpp"
 #include "game/world_model/terrain.hpp"
+#include "game/world_model/world_assets.hpp"
 
 namespace game {
 
@@ -40,6 +41,8 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
   eng::Rng rng;
 
   // The facets, in the order they are built: each may be handed those above it.
+  // Pictures and sounds by packaged path, through the asset service while the world is in the tree.
+  world_model::WorldAssets assets{[this] { return asset_service(); }};
   world_model::Terrain terrain{terrain_state_};
   world_model::Summit summit{*this, terrain};
   interaction::TileEdits edits{*this, terrain};
@@ -63,6 +66,13 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
   void on_input(eng::InputEvent& ev) override;
   void on_notification(eng::Notification what) override;
 
+  // `cli_give_item` on the taker's machine: into the hotbar; returns how many found no room (also put into the
+  // console's hint).
+  int cli_give_item(int64_t item_id, int64_t count);
+  // Host: `cli_play_dig_material` to every player within hearing of a broken or placed block.
+  void _broadcast_dig_sound(world_model::TileMaterial m, eng::Vec2 pos);
+  void cli_play_dig_material(const std::string& material, eng::Vec2 pos);
+
   // PlayerWorld
   eng::Entity2D& world_node() override { return *this; }
   eng::TileLayer* ground_layer() const override { return ground; }
@@ -77,6 +87,10 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
 
   // This machine's peer id, for the player objects (the service the world registers while it is in the tree).
   PeerIdentity identity;
+
+ private:
+  eng::Assets* asset_service();  // null outside the tree
+  std::shared_ptr<eng::TileSet> ground_tiles_;  // the ground layer's; its atlas comes from the asset service
 };
 
 }  // namespace game

@@ -14,6 +14,8 @@
 #include "game/sky/cloud_field.hpp"
 #include "game/sky/sky.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/player/touch_controls.hpp"
+#include "game/world_model/world_assets.hpp"
 
 namespace game {
 
@@ -22,6 +24,8 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   // The sky covers the whole view; the clear colour only shows for a frame before it starts.
   ctx.viewport().clear_color = eng::Color::rgb8(6, 8, 28);
   register_sky_art(ctx.assets().catalog());
+  world_model::register_world_art(ctx.assets().catalog());
+  world_model::register_world_sounds(ctx.assets().catalog());
   auto* hud = screen->make_child<WorldHud>();
   hud->make_child<PlayerNumberLabel>();
   hud->make_child<SavingIndicator>();
@@ -42,6 +46,7 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   world->run_start_up = true;
   wire_world_screen(*world, *hotbar);
   attach_vitals_hud(*world, *hud);
+  build_touch_controls(*hud);
   return screen;
 }
 

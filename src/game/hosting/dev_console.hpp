@@ -38,8 +38,7 @@ inline constexpr int DEV_MAX_FAILED_REQUESTS = 5;
 inline constexpr double DEV_MAX_ABS_POSITION_PX = 1.0e9;
 
 struct ConsoleHooks {
-  // `cli_give_item` (item, count) to the target player's machine. Empty: nothing, until the hotbar
-  // and inventory exist.
+  // `cli_give_item` (item, count) to the target player's machine.
   std::function<void(eng::Entity2D& target, int item, int count)> give_item;
   // One built cell on the host: the tile, the edit record and `cli_set_cell` to every peer. Empty: the
   // host's tile layer and edit record only.

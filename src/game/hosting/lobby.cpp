@@ -71,6 +71,7 @@ Lobby::Lobby() : eng::Node("Lobby") {
   using Style = LobbyButton::Style;
   world_name = ui->make_child<eng::TextField>("WorldName");
   world_name->placeholder = "My world";
+  world_name->max_length = int(GameSession::MAX_WORLD_NAME_CHARS);
   create_btn = ui->make_child<LobbyButton>("CreateBtn", "Create world", Style::Primary);
   saved_worlds = ui->make_child<eng::PickList>("SavedWorlds");
   load_btn = ui->make_child<LobbyButton>("LoadBtn", "Load world", Style::Secondary);
@@ -83,6 +84,8 @@ Lobby::Lobby() : eng::Node("Lobby") {
   hosting_on = ui->make_child<eng::Label>("HostingOn");
   hosting_on->align = eng::HAlign::Center;
   hosting_on->color = eng::Color::rgb8(250, 246, 232);
+  name_message = ui->make_child<eng::Label>("NameMessage");
+  name_message->color = eng::Color::rgb8(255, 150, 120);
   preview = ui->make_child<CharacterPreview>();
   character_btn = ui->make_child<LobbyButton>("CharacterBtn", "Next character \u25B6", Style::Plain);
   music_btn = ui->make_child<LobbyButton>("MusicBtn", "Music", Style::Plain);
@@ -105,7 +108,7 @@ void Lobby::ready() {
   auto font = c.assets().default_font();
   for (eng::Widget* w : std::initializer_list<eng::Widget*>{
            world_name, create_btn, saved_worlds, load_btn, ip_edit, port_edit, join_btn, host_btn, internet_mode,
-           hosting_on, preview, character_btn, music_btn, music_icon})
+           hosting_on, name_message, preview, character_btn, music_btn, music_icon})
     w->font = font;
 
   // 1. Peer events, traced only.
@@ -118,6 +121,9 @@ void Lobby::ready() {
   host_btn->pressed.connect([this] { on_host(); }, lifetime());
   join_btn->pressed.connect([this] { on_join(); }, lifetime());
   character_btn->pressed.connect([this] { on_switch_character_pressed(); }, lifetime());
+  // The field refuses a name past the limit as it is typed or pasted; an edit it takes clears the old complaint.
+  world_name->text_refused.connect([this] { refuse_world_name(NAME_TOO_LONG); }, lifetime());
+  world_name->text_changed.connect([this](const std::string&) { name_message->text.clear(); }, lifetime());
   music_btn->pressed.connect([this] { on_music_toggle_pressed(); }, lifetime());
   // 3. The address to give to friends and the default port.
   ip_edit->set_text(lan_address());
@@ -161,8 +167,16 @@ bool Lobby::world_meta_exists(const eng::Files& files, std::string_view name) { 
 
 std::string Lobby::dedupe_world_name(const eng::Files& files, const std::string& base) {
   std::string name = base;
-  for (int n = 2; world_meta_exists(files, name); ++n) name = base + "_" + num(n);
+  for (int n = 2; world_meta_exists(files, name); ++n) {
+    const std::string suffix = "_" + num(n);
+    name = base.substr(0, GameSession::MAX_WORLD_NAME_CHARS - suffix.size()) + suffix;
+  }
   return name;
+}
+
+void Lobby::refuse_world_name(std::string_view message) {
+  ctx().log().error(std::string(message));
+  name_message->text = std::string(message);
 }
 
 std::vector<std::string> Lobby::saved_world_names(const eng::Files& files) {
@@ -183,6 +197,8 @@ void Lobby::refresh_saved_worlds() {
 
 void Lobby::on_create_world_pressed() {
   eng::Context& c = ctx();
+  // A name that does not fit would be cut to another world's name, or never be written at all.
+  if (!GameSession::world_name_fits(world_name->text)) return refuse_world_name(NAME_TOO_LONG);
   std::string name = dedupe_world_name(c.files(), GameSession::safe_name(world_name->text, c.clock()));
   c.rng().randomize(c);
   auto& session = c.singleton<GameSession>();
@@ -200,18 +216,14 @@ void Lobby::on_load_world_pressed() {
     name = saved_worlds->item_text(saved_worlds->selected());
     from_list = true;
   }
-  if (name.empty()) {
-    ctx().log().error("Pick a world name or select one from the list.");
-    return;
-  }
+  if (name.empty()) return refuse_world_name(NO_NAME);
+  if (!GameSession::world_name_fits(name)) return refuse_world_name(NAME_TOO_LONG);
   const std::string safe = GameSession::safe_name(name, ctx().clock());
   // A folder the game did not name (copied in by hand) would load as another, new world under the safe name,
   // and the player's world would never open: say so instead.
-  if (from_list && safe != name) {
-    ctx().log().error("The world folder \"" + name +
-                      "\" cannot be loaded: rename it to letters, digits, _ and - only.");
-    return;
-  }
+  if (from_list && safe != name)
+    return refuse_world_name("The world folder \"" + printable(name) +
+                             "\" cannot be loaded: rename it to letters, digits, _ and - only.");
   auto& session = ctx().singleton<GameSession>();
   session.current_world_name = safe;
   session.new_world = false;

@@ -40,6 +40,8 @@ class Lobby final : public eng::Node {
   // The public-address echo service: a plain-HTTP GET whose body is the caller's address. No default host.
   static constexpr std::string_view ECHO_URL_SETTING = "lobby/public_ip_echo_url";
   static constexpr std::string_view MUSIC_PATH = "music/lobby_theme.ogg";
+  static constexpr std::string_view NAME_TOO_LONG = "World names are 1 to 64 characters long.";
+  static constexpr std::string_view NO_NAME = "Pick a world name or select one from the list.";
 
   Lobby();
   ~Lobby() override;
@@ -60,6 +62,8 @@ class Lobby final : public eng::Node {
   eng::Button* create_btn = nullptr;     // "CreateBtn"
   eng::Button* load_btn = nullptr;       // "LoadBtn"
   eng::Label* hosting_on = nullptr;      // "HostingOn"
+  // Why the last Create or Load did not start a world, under the Create button; empty while there is none.
+  eng::Label* name_message = nullptr;    // "NameMessage"
   eng::CheckBox* internet_mode = nullptr;  // "InternetMode"
   CharacterPreview* preview = nullptr;   // "CharacterPreview"
   eng::Button* character_btn = nullptr;  // "CharacterBtn"
@@ -88,7 +92,8 @@ class Lobby final : public eng::Node {
   static int parse_port_field(std::string_view text);
   // `_world_meta_exists`: worlds/<name>/world.json is there.
   static bool world_meta_exists(const eng::Files& files, std::string_view name);
-  // `_dedupe_world_name`: the base, else base_2, base_3 … whichever has no world.json yet.
+  // `_dedupe_world_name`: the base, else base_2, base_3 … whichever has no world.json yet; the base is cut so that
+  // the suffixed name stays within the 64 characters of a world name.
   static std::string dedupe_world_name(const eng::Files& files, const std::string& base);
   // The worlds list's entries: folders in listing order, not hidden, holding a world.json.
   static std::vector<std::string> saved_world_names(const eng::Files& files);
@@ -111,6 +116,8 @@ class Lobby final : public eng::Node {
 
  private:
   void ensure_worlds_dir();
+  // Logs the failure and shows it to the player beside the worlds.
+  void refuse_world_name(std::string_view message);
   bool host_with_session_and_go();
   void try_remap(int port, std::string& pub);
 

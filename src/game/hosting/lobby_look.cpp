@@ -161,6 +161,7 @@ void LobbyLayout::arrange(Lobby& lobby, eng::Vec2i window) {
   // Worlds column.
   place(lobby.world_name, 130, 254, 380, 40, 20);
   place(lobby.create_btn, 130, 304, 380, 50, 24);
+  place(lobby.name_message, 130, 356, 380, 24, 16);
   place(lobby.saved_worlds, 130, 390, 380, 158, 19);
   place(lobby.load_btn, 130, 560, 380, 50, 24);
   // Play-together column.

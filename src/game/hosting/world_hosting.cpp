@@ -354,8 +354,9 @@ eng::Record Hosting::_read_meta() const {
 }
 
 void Hosting::_write_meta(const eng::Record& meta) {
+  // The empty name is the world kept in the worlds folder itself (the Host button's first world): its day phase
+  // is saved beside its world.json like any other world's.
   const std::string& name = ctx().singleton<GameSession>().current_world_name;
-  if (name.empty()) return;  // never the worlds folder itself
   ctx().files().make_dirs(WorldSave::_world_dir(name));
   ctx().files().write_text(_meta_path(), eng::rec::dump_tabs(meta));
 }

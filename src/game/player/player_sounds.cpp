@@ -15,7 +15,9 @@
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/player/player_world.hpp"
+#include "game/world_model/mining_tables.hpp"
 #include "game/world_model/sound_recipes.hpp"
+#include "game/world_model/world_assets.hpp"
 
 namespace game {
 
@@ -167,7 +169,7 @@ void register_player_sound_assets(eng::ProceduralCatalog& catalog) {
   add(PATH_FALL_DAMAGE_BIG_OGG, "dig_stone");
   add(PICKUP_FALLBACK_SOUND, "pop");
   add(EAT_SOUND_PATH, "eat");
-  add(SAVE_SOUND_PATH, "pop");
+  add(SAVE_SOUND_PATH, "save");
   add(FALLING_SOUND_PATH, "wind");
   add(BURST_SOUND_PATH, "pop");
   add(UNDERWATER_SOUND_PATH, "wind");
@@ -308,11 +310,52 @@ void _play_fall_land_sound(Player& p, int blocks, bool water_protected) {
   ap->play();
 }
 
+std::shared_ptr<eng::AudioStream> _pick_random(Player& p, const std::vector<std::string>& paths, std::string* chosen) {
+  if (paths.empty()) return nullptr;
+  const std::string& path = draw(p, paths);
+  if (chosen) *chosen = path;
+  return p.ctx().assets().sound(path);
+}
+
+double landing_step_volume_db(int blocks) {
+  return std::clamp(LANDING_STEP_MIN_DB + LANDING_STEP_DB_PER_BLOCK * blocks, LANDING_STEP_MIN_DB,
+                    LANDING_STEP_MAX_DB);
+}
+
+void _play_landing_step(Player& p, int blocks) {
+  std::string path;
+  std::shared_ptr<eng::AudioStream> stream = _pick_random(p, *_surface_banks(p).hits, &path);
+  eng::AudioPlayer2D* ap = sound_player(p, "footsteps");
+  if (!stream || !ap) return;
+  ap->stream = std::move(stream);
+  ap->stream_path = path;
+  ap->volume_db = landing_step_volume_db(blocks);
+  ap->pitch = blocks >= LANDING_STEP_LOW_BLOCKS ? LANDING_STEP_LOW_PITCH : 1.0;
+  if (eng::AudioPlayer2D* hit = sound_player(p, "hit"); hit && hit->is_playing()) return;
+  ap->play();
+}
+
+void play_mining_sound(Player& local, world_model::WorldAssets& assets, world_model::TileMaterial m) {
+  eng::AudioPlayer2D* ap = sound_player(local, "mining");
+  if (!ap) return;
+  const std::vector<std::string_view> loaded = assets.audio_paths_that_load(world_model::_mine_bank_for_material(m));
+  const std::optional<std::string_view> path = world_model::_pick_rand(loaded, local.ctx().rng());
+  if (!path) return;
+  ap->stream = assets._get_res(*path).sound;
+  ap->stream_path = std::string(*path);
+  ap->pitch = 1.0;
+  ap->play();
+}
+
+void stop_mining_sound(Player& local) {
+  if (eng::AudioPlayer2D* ap = sound_player(local, "mining"); ap && ap->is_playing()) ap->stop();
+}
+
 void _update_step_cadence(Player& p, double delta, bool running) {
   PlayerSounds& s = sounds_of(p);
   const double interval = running ? RUN_STEP_INTERVAL : WALK_STEP_INTERVAL;
   const bool on_floor = p.is_on_floor();
-  const bool moving = on_floor && !p._hurt_active && !p._dead && !p._eating_active &&
+  const bool moving = on_floor && p.condition() == Condition::ALIVE &&
                       std::abs(p.velocity.x) >= MIN_STEP_SPEED;
   if (on_floor != s._prev_on_floor) {
     s._prev_on_floor = on_floor;
@@ -342,7 +385,7 @@ void _update_swim_cadence(Player& p, double delta) {
   PlayerSounds& s = sounds_of(p);
   const bool under = p._submerged_frac >= SWIM_UNDER_FRACTION;
   const double speed = std::max(std::abs(p.velocity.x), std::abs(p.velocity.y));
-  const bool moving = under && speed >= SWIM_MIN_SPEED && !p._dead && !p._eating_active;
+  const bool moving = under && speed >= SWIM_MIN_SPEED && !p.is_dead() && !p.is_eating();
   if (!s._swim_active && moving) {
     _play_swim_one_shot(p, speed);
     s._swim_timer = STEP_FIRST_FRACTION * SWIM_STROKE_INTERVAL;

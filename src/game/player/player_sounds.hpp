@@ -16,6 +16,9 @@
 namespace eng {
 class ProceduralCatalog;
 }
+namespace world_model {
+class WorldAssets;
+}
 
 namespace game {
 
@@ -38,6 +41,10 @@ inline constexpr int SURFACE_MAX_DOWN = 4;
 inline constexpr int FALL_SMALL_BLOCKS = 5, FALL_BIG_BLOCKS = 8;
 inline constexpr double STEP_RELAY_DB = -6.0, JUMP_RELAY_DB = -3.0, HIT_RELAY_DB = 0.0;
 inline constexpr double EAT_RELAY_DB = -4.0, ZOU_RELAY_DB = 4.0;
+// The landing step: from -10 dB for a hop up to 0 dB, 1.8 dB louder per block fallen, and lower from 6 blocks.
+inline constexpr double LANDING_STEP_MIN_DB = -10.0, LANDING_STEP_MAX_DB = 0.0, LANDING_STEP_DB_PER_BLOCK = 1.8;
+inline constexpr int LANDING_STEP_LOW_BLOCKS = 6;
+inline constexpr double LANDING_STEP_LOW_PITCH = 0.9;
 
 inline constexpr const char* PATH_FALL_DAMAGE_SMALL_OGG = "sounds/Fall_damage_small.ogg.mp3";
 inline constexpr const char* PATH_FALL_DAMAGE_BIG_OGG = "sounds/Fall_damage_big.ogg.mp3";
@@ -55,8 +62,8 @@ const std::vector<std::string>& swim_bank();        // PATH_SWIMMING
 std::optional<SurfaceKind> surface_kind_of_tile(world_model::AtlasCoords ac);
 
 // The template's sound players, children of the player under these names.
-inline constexpr std::array<const char*, 10> PLAYER_SOUND_PLAYERS = {
-    "footsteps", "falling", "hit", "hitfall", "swim", "water", "burst", "save", "eat", "pop"};
+inline constexpr std::array<const char*, 11> PLAYER_SOUND_PLAYERS = {
+    "footsteps", "falling", "hit", "hitfall", "swim", "water", "burst", "save", "eat", "pop", "mining"};
 // Plus "underwater", a plain looping player (an ambience has no position).
 // The template's streams for the players that start with one.
 inline constexpr const char* EAT_SOUND_PATH = "sounds/Eat.ogg";
@@ -103,6 +110,17 @@ void _play_jump_one_shot(Player& p, bool running);
 void _play_swim_one_shot(Player& p, double speed);
 void hitsound(Player& p);
 void _play_fall_land_sound(Player& p, int blocks, bool water_protected);
+// A path drawn from the list, loaded straight from the asset service (not the player's cache); none when empty.
+std::shared_ptr<eng::AudioStream> _pick_random(Player& p, const std::vector<std::string>& paths,
+                                               std::string* chosen = nullptr);
+double landing_step_volume_db(int blocks);
+// Every landing: a step of the surface under the feet on `footsteps`, whose volume it sets for the steps and
+// jumps that follow; it does not play over a hurt sound.
+void _play_landing_step(Player& p, int blocks);
+// The world's mining sounds on this machine's own player's "mining" player: one of the material's mining list,
+// loaded through the world's asset cache, at pitch 1; and its stop when mining stops.
+void play_mining_sound(Player& local, world_model::WorldAssets& assets, world_model::TileMaterial m);
+void stop_mining_sound(Player& local);
 void _update_step_cadence(Player& p, double delta, bool running);
 void _update_swim_cadence(Player& p, double delta);
 // Leaving the water: the stroke that plays stops and the cadence waits for the next swim.

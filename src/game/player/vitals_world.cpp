@@ -16,6 +16,7 @@
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
 #include "game/player/player_world.hpp"
+#include "game/player/zou_world.hpp"
 
 namespace game {
 
@@ -76,6 +77,7 @@ void attach_vitals_hud(PlayerWorld& w, eng::ScreenLayer& hud) {
   w.vitals_state().hud = hud.ref();
   auto* screen = hud.add(std::make_unique<DeathScreen>());
   w.vitals_state().death_ui = screen->ref();
+  build_zou_overlay(w, hud);
   if (w.world_node().is_inside_tree())
     if (Player* me = local_player(w.world_node().ctx()); me && me->is_owned_here()) hud_start(*me);
 }

@@ -7,13 +7,14 @@ namespace game {
 
 namespace {
 constexpr size_t MAX_WORLD_ID_CHARS = 64;
+static_assert(GameSession::MAX_WORLD_NAME_CHARS == MAX_WORLD_ID_CHARS);
 
 bool is_name_char(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
-}  // namespace
 
-std::string GameSession::safe_name(std::string_view raw, double unix_seconds) {
+// safe_name before the cut.
+std::string whole_safe_name(std::string_view raw, double unix_seconds) {
   // Every byte of a multi-byte UTF-8 sequence is 0x80 or above, so trimming and run replacement over bytes give
   // the same result as over code points, and broken UTF-8 cannot slip through either.
   size_t b = 0, e = raw.size();
@@ -34,6 +35,18 @@ std::string GameSession::safe_name(std::string_view raw, double unix_seconds) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string GameSession::safe_name(std::string_view raw, double unix_seconds) {
+  std::string out = whole_safe_name(raw, unix_seconds);
+  if (out.size() > MAX_WORLD_NAME_CHARS) out.resize(MAX_WORLD_NAME_CHARS);
+  return out;
+}
+
+bool GameSession::world_name_fits(std::string_view raw) {
+  return whole_safe_name(raw, 0).size() <= MAX_WORLD_NAME_CHARS;
 }
 
 bool GameSession::is_valid_world_id(std::string_view id) {

@@ -22,12 +22,19 @@ class GameSession final : public eng::Node {
   std::string character = "DOVVIN";
   bool music = true;
 
+  // World names, like world ids, are 1 … 64 characters: a longer folder name may not be writable at all.
+  static constexpr size_t MAX_WORLD_NAME_CHARS = 64;
+
   // Whatever the player typed, as a folder name of [A-Za-z0-9_-] only, never empty: ends trimmed of code points
-  // up to 32, "World_<unix seconds>" when nothing is left, every run of other characters one underscore.
+  // up to 32, "World_<unix seconds>" when nothing is left, every run of other characters one underscore, and
+  // cut to MAX_WORLD_NAME_CHARS. The lobby refuses a name that would be cut (world_name_fits).
   static std::string safe_name(std::string_view raw, double unix_seconds);
   static std::string safe_name(std::string_view raw, const eng::Clock& clock) {
     return safe_name(raw, clock.unix_seconds());
   }
+
+  // Whether safe_name keeps the whole of the typed text's name, without cutting it.
+  static bool world_name_fits(std::string_view raw);
 
   // A world id may name a file only when it is 1 … 64 characters of [0-9A-Za-z_-]: ids arrive from the host.
   static bool is_valid_world_id(std::string_view id);

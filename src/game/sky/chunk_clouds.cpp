@@ -11,6 +11,7 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/world_model/terrain.hpp"
 #include "game/world_model/seeds_noise.hpp"
+#include "game/world_model/world_assets.hpp"
 
 namespace game::sky {
 
@@ -24,15 +25,16 @@ std::pair<double, double> chunk_world_x_bounds(const world_model::Terrain& terra
 namespace {
 
 // The texture alone is drawn from the unseeded generator, so it may differ between peers.
-std::shared_ptr<eng::Texture> cloud_texture_random(eng::Context& ctx) {
+std::shared_ptr<eng::Texture> cloud_texture_random(eng::Context& ctx, world_model::WorldAssets& assets) {
   if (CLOUD_TEXTURE_PATHS.empty()) return nullptr;
   const auto i = size_t(ctx.rng().randi_range(0, int64_t(CLOUD_TEXTURE_PATHS.size()) - 1));
-  return ctx.assets().texture(CLOUD_TEXTURE_PATHS[i]);
+  return assets._get_tex_from_path(CLOUD_TEXTURE_PATHS[i]);
 }
 
 }  // namespace
 
-void spawn_clouds_for_chunk(world_model::Terrain& terrain, world_model::ChunkCoord cc) {
+void spawn_clouds_for_chunk(world_model::Terrain& terrain, world_model::ChunkCoord cc,
+                            world_model::WorldAssets& assets) {
   eng::Entity2D* layer = terrain._ensure_clouds_layer();
   if (!layer) return;
   const auto [x1, x2] = chunk_world_x_bounds(terrain, cc);
@@ -53,7 +55,7 @@ void spawn_clouds_for_chunk(world_model::Terrain& terrain, world_model::ChunkCoo
     }
     if (!x) continue;
     taken.push_back(*x);
-    auto tex = cloud_texture_random(layer->ctx());
+    auto tex = cloud_texture_random(layer->ctx(), assets);
     if (!tex) continue;
     const double sc = rng.randf_range(CLOUD_SCALE_MIN, CLOUD_SCALE_MAX);
     const double y = rng.randf_range(CLOUD_Y_MIN, CLOUD_Y_MAX);

@@ -7,7 +7,8 @@
 
 namespace world_model {
 class Terrain;
-}
+class WorldAssets;
+}  // namespace world_model
 
 namespace game::sky {
 
@@ -26,7 +27,9 @@ inline constexpr std::array<const char*, 3> CLOUD_TEXTURE_PATHS = {"cloud1.png",
 // World x of the centre of the chunk's first column and of the next chunk's first column.
 std::pair<double, double> chunk_world_x_bounds(const world_model::Terrain& terrain, world_model::ChunkCoord cc);
 
-// Adds the chunk's clouds under the world's clouds layer and lists them in the terrain's chunk_clouds.
-void spawn_clouds_for_chunk(world_model::Terrain& terrain, world_model::ChunkCoord cc);
+// Adds the chunk's clouds under the world's clouds layer and lists them in the terrain's chunk_clouds; their
+// pictures come through the world's asset cache.
+void spawn_clouds_for_chunk(world_model::Terrain& terrain, world_model::ChunkCoord cc,
+                            world_model::WorldAssets& assets);
 
 }  // namespace game::sky

@@ -2,6 +2,7 @@
 #pragma once
 #include <memory>
 
+#include "engine/render/texture.hpp"
 #include "engine/tiles/tile_set.hpp"
 
 namespace eng {
@@ -10,7 +11,8 @@ class Assets;
 
 namespace world_model {
 
-// Builds the tile set from the atlas image; every tile gets the game's alternatives and collision flags.
-std::shared_ptr<eng::TileSet> make_ground_tile_set();
+// Builds the tile set over the atlas picture (none yet: the world gives it one when it starts); every tile gets
+// the game's alternatives and collision flags.
+std::shared_ptr<eng::TileSet> make_ground_tile_set(std::shared_ptr<eng::Texture> atlas = nullptr);
 
 }  // namespace world_model

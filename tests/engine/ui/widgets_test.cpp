@@ -115,6 +115,29 @@ TEST_F(WidgetsTest, SelectionReplaceCopyCutAndPaste) {
   EXPECT_FALSE(f->has_selection());
 }
 
+TEST_F(WidgetsTest, AFieldWithAMaximumLengthRefusesWholeEditsThatWouldPassIt) {
+  auto* f = field();
+  f->max_length = 4;
+  int refused = 0, changed = 0;
+  f->text_refused.connect([&] { ++refused; });
+  f->text_changed.connect([&](const std::string&) { ++changed; });
+  for (char c : std::string("abcde")) send(typed(c));
+  EXPECT_EQ(f->text, "abcd");
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(changed, 4);
+  // A paste that would not fit is refused whole, never cut down; one that replaces enough of the text fits.
+  f->select_all();
+  clip.set("vwxyz");
+  send(key(SDLK_v, KMOD_LCTRL));
+  EXPECT_EQ(f->text, "abcd");
+  EXPECT_EQ(refused, 2);
+  f->select(1, 3);
+  clip.set("\xC3\xA9\xC3\xA9");  // two code points, four bytes
+  send(key(SDLK_v, KMOD_LCTRL));
+  EXPECT_EQ(f->text, "a\xC3\xA9\xC3\xA9" "d");
+  EXPECT_EQ(refused, 2);
+}
+
 TEST_F(WidgetsTest, ClipboardComesFromTheContextServiceAndNonEditableOnlyCopies) {
   auto* f = field();
   f->clipboard = nullptr;

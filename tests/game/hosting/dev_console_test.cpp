@@ -12,6 +12,8 @@
 #include "engine/ui/text_field.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/assembly/input_defaults.hpp"
+#include "game/items/hotbar.hpp"
+#include "game/items/item_slot.hpp"
 #include "game/player/player.hpp"
 #include "game/world_model/items.hpp"
 
@@ -88,7 +90,7 @@ TEST(DevConsoleBox, OpensHiddenBoxTypesMaskedAndSubmitsOnEnter) {
   EXPECT_EQ(console(host).raw_line(), "/");  // the opening key is not typed
   EXPECT_EQ(box->text, "/");
   h.frame();  // the lock lands at the end of the frame
-  EXPECT_TRUE(player(host, 1)->_input_locked);
+  EXPECT_TRUE(player(host, 1)->is_input_locked());
 
   type(host, "pw teleport me 500 -300");
   h.frame();
@@ -99,7 +101,7 @@ TEST(DevConsoleBox, OpensHiddenBoxTypesMaskedAndSubmitsOnEnter) {
   EXPECT_FALSE(box->visible);
   EXPECT_EQ(console(host).raw_line(), "");
   EXPECT_EQ(x_of(host, 1), 500);
-  EXPECT_FALSE(player(host, 1)->_input_locked);
+  EXPECT_FALSE(player(host, 1)->is_input_locked());
 
   // A failed line reopens the box empty, without "/", with the error as its hint.
   key(host, keys::SLASH, '/');
@@ -296,6 +298,52 @@ TEST(DevConsoleHost, WithoutAPasswordEverythingIsRefused) {
   EXPECT_EQ(me->position.x, 260);
   EXPECT_FALSE(me->allow_infinite_jump);
   EXPECT_FALSE(world(host)->terrain.state().cell_overrides.contains(world_model::world_to_cell({0, -1600})));
+}
+
+// How many of an item the machine's hotbar holds.
+int64_t in_hotbar(Instance& i, int item) {
+  auto* hb = i.tree().first_in_role_as<game::items::Hotbar>("hotbar");
+  if (!hb) return -1;
+  int64_t n = 0;
+  for (const auto& s : hb->slots())
+    if (game::items::slot_id(s) == item) n += game::items::slot_count(s);
+  return n;
+}
+
+TEST(DevConsoleGive, TheItemsGoIntoTheTakersHotbarAndTheHintSaysWhatFoundNoRoom) {
+  Harness h(opts());
+  Instance& host = console_host(h);
+  Instance& c1 = join(h, "c1");
+  ASSERT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(c1, 2); }));
+  h.frames(10);
+  console(c1).dev_password = "pw";
+  const int stone = world_model::ITEM_STONE, pick = world_model::ITEM_WOODEN_PICKAXE;
+
+  // On the host, for the host.
+  ASSERT_TRUE(console(host)._handle_dev_command("/pw give me 3 5"));
+  EXPECT_EQ(in_hotbar(host, stone), 5);
+  // Typed on the joiner: its own hotbar, by way of the host.
+  ASSERT_TRUE(console(c1)._handle_dev_command("/pw give me 10 2"));
+  h.frames(5);
+  EXPECT_EQ(in_hotbar(c1, pick), 2) << "a tool takes a slot of its own per unit";
+  EXPECT_EQ(in_hotbar(host, pick), 0);
+
+  // More than seven slots hold: what fits goes in, and the joiner's hint says how many did not.
+  console(c1)._show_cmd_info("before");
+  console(host)._show_cmd_info("before");
+  ASSERT_TRUE(console(c1)._handle_dev_command("/pw give me 3 999"));
+  h.frames(5);
+  EXPECT_EQ(in_hotbar(c1, stone), 5 * 64);
+  EXPECT_EQ(console(c1).box()->placeholder, "No room for 679 Stone in the hotbar");
+  EXPECT_EQ(console(host).box()->placeholder, "before");
+  // A full hotbar takes nothing, and says so.
+  ASSERT_TRUE(console(c1)._handle_dev_command("/pw give me 4 3"));
+  h.frames(5);
+  EXPECT_EQ(in_hotbar(c1, world_model::ITEM_CAKE), 0);
+  EXPECT_EQ(console(c1).box()->placeholder, "No room for 3 Strawberry Cake Slice in the hotbar");
+  // The host sent no more than a player could ask for: a forged give of an unknown item changes nothing.
+  EXPECT_EQ(world(c1)->cli_give_item(999, 5), 0);
+  EXPECT_EQ(world(c1)->cli_give_item(0, 5), 0);
 }
 
 TEST(DevConsoleJoin, AJoinersRequestTeleportsOnTheHostAndEveryPeer) {

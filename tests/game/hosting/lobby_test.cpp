@@ -28,6 +28,8 @@
 #include "game/hosting/lobby_look.hpp"
 #include "game/hosting/lobby_transitions.hpp"
 #include "game/hosting/port_mapping.hpp"
+#include "game/assembly/world.hpp"
+#include "engine/render/renderer.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -273,6 +275,7 @@ TEST_F(LobbyTest, LoadWithoutANameLogsAndStays) {
   Lobby& l = start();
   click(l.load_btn);
   EXPECT_TRUE(logged(LogLevel::Error, "Pick a world name or select one from the list."));
+  EXPECT_EQ(l.name_message->text, "Pick a world name or select one from the list.");
   EXPECT_EQ(lobby(), &l);
   EXPECT_FALSE(ctx->net().has_peer());
   EXPECT_EQ(session().current_world_name, "");
@@ -309,9 +312,70 @@ TEST_F(LobbyTest, ListedFolderWithAnUnsafeNameIsRefusedNotReplacedByANewWorld) {
   click(l.load_btn);
   EXPECT_TRUE(logged(LogLevel::Error,
                      "The world folder \"My World\" cannot be loaded: rename it to letters, digits, _ and - only."));
+  EXPECT_NE(l.name_message->text.find("cannot be loaded"), std::string::npos);
   EXPECT_EQ(lobby(), &l);
   EXPECT_FALSE(ctx->net().has_peer());
   EXPECT_EQ(session().current_world_name, "");
+}
+
+TEST_F(LobbyTest, ANameTooLongForAWorldIsRefusedWithAMessageInTheLobby) {
+  Lobby& l = start();
+  EXPECT_TRUE(l.name_message->text.empty());
+  // Typed: the field stops at 64 and says why.
+  type(l.world_name, std::string(70, 'q'));
+  EXPECT_EQ(l.world_name->text, std::string(64, 'q'));
+  EXPECT_EQ(l.name_message->text, Lobby::NAME_TOO_LONG);
+  // Pasted, or put there any other way: Create and Load refuse it and nothing is hosted or written.
+  l.world_name->set_text(std::string(300, 'w'));
+  l.name_message->text.clear();
+  click(l.create_btn);
+  EXPECT_EQ(lobby(), &l);
+  EXPECT_EQ(l.name_message->text, Lobby::NAME_TOO_LONG);
+  EXPECT_TRUE(logged(LogLevel::Error, std::string(Lobby::NAME_TOO_LONG)));
+  l.name_message->text.clear();
+  click(l.load_btn);
+  EXPECT_EQ(lobby(), &l);
+  EXPECT_EQ(l.name_message->text, Lobby::NAME_TOO_LONG);
+  EXPECT_FALSE(ctx->net().has_peer());
+  EXPECT_EQ(session().current_world_name, "");
+  EXPECT_TRUE(Lobby::saved_world_names(ctx->files()).empty());
+  // The message shows on screen, and goes with the next edit the field takes.
+  frame();
+  EXPECT_FALSE(dynamic_cast<eng::NullRenderer&>(ctx->renderer()).find_text(std::string(Lobby::NAME_TOO_LONG)).empty());
+  type(l.world_name, "ok");
+  EXPECT_TRUE(l.name_message->text.empty());
+}
+
+TEST_F(LobbyTest, AWorldWithA64LetterNameSavesAndLoads) {
+  const std::string name = std::string(32, 'L') + std::string(32, 'm');
+  int port = free_run(1);
+  ASSERT_NE(port, 0);
+  Lobby& l = start();
+  type(l.world_name, name);
+  type(l.port_edit, std::to_string(port));
+  click(l.create_btn);
+  ASSERT_TRUE(in_world());
+  EXPECT_EQ(session().current_world_name, name);
+  EXPECT_TRUE(ctx->files().exists("worlds/" + name + "/world.json"));
+  const int64_t seed = session().world_seed;
+  game::leave_to_lobby(*ctx);
+  frame();
+  ctx->net().close();
+  // A second world of that name stays within the limit too.
+  EXPECT_EQ(Lobby::dedupe_world_name(ctx->files(), name), name.substr(0, 62) + "_2");
+  Lobby* again = lobby();
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(again->saved_worlds->count(), 1);
+  EXPECT_EQ(again->saved_worlds->item_text(0), name);
+  session().world_seed = 1;
+  type(again->port_edit, std::to_string(port));
+  click(again->load_btn);
+  ASSERT_TRUE(in_world());
+  EXPECT_EQ(session().current_world_name, name);
+  EXPECT_FALSE(session().new_world);
+  auto* w = ctx->tree().first_in_role_as<game::World>("world");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->terrain.state().world_seed, seed) << "the seeds come back from the saved world";
 }
 
 TEST_F(LobbyTest, CreateFallsBackToTheNextFreePort) {

@@ -203,4 +203,26 @@ TEST(Startup, LeavingAndClosingOnTheHostWriteTheDayPhaseAndTheJoinerLosesTheHost
   ASSERT_TRUE(h.run_until([&] { return c1.screen()->name() == "Lobby"; }, 200));
 }
 
+TEST(Startup, TheWorldWithTheEmptyNameKeepsItsDayPhaseAcrossLeavingAndHostingAgain) {
+  Harness h(opts(0.5));
+  {
+    // The Host button's first world: the one kept in the worlds folder itself.
+    Instance& host = host_world(h, "", false);
+    ASSERT_TRUE(host.ctx->files().exists("worlds/world.json"));
+    while (phase_seconds(host) < 150.0) h.frame();
+    game::leave_to_lobby(*host.ctx);
+    ASSERT_EQ(host.screen()->name(), "Lobby");
+    auto meta = eng::read_json_file(host.ctx->files(), "worlds/world.json", host.ctx->log());
+    ASSERT_TRUE(meta);
+    EXPECT_NEAR(eng::rec::get_real(*meta, "dn_phase", -1), 0.25, 0.002);
+  }
+  Instance& again = h.add_instance("host");
+  again.net().create_server(0, 4, "127.0.0.1");
+  set_session(again, "", false);
+  h.frames(20);  // the new instance's clock has moved on: only the saved phase can bring the cycle back
+  game::open_world_screen(*again.ctx);
+  ASSERT_TRUE(world(again));
+  EXPECT_NEAR(phase_seconds(again), 150.0, 1.0);
+}
+
 }  // namespace

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/audio/null_audio.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/tiles/tile_layer.hpp"
+#include "game/assembly/boot.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
@@ -70,6 +72,36 @@ TEST(MiningWorld, HoldingTheButtonBreaksTheCellAfterItsBreakTimeOnHostAndClient)
     EXPECT_LE(frames, expected + 5);
     EXPECT_TRUE(w.mining.state()._break_progress.empty());
   }
+}
+
+TEST(MiningWorld, MiningSoundsOfTheMaterialPlayOnTheLocalPlayerWhileHeldAndStopWithIt) {
+  Harness::Opts o = opts();
+  o.boot = game::boot;
+  Harness h(o);
+  Instance& host = host_world(h);
+  h.frames(120);
+  game::World& w = *world(host);
+  auto& audio = dynamic_cast<eng::NullAudio&>(host.ctx->audio());
+  const Cell pc = w.ground->world_to_cell(hs(host).local_player.get()->global_position());
+  const Cell target{pc.x + 1, pc.y};
+  w.ground->set_cell(target, world_model::SRC, world_model::T_LOG);
+  ASSERT_TRUE(w.mining._is_trackable(target, pc));
+  audio.clear_records();
+  for (int f = 0; f < 40; ++f) {  // two thirds of a second of the log's three
+    hold_on(host, target, true);
+    h.frame();
+  }
+  std::vector<eng::AudioRecord> plays;
+  for (const auto& r : audio.records_of(eng::AudioRecord::Kind::Play))
+    if (r.stream.rfind("sounds/wood/Wood_mining", 0) == 0) plays.push_back(r);
+  ASSERT_EQ(plays.size(), 3u) << "at once, then every quarter second";
+  EXPECT_EQ(plays[0].bus, "SFX");
+  EXPECT_DOUBLE_EQ(plays[0].pitch, 1.0);
+  hold_on(host, target, false);
+  h.frames(2);
+  bool stopped = false;
+  for (const auto& r : audio.records_of(eng::AudioRecord::Kind::Stop)) stopped |= r.id == plays.back().id;
+  EXPECT_TRUE(stopped) << "letting go stops the mining sound";
 }
 
 }  // namespace

@@ -152,9 +152,10 @@ TEST(PlayerSounds, LandingWhileMovingStepsInTheLandingStepAndAgainInTheNext) {
     s.frames(1);
     for (const auto steps = s.plays("sounds/stone/Stone_hit"); seen < steps.size(); ++seen) at.push_back(f);
   }
-  ASSERT_GE(at.size(), 3u);
-  EXPECT_EQ(at[1] - at[0], 1) << "the landing step and the one after it";
-  EXPECT_NEAR((at[2] - at[1]) * DT, 0.65 * 0.38, DT) << "then the cadence from 0.35 of the interval";
+  ASSERT_GE(at.size(), 4u);
+  EXPECT_EQ(at[0], at[1]) << "the landing's own step and the cadence's footstep in the landing step";
+  EXPECT_EQ(at[2] - at[1], 1) << "the landing step and the one after it";
+  EXPECT_NEAR((at[3] - at[2]) * DT, 0.65 * 0.38, DT) << "then the cadence from 0.35 of the interval";
 }
 
 TEST(PlayerSounds, TheStartTakesTheSurfaceUnderTheFeet) {

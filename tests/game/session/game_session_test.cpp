@@ -34,6 +34,28 @@ TEST(GameSession, SafeNameTable) {
   }
 }
 
+TEST(GameSession, WorldNamesAreCutAt64AndOnlyNamesThatFitAreUsable) {
+  struct Case {
+    std::string raw;
+    std::string safe;
+    bool fits;
+  };
+  const Case cases[] = {
+      {std::string(64, 'a'), std::string(64, 'a'), true},
+      {std::string(65, 'a'), std::string(64, 'a'), false},
+      {std::string(300, 'a'), std::string(64, 'a'), false},
+      // What counts is the folder name: trimmed ends and runs of other characters shrink it.
+      {"  " + std::string(64, 'b') + "  ", std::string(64, 'b'), true},
+      {"a" + std::string(200, ' ') + "b", "a_b", true},
+      {"", "World_7", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw.size());
+    EXPECT_EQ(GameSession::safe_name(c.raw, 7.0), c.safe);
+    EXPECT_EQ(GameSession::world_name_fits(c.raw), c.fits);
+  }
+}
+
 TEST(GameSession, WorldIdsMustBeShortPlainNames) {
   struct Case {
     std::string id;

@@ -51,8 +51,8 @@ TEST(ChunkClouds, TwoPeersPutTheSameCloudsInTheSamePlaces) {
   int ones = 0, twos = 0;
   for (int cx = -5; cx <= 5; ++cx) {
     SCOPED_TRACE(cx);
-    game::sky::spawn_clouds_for_chunk(world_of(a).terrain, {cx, 0});
-    game::sky::spawn_clouds_for_chunk(world_of(b).terrain, {cx, 0});
+    game::sky::spawn_clouds_for_chunk(world_of(a).terrain, {cx, 0}, world_of(a).assets);
+    game::sky::spawn_clouds_for_chunk(world_of(b).terrain, {cx, 0}, world_of(b).assets);
     const auto ca = clouds_of(world_of(a), cx);
     EXPECT_EQ(ca, clouds_of(world_of(b), cx));
     ASSERT_GE(ca.size(), 1u) << "the first cloud always finds a place";
@@ -87,8 +87,8 @@ TEST(ChunkClouds, AnotherAppearanceSeedMovesTheClouds) {
   world_of(b).terrain.state().appearance_seed = 4242;
   int same = 0;
   for (int cx = 0; cx < 6; ++cx) {
-    game::sky::spawn_clouds_for_chunk(world_of(a).terrain, {cx, 0});
-    game::sky::spawn_clouds_for_chunk(world_of(b).terrain, {cx, 0});
+    game::sky::spawn_clouds_for_chunk(world_of(a).terrain, {cx, 0}, world_of(a).assets);
+    game::sky::spawn_clouds_for_chunk(world_of(b).terrain, {cx, 0}, world_of(b).assets);
     same += clouds_of(world_of(a), cx) == clouds_of(world_of(b), cx);
   }
   EXPECT_EQ(same, 0);
@@ -98,8 +98,8 @@ TEST(ChunkClouds, UnloadingFreesTheSpritesAndRegeneratingPutsThemBack) {
   Harness h(opts());
   Instance& a = h.add_instance("a");
   game::World& w = world_of(a);
-  game::sky::spawn_clouds_for_chunk(w.terrain, {-4, 0});
-  game::sky::spawn_clouds_for_chunk(w.terrain, {-3, 0});
+  game::sky::spawn_clouds_for_chunk(w.terrain, {-4, 0}, w.assets);
+  game::sky::spawn_clouds_for_chunk(w.terrain, {-3, 0}, w.assets);
   const auto before = clouds_of(w, -4);
   std::vector<eng::NodeRef<eng::Node>> refs = w.terrain.state().chunk_clouds.at({-4, 0});
   const size_t on_layer = w.find("Clouds")->child_count();
@@ -109,7 +109,7 @@ TEST(ChunkClouds, UnloadingFreesTheSpritesAndRegeneratingPutsThemBack) {
   for (const auto& r : refs) EXPECT_FALSE(r) << "freed at the end of the frame";
   EXPECT_EQ(w.find("Clouds")->child_count(), on_layer - before.size());
   EXPECT_EQ(clouds_of(w, -3).size(), w.find("Clouds")->child_count()) << "the neighbour keeps its clouds";
-  game::sky::spawn_clouds_for_chunk(w.terrain, {-4, 0});
+  game::sky::spawn_clouds_for_chunk(w.terrain, {-4, 0}, w.assets);
   EXPECT_EQ(clouds_of(w, -4), before);
 }
 

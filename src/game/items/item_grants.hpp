@@ -1,0 +1,22 @@
+// Items given to this machine's own player without per-item data (`cli_give_item`, sent by the developer
+// console's give): the hotbar takes what fits by its own add rules; what does not fit is dropped at the player
+// when dropping exists, else it is reported back as found no room.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace eng {
+class Entity2D;
+}
+
+namespace game::items {
+
+class Hotbar;
+
+// Gives `count` of a known item through `hotbar` (none: nothing fits); `me` is this machine's player, where a
+// rest is dropped. Returns how many found no room; an unknown item or ITEM_NONE gives nothing and returns 0.
+int give_without_meta(Hotbar* hotbar, eng::Entity2D* me, int64_t item_id, int count);
+// The hint for items that found no room.
+std::string no_room_text(int64_t item_id, int rest);
+
+}  // namespace game::items
