@@ -11,6 +11,7 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_water.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/player/sound_relay.hpp"
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
@@ -499,7 +500,8 @@ void bind_player_sound_world_rpcs(eng::RpcPart<PlayerWorld>& t) {
   using eng::RpcMode, eng::Transfer;
   t.bind_call<int64_t>("cli_stop_player_loopers", {RpcMode::AnyPeer, true, Transfer::Unreliable},
                        [](PlayerWorld& w, int64_t pid) { cli_stop_player_loopers(w, pid); });
-  t.bind_call<int64_t>("srv_relay_stop_player_loopers", {RpcMode::AnyPeer, false, Transfer::Reliable},
+  t.bind_call<int64_t>("srv_relay_stop_player_loopers",
+                       {RpcMode::AnyPeer, false, Transfer::Reliable, RELAYED_DEATH_FX_PER_SEC},
                        [](PlayerWorld& w, int64_t pid) { srv_relay_stop_player_loopers(w, pid); });
 }
 
