@@ -1,5 +1,7 @@
 // The driver's runner: a player at the keyboard and mouse running left (left and shift held), jumping where the
-// ground steps up and, where a jump does not get on (a step under a tree's crown), mining the cell in the way.
+// ground steps up and mining leaves that stand in its way (so it stays on the ground rather than climbing onto
+// the crowns, from which it could fall to its death) and, where a jump does not get on (a step under a tree's
+// crown), the cell in the way.
 // Its keys and clicks go through the driver's input path, as a real keyboard's and mouse's do. It keeps count
 // of the plain-land trunks it meets and of those it walks through.
 #pragma once
@@ -14,6 +16,7 @@
 #include "engine/render/viewport.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/player/player.hpp"
+#include "game/world_model/mining_tables.hpp"
 #include "game/world_model/tiles.hpp"
 
 namespace driver {
@@ -53,6 +56,10 @@ class LeftRunner {
     last_x_ = me_.position.x;
     if (still_ < STUCK_FRAMES || jump_left_ > 0) return;
     still_ = 0;
+    // Leaves right ahead of the body: dig through the crown.
+    const eng::Vec2i at = ground_.world_to_cell(me_.position);
+    for (eng::Vec2i c : {eng::Vec2i{at.x - 1, at.y}, eng::Vec2i{at.x - 1, at.y - 1}})
+      if (ground_.cell_collides(c) && world_model::_is_leaves_tile(ground_.cell_atlas(c))) return start_mining_at(c);
     // A second stop at the same place after a jump: the jump does not get on, so dig.
     if (jumped_at_ && std::abs(*jumped_at_ - me_.position.x) < 10) {
       jumped_at_.reset();
@@ -95,14 +102,17 @@ class LeftRunner {
     const std::array<eng::Vec2i, 4> order{{{at.x - 1, at.y - 1}, {at.x, at.y - 1}, {at.x - 1, at.y}, {at.x - 1, at.y - 2}}};
     for (eng::Vec2i c : order)
       if (ground_.cell_collides(c)) {
-        target_ = c;
-        target_is_trunk_ = is_plain_trunk(c);
-        mining_ = true;
-        mine_frames_ = 0;
-        mouse_(screen_of(c), true);
+        start_mining_at(c);
         return true;
       }
     return false;
+  }
+  void start_mining_at(eng::Vec2i c) {
+    target_ = c;
+    target_is_trunk_ = is_plain_trunk(c);
+    mining_ = true;
+    mine_frames_ = 0;
+    mouse_(screen_of(c), true);
   }
   void keep_mining() {
     const bool gone = !ground_.cell_collides(target_);
