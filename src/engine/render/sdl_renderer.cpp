@@ -92,6 +92,8 @@ void SdlRenderer::begin_frame(Color clear) {
 
 void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
 
+void SdlRenderer::set_window_size(Vec2i size) { SDL_SetWindowSize(window_, size.x, size.y); }
+
 Vec2i SdlRenderer::output_size() const {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
