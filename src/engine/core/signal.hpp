@@ -57,6 +57,7 @@ class Signal {
   // Calls in connection order. Connections made during the emit wait for the next one;
   // connections removed during it do not fire.
   void emit(A... args) {
+    if (conns_.empty()) return;  // the common case of a signal nobody listens to costs no more than this test
     ConnId last = next_id_;
     ++emitting_;
     for (size_t i = 0; i < conns_.size(); ++i) {

@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VORBLE_NOISE_X86 1
+#endif
 
 namespace eng {
 
@@ -42,7 +48,7 @@ constexpr std::array<Grad, 8> GRADIENTS{{{1, 0},
 
 // Lattice hash: combines seed and both coordinates with odd multipliers, then avalanches so
 // that neighbouring lattice points get unrelated gradients.
-uint32_t lattice_hash(int32_t seed, int64_t ix, int64_t iy) {
+inline uint32_t lattice_hash(int32_t seed, int64_t ix, int64_t iy) {
   uint32_t h = uint32_t(seed) * 0x9E3779B1u;
   h ^= uint32_t(uint64_t(ix)) * 0x85EBCA77u;
   h = (h << 13) | (h >> 19);
@@ -55,7 +61,7 @@ uint32_t lattice_hash(int32_t seed, int64_t ix, int64_t iy) {
   return h;
 }
 
-double grad_dot(int32_t seed, int64_t ix, int64_t iy, double dx, double dy) {
+inline double grad_dot(int32_t seed, int64_t ix, int64_t iy, double dx, double dy) {
   const Grad& g = GRADIENTS[lattice_hash(seed, ix, iy) & 7u];
   return g.x * dx + g.y * dy;
 }
@@ -70,18 +76,130 @@ double lerp(double a, double b, double t) { return a + (b - a) * t; }
 double sane(double v) { return std::isfinite(v) ? std::clamp(v, -COORD_LIMIT, COORD_LIMIT) : 0.0; }
 
 // std::floor for the sane range, without a library call: the same value, the sign of zero included.
+// A floor is never of the other sign than its argument, so taking the argument's sign only matters for -0.
 double floor_of(double v) {
-  double t = double(int64_t(v));
-  if (t > v) t -= 1.0;
-  return v == 0.0 ? v : t;
+  const double t = double(int64_t(v));
+  return std::copysign(t - (t > v ? 1.0 : 0.0), v);
 }
 
-double simplex_corner(int32_t seed, int64_t ix, int64_t iy, double dx, double dy) {
-  double t = 0.5 - dx * dx - dy * dy;
-  if (t <= 0) return 0;
-  t *= t;
-  return t * t * grad_dot(seed, ix, iy, dx, dy);
+// One corner's share: the kernel (0.5 - r^2)^4 times the gradient's slope, or 0 outside the kernel's reach.
+// Worked out whether or not the corner reaches, then chosen, so the sampler takes no branch a point can mispredict.
+inline double simplex_corner(int32_t seed, int64_t ix, int64_t iy, double dx, double dy) {
+  const double t = 0.5 - dx * dx - dy * dy;
+  const double tt = t * t;
+  const double share = tt * tt * grad_dot(seed, ix, iy, dx, dy);
+  return t <= 0 ? 0.0 : share;
 }
+
+// simplex_2d itself, for the fractal sums to inline.
+inline double simplex_at(int32_t seed, double x, double y) {
+  x = sane(x);
+  y = sane(y);
+  const double s = (x + y) * SKEW_F;
+  const double fi = floor_of(x + s), fj = floor_of(y + s);
+  const auto i = int64_t(fi), j = int64_t(fj);
+  const double t = (fi + fj) * UNSKEW_G;
+  const double x0 = x - (fi - t), y0 = y - (fj - t);
+  // Which of the cell's two triangles holds the point decides the middle corner.
+  const int64_t i1 = x0 > y0 ? 1 : 0;
+  const int64_t j1 = 1 - i1;
+  const double x1 = x0 - double(i1) + UNSKEW_G, y1 = y0 - double(j1) + UNSKEW_G;
+  const double x2 = x0 - 1.0 + 2.0 * UNSKEW_G, y2 = y0 - 1.0 + 2.0 * UNSKEW_G;
+  const double sum = simplex_corner(seed, i, j, x0, y0) + simplex_corner(seed, i + i1, j + j1, x1, y1) +
+                     simplex_corner(seed, i + 1, j + 1, x2, y2);
+  return std::clamp(sum * SIMPLEX_SCALE, -1.0, 1.0);
+}
+
+// One octave of either base noise.
+inline double octave_at(NoiseType type, int32_t seed, double x, double y) {
+  return type == NoiseType::Perlin ? perlin_2d(seed, x, y) : simplex_at(seed, x, y);
+}
+
+// One octave of simplex noise along a line of constant x: out[k] = simplex_at(seed, x, ys[k]).
+void simplex_points_plain(int32_t seed, double x, const double* ys, size_t n, double* out) {
+  for (size_t k = 0; k < n; ++k) out[k] = simplex_at(seed, x, ys[k]);
+}
+
+#ifdef VORBLE_NOISE_X86
+// Four points at a time with the very same operations in the very same order as simplex_at, lane by lane (no
+// fused multiply-add, and a floor that is exact), so every value is the same double. Points whose lattice
+// coordinates could leave the 32-bit lanes go through simplex_at.
+constexpr double LANE_LIMIT = double(1 << 28);
+alignas(32) constexpr double GRAD_X[8] = {1, -1, 0, 0, SQRT_HALF, -SQRT_HALF, SQRT_HALF, -SQRT_HALF};
+alignas(32) constexpr double GRAD_Y[8] = {0, 0, 1, -1, SQRT_HALF, SQRT_HALF, -SQRT_HALF, -SQRT_HALF};
+
+__attribute__((target("avx2"))) inline __m128i lattice_hash4(__m128i seed_part, __m128i ix, __m128i iy) {
+  __m128i h = _mm_xor_si128(seed_part, _mm_mullo_epi32(ix, _mm_set1_epi32(int32_t(0x85EBCA77u))));
+  h = _mm_or_si128(_mm_slli_epi32(h, 13), _mm_srli_epi32(h, 19));
+  h = _mm_xor_si128(h, _mm_mullo_epi32(iy, _mm_set1_epi32(int32_t(0xC2B2AE3Du))));
+  h = _mm_xor_si128(h, _mm_srli_epi32(h, 16));
+  h = _mm_mullo_epi32(h, _mm_set1_epi32(int32_t(0x7FEB352Du)));
+  h = _mm_xor_si128(h, _mm_srli_epi32(h, 15));
+  h = _mm_mullo_epi32(h, _mm_set1_epi32(int32_t(0x846CA68Bu)));
+  return _mm_xor_si128(h, _mm_srli_epi32(h, 16));
+}
+
+__attribute__((target("avx2"))) inline __m256d corner4(__m128i hash, __m256d dx, __m256d dy) {
+  const __m128i g = _mm_and_si128(hash, _mm_set1_epi32(7));
+  // The masked gather with every lane on: the plain one leaves GCC 12 warning about its undefined source.
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), none = _mm256_setzero_pd();
+  const __m256d gx = _mm256_mask_i32gather_pd(none, GRAD_X, g, all, 8);
+  const __m256d gy = _mm256_mask_i32gather_pd(none, GRAD_Y, g, all, 8);
+  const __m256d t = _mm256_sub_pd(_mm256_sub_pd(_mm256_set1_pd(0.5), _mm256_mul_pd(dx, dx)), _mm256_mul_pd(dy, dy));
+  const __m256d tt = _mm256_mul_pd(t, t);
+  const __m256d share =
+      _mm256_mul_pd(_mm256_mul_pd(tt, tt), _mm256_add_pd(_mm256_mul_pd(gx, dx), _mm256_mul_pd(gy, dy)));
+  return _mm256_andnot_pd(_mm256_cmp_pd(t, _mm256_setzero_pd(), _CMP_LE_OQ), share);
+}
+
+__attribute__((target("avx2"))) void simplex_points_avx2(int32_t seed, double x, const double* ys, size_t n,
+                                                        double* out) {
+  if (!(std::fabs(x) < LANE_LIMIT)) return simplex_points_plain(seed, x, ys, n, out);
+  const __m256d vx = _mm256_set1_pd(x), one = _mm256_set1_pd(1.0), g = _mm256_set1_pd(UNSKEW_G);
+  const __m256d g2 = _mm256_set1_pd(2.0 * UNSKEW_G), limit = _mm256_set1_pd(LANE_LIMIT);
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m128i seed_part = _mm_set1_epi32(int32_t(uint32_t(seed) * 0x9E3779B1u)), ones = _mm_set1_epi32(1);
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256d y = _mm256_loadu_pd(ys + k);
+    if (_mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, y), limit, _CMP_LT_OQ)) != 0xF) {
+      simplex_points_plain(seed, x, ys + k, 4, out + k);
+      continue;
+    }
+    const __m256d s = _mm256_mul_pd(_mm256_add_pd(vx, y), _mm256_set1_pd(SKEW_F));
+    const __m256d fi = _mm256_floor_pd(_mm256_add_pd(vx, s)), fj = _mm256_floor_pd(_mm256_add_pd(y, s));
+    const __m256d t = _mm256_mul_pd(_mm256_add_pd(fi, fj), g);
+    const __m256d x0 = _mm256_sub_pd(vx, _mm256_sub_pd(fi, t)), y0 = _mm256_sub_pd(y, _mm256_sub_pd(fj, t));
+    const __m256d lower = _mm256_cmp_pd(x0, y0, _CMP_GT_OQ);
+    const __m256d i1 = _mm256_and_pd(lower, one), j1 = _mm256_andnot_pd(lower, one);
+    const __m256d x1 = _mm256_add_pd(_mm256_sub_pd(x0, i1), g), y1 = _mm256_add_pd(_mm256_sub_pd(y0, j1), g);
+    const __m256d x2 = _mm256_add_pd(_mm256_sub_pd(x0, one), g2), y2 = _mm256_add_pd(_mm256_sub_pd(y0, one), g2);
+    const __m128i i = _mm256_cvttpd_epi32(fi), j = _mm256_cvttpd_epi32(fj);
+    const __m128i di = _mm256_cvttpd_epi32(i1), dj = _mm256_cvttpd_epi32(j1);
+    const __m256d c0 = corner4(lattice_hash4(seed_part, i, j), x0, y0);
+    const __m256d c1 = corner4(lattice_hash4(seed_part, _mm_add_epi32(i, di), _mm_add_epi32(j, dj)), x1, y1);
+    const __m256d c2 = corner4(lattice_hash4(seed_part, _mm_add_epi32(i, ones), _mm_add_epi32(j, ones)), x2, y2);
+    const __m256d v = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(c0, c1), c2), _mm256_set1_pd(SIMPLEX_SCALE));
+    _mm256_storeu_pd(out + k, _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-1.0)), one));
+  }
+  simplex_points_plain(seed, x, ys + k, n - k, out + k);
+}
+
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
+void simplex_points(int32_t seed, double x, const double* ys, size_t n, double* out) {
+#ifdef VORBLE_NOISE_X86
+  if (has_avx2()) return simplex_points_avx2(seed, x, ys, n, out);
+#endif
+  simplex_points_plain(seed, x, ys, n, out);
+}
+
+// Points a batch holds at most; longer columns go in several.
+constexpr size_t BATCH = 128;
 
 }  // namespace
 
@@ -109,30 +227,14 @@ double gradient_1d(int32_t seed, double x) {
   return std::clamp(raw * GRADIENT_1D_SCALE, -1.0, 1.0);
 }
 
-double simplex_2d(int32_t seed, double x, double y) {
-  x = sane(x);
-  y = sane(y);
-  double s = (x + y) * SKEW_F;
-  double fi = floor_of(x + s), fj = floor_of(y + s);
-  auto i = int64_t(fi), j = int64_t(fj);
-  double t = (fi + fj) * UNSKEW_G;
-  double x0 = x - (fi - t), y0 = y - (fj - t);
-  // Which of the cell's two triangles holds the point decides the middle corner.
-  int64_t i1 = x0 > y0 ? 1 : 0;
-  int64_t j1 = 1 - i1;
-  double x1 = x0 - double(i1) + UNSKEW_G, y1 = y0 - double(j1) + UNSKEW_G;
-  double x2 = x0 - 1.0 + 2.0 * UNSKEW_G, y2 = y0 - 1.0 + 2.0 * UNSKEW_G;
-  double sum = simplex_corner(seed, i, j, x0, y0) + simplex_corner(seed, i + i1, j + j1, x1, y1) +
-               simplex_corner(seed, i + 1, j + 1, x2, y2);
-  return std::clamp(sum * SIMPLEX_SCALE, -1.0, 1.0);
-}
+double simplex_2d(int32_t seed, double x, double y) { return simplex_at(seed, x, y); }
 
 double FractalNoise::sample(double x, double y) const {
   double amplitude = 1.0, total = 0.0, bound = 0.0, f = frequency;
   for (int i = 0; i < octaves; ++i) {
     // Each octave its own seed, so octaves are not correlated; wraps like the int32 it is.
     auto octave_seed = int32_t(uint32_t(seed) + uint32_t(i));
-    double v = type == NoiseType::Perlin ? perlin_2d(octave_seed, x * f, y * f) : simplex_2d(octave_seed, x * f, y * f);
+    double v = octave_at(type, octave_seed, x * f, y * f);
     total += amplitude * v;
     bound += std::fabs(amplitude);
     amplitude *= gain;
@@ -172,8 +274,7 @@ FractalNoise::Settled SettlingNoise::at(double x, double y) const {
   double total = 0.0, f = noise_.frequency;
   for (int i = 0; i < octaves; ++i) {
     auto octave_seed = int32_t(uint32_t(noise_.seed) + uint32_t(i));
-    double v = noise_.type == NoiseType::Perlin ? perlin_2d(octave_seed, x * f, y * f)
-                                                : simplex_2d(octave_seed, x * f, y * f);
+    double v = octave_at(noise_.type, octave_seed, x * f, y * f);
     total += amplitudes_[i] * v;
     f *= noise_.lacunarity;
     if (i + 1 == octaves || !std::isfinite(total)) break;
@@ -182,6 +283,74 @@ FractalNoise::Settled SettlingNoise::at(double x, double y) const {
   }
   if (bound_ == 0.0 || !std::isfinite(total)) return {Settled::Exact, 0.0};
   return {Settled::Exact, std::clamp(total / bound_, -1.0, 1.0)};
+}
+
+void FractalNoise::sample_column(double x, std::span<const double> ys, std::span<double> out) const {
+  if (type != NoiseType::Simplex) {
+    for (size_t k = 0; k < ys.size(); ++k) out[k] = sample(x, ys[k]);
+    return;
+  }
+  for (size_t from = 0; from < ys.size(); from += BATCH) {
+    const size_t n = std::min(BATCH, ys.size() - from);
+    double total[BATCH], scaled[BATCH], v[BATCH];
+    std::fill_n(total, n, 0.0);
+    // The same running products and sums as sample(), point by point.
+    double amplitude = 1.0, bound = 0.0, f = frequency;
+    for (int i = 0; i < octaves; ++i) {
+      auto octave_seed = int32_t(uint32_t(seed) + uint32_t(i));
+      for (size_t k = 0; k < n; ++k) scaled[k] = ys[from + k] * f;
+      simplex_points(octave_seed, x * f, scaled, n, v);
+      for (size_t k = 0; k < n; ++k) total[k] += amplitude * v[k];
+      bound += std::fabs(amplitude);
+      amplitude *= gain;
+      f *= lacunarity;
+    }
+    for (size_t k = 0; k < n; ++k)
+      out[from + k] = bound == 0.0 || !std::isfinite(total[k]) ? 0.0 : std::clamp(total[k] / bound, -1.0, 1.0);
+  }
+}
+
+void SettlingNoise::at_column(double x, std::span<const double> ys, std::span<FractalNoise::Settled> out) const {
+  using Settled = FractalNoise::Settled;
+  if (exact_only_ || noise_.type != NoiseType::Simplex || noise_.octaves < 1) {
+    for (size_t k = 0; k < ys.size(); ++k) out[k] = at(x, ys[k]);
+    return;
+  }
+  const int octaves = noise_.octaves;
+  for (size_t from = 0; from < ys.size(); from += BATCH) {
+    const size_t n = std::min(BATCH, ys.size() - from);
+    // The points still open, their partial sums, and this octave's coordinates and values for them.
+    uint32_t open[BATCH];
+    double total[BATCH], scaled[BATCH], v[BATCH];
+    size_t open_count = n;
+    for (size_t k = 0; k < n; ++k) {
+      open[k] = uint32_t(k);
+      total[k] = 0.0;
+    }
+    double f = noise_.frequency;
+    for (int i = 0; i < octaves && open_count > 0; ++i) {
+      auto octave_seed = int32_t(uint32_t(noise_.seed) + uint32_t(i));
+      for (size_t k = 0; k < open_count; ++k) scaled[k] = ys[from + open[k]] * f;
+      simplex_points(octave_seed, x * f, scaled, open_count, v);
+      f *= noise_.lacunarity;
+      size_t still = 0;
+      for (size_t k = 0; k < open_count; ++k) {
+        const uint32_t p = open[k];
+        const double t = total[p] += amplitudes_[i] * v[k];
+        if (i + 1 == octaves || !std::isfinite(t)) {
+          const bool none = bound_ == 0.0 || !std::isfinite(t);
+          out[from + p] = {Settled::Exact, none ? 0.0 : std::clamp(t / bound_, -1.0, 1.0)};
+        } else if (t < below_[i]) {
+          out[from + p] = {Settled::Below, 0.0};
+        } else if (t > above_[i]) {
+          out[from + p] = {Settled::Above, 0.0};
+        } else {
+          open[still++] = p;
+        }
+      }
+      open_count = still;
+    }
+  }
 }
 
 double FractalNoise::sample(double x) const {

@@ -1,6 +1,7 @@
 // Coherent gradient noise (Perlin and simplex) with fractal sums; terrain, caves and ores sample it.
 #pragma once
 #include <cstdint>
+#include <span>
 
 namespace eng {
 
@@ -22,6 +23,9 @@ class FractalNoise {
   // has no simplex lattice to skew); in [-1, 1] and reaching both ends.
   double sample(double x) const;
   double sample(double x, double y) const;  // always in [-1, 1]
+  // sample(x, ys[k]) into out[k] for every k (out as long as ys): the same values, worked out several points at
+  // a time where the processor can.
+  void sample_column(double x, std::span<const double> ys, std::span<double> out) const;
 
   // Where sample(x, y) lies against a threshold, summing only the octaves it takes: Below when the octaves
   // summed so far keep it surely under `low` whatever the others give, Above when surely over `high`, else
@@ -40,6 +44,9 @@ class SettlingNoise {
  public:
   SettlingNoise(const FractalNoise& noise, double low, double high);
   FractalNoise::Settled at(double x, double y) const;
+  // at(x, ys[k]) into out[k] for every k (out as long as ys): the same answers, each octave worked out for all
+  // the points it still has to settle together.
+  void at_column(double x, std::span<const double> ys, std::span<FractalNoise::Settled> out) const;
 
  private:
   static constexpr int MAX_OCTAVES = 16;

@@ -12,7 +12,6 @@
 namespace eng {
 
 namespace {
-int floor_div(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 // Positions far outside the int range of cells (a hostile value, a huge zoom) land on its ends.
 int64_t clamp_to_int(double v) {
   if (std::isnan(v)) return 0;
@@ -33,13 +32,11 @@ Vec2i TileLayer::tile_size() const {
   return tile_set_ ? tile_set_->tile_size() : Vec2i{1, 1};
 }
 
-Vec2i TileLayer::block_of(Vec2i c) { return {floor_div(c.x, BLOCK), floor_div(c.y, BLOCK)}; }
+// BLOCK is a power of two: an arithmetic shift is the floor division and the low bits the remainder, for
+// negative cells as well.
+Vec2i TileLayer::block_of(Vec2i c) { return {c.x >> BLOCK_SHIFT, c.y >> BLOCK_SHIFT}; }
 
-int TileLayer::index_in_block(Vec2i c) {
-  int lx = c.x - floor_div(c.x, BLOCK) * BLOCK;
-  int ly = c.y - floor_div(c.y, BLOCK) * BLOCK;
-  return ly * BLOCK + lx;
-}
+int TileLayer::index_in_block(Vec2i c) { return (c.y & (BLOCK - 1)) * BLOCK + (c.x & (BLOCK - 1)); }
 
 const TileLayer::Cell* TileLayer::find_cell(Vec2i c) const {
   auto it = blocks_.find(block_of(c));
@@ -67,32 +64,28 @@ void TileLayer::set_cell(Vec2i c, int source, Vec2i atlas, int alt) {
 
 void TileLayer::set_column(Vec2i top, int source, std::span<const Vec2i> atlas) {
   auto fits_byte = [](int v) { return v >= 0 && v <= 255; };
-  size_t i = 0;
-  while (i < atlas.size()) {
-    const Vec2i first{top.x, top.y + int(i)};
-    // The run of cells that lie in the same block as the first.
-    const int block_y = block_of(first).y;
-    size_t end = i;
-    while (end < atlas.size() && block_of({top.x, top.y + int(end)}).y == block_y) ++end;
-    Block* block = nullptr;
-    for (; i < end; ++i) {
-      const Vec2i c{top.x, top.y + int(i)};
-      const Vec2i a = atlas[i];
-      if (source < 0 || a == Vec2i{-1, -1}) {
-        erase_cell(c);
-        block = nullptr;  // erasing may remove the block
-        continue;
-      }
-      if (source > 127 || !fits_byte(a.x) || !fits_byte(a.y)) continue;
-      if (!block) block = &blocks_[block_of(c)];
-      Cell& cell = block->cells[size_t(index_in_block(c))];
-      if (cell.source < 0) {
-        ++block->used;
-        ++used_cells_;
-      }
-      cell = {int8_t(source), uint8_t(a.x), uint8_t(a.y), 0};
-      changed(c);
+  Block* block = nullptr;  // the block of the cell before, while it holds the next as well
+  int block_y = 0;
+  for (size_t i = 0; i < atlas.size(); ++i) {
+    const Vec2i c{top.x, top.y + int(i)};
+    const Vec2i a = atlas[i];
+    if (source < 0 || a == Vec2i{-1, -1}) {
+      erase_cell(c);
+      block = nullptr;  // erasing may remove the block
+      continue;
     }
+    if (source > 127 || !fits_byte(a.x) || !fits_byte(a.y)) continue;
+    if (!block || block_of(c).y != block_y) {
+      block_y = block_of(c).y;
+      block = &blocks_[block_of(c)];
+    }
+    Cell& cell = block->cells[size_t(index_in_block(c))];
+    if (cell.source < 0) {
+      ++block->used;
+      ++used_cells_;
+    }
+    cell = {int8_t(source), uint8_t(a.x), uint8_t(a.y), 0};
+    changed(c);
   }
 }
 

@@ -65,7 +65,8 @@ class TileLayer : public Entity2D {
   void exit_tree() override;
 
  private:
-  static constexpr int BLOCK = 32;  // cells per block side
+  static constexpr int BLOCK_SHIFT = 5;
+  static constexpr int BLOCK = 1 << BLOCK_SHIFT;  // cells per block side
   struct Cell {
     int8_t source = -1;
     uint8_t ax = 0, ay = 0, alt = 0;

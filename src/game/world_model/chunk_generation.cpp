@@ -35,17 +35,20 @@ eng::SettlingNoise cave_settler(const eng::FractalNoise& n) {
 eng::SettlingNoise stone_settler(const eng::FractalNoise& n) {
   return {n, STONE_THRESHOLD_RAW - SETTLE_MARGIN, STONE_THRESHOLD_RAW + SETTLE_MARGIN};
 }
-// Caves open only below the safe depth under the column's surface y0, where the noise is over its threshold.
-bool cave_at(const eng::SettlingNoise& caves, int x, int y, int y0) {
-  if (y <= y0 + CAVE_SAFE_DEPTH) return false;
-  const auto s = caves.at(0.9 * x, 0.9 * y);
+// The cave test: the noise over its threshold.
+bool cave_opens(const eng::FractalNoise::Settled& s) {
   return s.side == eng::FractalNoise::Settled::Exact ? s.value > CAVE_THRESHOLD
                                                      : s.side == eng::FractalNoise::Settled::Above;
 }
-bool stone_at(const eng::SettlingNoise& stones, int x, int y) {
-  const auto s = stones.at(double(x), double(y));
+bool stone_lies(const eng::FractalNoise::Settled& s) {
   return s.side == eng::FractalNoise::Settled::Exact ? (s.value + 1.0) / 2.0 > STONE_THRESHOLD
                                                      : s.side == eng::FractalNoise::Settled::Above;
+}
+// Where the cave noise is sampled for a cell.
+double cave_coord(int v) { return 0.9 * v; }
+// Caves open only below the safe depth under the column's surface y0, where the noise is over its threshold.
+bool cave_at(const eng::SettlingNoise& caves, int x, int y, int y0) {
+  return y > y0 + CAVE_SAFE_DEPTH && cave_opens(caves.at(cave_coord(x), cave_coord(y)));
 }
 
 // Which biome passes a chunk runs, in order.
@@ -131,7 +134,10 @@ AtlasCoords Terrain::_pick_stone_variant(int x, int y) {
 }
 
 AtlasCoords Terrain::stone_variant(int x, int y, bool vorble) const {
-  double r = _noise01(st_.noise_ore_choice, x, y);
+  return stone_variant_for_choice(x, y, vorble, _noise01(st_.noise_ore_choice, x, y));
+}
+
+AtlasCoords Terrain::stone_variant_for_choice(int x, int y, bool vorble, double r) const {
   // Each ore's patch noise is sampled only when the choice value can still fall on that ore: one at or above
   // what the ores left can reach together is plain stone whatever their patches say.
   const double after_vorblite = MAX_P_GOLD + MAX_P_IRON + MAX_P_COAL;
@@ -152,6 +158,47 @@ AtlasCoords Terrain::stone_variant(int x, int y, bool vorble) const {
   const double p_coal = std::clamp(0.05 * lerp(0.5, 1.6, _noise01(st_.noise_coal_patch, x, y)), 0.0, 0.9);
   if (r < p_coal) return T_COALSTONE;
   return T_STONE;
+}
+
+// Each noise is sampled for the column's cells together, one after the other: the caves below the safe depth,
+// the stone test where no cave opened, the ore choice where stone lies. The same cells as testing them one by one.
+void Terrain::fill_column(const eng::SettlingNoise& caves, const eng::SettlingNoise& stones, Cell surface, int soil,
+                          int stone_from, bool vorble, std::span<AtlasCoords, FILL_DEPTH + 1> column) const {
+  const int x = surface.x, y0 = surface.y;
+  std::array<int, FILL_DEPTH> rows;  // the depths below the surface a pass samples
+  std::array<double, FILL_DEPTH> coords, values;
+  std::array<eng::FractalNoise::Settled, FILL_DEPTH> settled;
+  size_t n = 0;
+  for (int d = 1; d <= FILL_DEPTH; ++d) {
+    column[size_t(d)] = d <= soil ? T_MID : T_DEEP;
+    if (d > CAVE_SAFE_DEPTH) {
+      rows[n] = d;
+      coords[n++] = cave_coord(y0 + d);
+    }
+  }
+  caves.at_column(cave_coord(x), {coords.data(), n}, {settled.data(), n});
+  size_t m = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const int d = rows[k];
+    if (cave_opens(settled[k])) {
+      column[size_t(d)] = T_CAVESTONE;
+    } else if (y0 + d >= stone_from) {
+      rows[m] = d;
+      coords[m++] = double(y0 + d);
+    }
+  }
+  stones.at_column(double(x), {coords.data(), m}, {settled.data(), m});
+  n = 0;
+  for (size_t k = 0; k < m; ++k) {
+    if (!stone_lies(settled[k])) continue;
+    rows[n] = rows[k];
+    coords[n++] = coords[k];
+  }
+  st_.noise_ore_choice.sample_column(double(x), {coords.data(), n}, {values.data(), n});
+  for (size_t k = 0; k < n; ++k) {
+    const int y = y0 + rows[k];
+    column[size_t(rows[k])] = stone_variant_for_choice(x, y, vorble, 0.5 * (values[k] + 1.0));
+  }
 }
 
 void Terrain::_finish_chunk_biome_passes(ChunkCoord cc) {
@@ -192,15 +239,7 @@ void Terrain::_generate_chunk(ChunkCoord cc) {
     const int stone_from = y0 + soil + (s.rugged() ? STONE_START_MOUNTAIN : STONE_START_PLAINS);
     // The column from its surface down, written in one go.
     column[0] = _variant_at(x, y0, T_SURFACE_VARIANTS);
-    for (int y = y0 + 1; y <= y0 + FILL_DEPTH; ++y) {
-      AtlasCoords tile = y <= y0 + soil ? T_MID : T_DEEP;
-      if (cave_at(caves, x, y, y0)) {
-        tile = T_CAVESTONE;
-      } else if (y >= stone_from && stone_at(stones, x, y)) {
-        tile = stone_variant(x, y, vorble);
-      }
-      column[size_t(y - y0)] = tile;
-    }
+    fill_column(caves, stones, {x, y0}, soil, stone_from, vorble, column);
     g.set_column({x, y0}, SRC, column);
     st_.last_surface_y_for_x[x] = y0;
     prev = y0;

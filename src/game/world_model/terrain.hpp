@@ -285,6 +285,10 @@ class Terrain {
   std::vector<double> player_xs() const;
   int profile_row(int x, int prev, int biome);
   AtlasCoords stone_variant(int x, int y, bool vorble) const;
+  // The stone or ore at a stone cell whose ore choice value (on [0, 1]) is r.
+  AtlasCoords stone_variant_for_choice(int x, int y, bool vorble, double r) const;
+  void fill_column(const eng::SettlingNoise& caves, const eng::SettlingNoise& stones, Cell surface, int soil,
+                   int stone_from, bool vorble, std::span<AtlasCoords, FILL_DEPTH + 1> column) const;
   void erase_chunk_tiles(ChunkCoord key);
   void free_chunk_clouds(ChunkCoord key);
   int band_biome(int64_t band);
