@@ -57,7 +57,11 @@ class Signal {
   // Calls in connection order. Connections made during the emit wait for the next one;
   // connections removed during it do not fire.
   void emit(A... args) {
-    if (conns_.empty()) return;  // the common case of a signal nobody listens to costs no more than this test
+    if (!conns_.empty()) emit_to_all(args...);  // a signal nobody listens to costs no more than this test
+  }
+
+ private:
+  void emit_to_all(A... args) {
     ConnId last = next_id_;
     ++emitting_;
     for (size_t i = 0; i < conns_.size(); ++i) {
@@ -70,7 +74,6 @@ class Signal {
     if (--emitting_ == 0) compact();
   }
 
- private:
   struct Conn {
     ConnId id = 0;
     std::function<void(A...)> fn;

@@ -152,37 +152,43 @@ __attribute__((target("avx2"))) inline __m256d corner4(__m128i hash, __m256d dx,
   return _mm256_andnot_pd(_mm256_cmp_pd(t, _mm256_setzero_pd(), _CMP_LE_OQ), share);
 }
 
+// Four points of one line; false, with nothing written, when one of them is out of the lanes' reach.
+__attribute__((target("avx2"))) bool simplex_four(int32_t seed, double x, const double* ys, double* out) {
+  const __m256d vx = _mm256_set1_pd(x), y = _mm256_loadu_pd(ys), one = _mm256_set1_pd(1.0);
+  const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), y);
+  if (_mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(LANE_LIMIT), _CMP_LT_OQ)) != 0xF) return false;
+  const __m256d g = _mm256_set1_pd(UNSKEW_G), g2 = _mm256_set1_pd(2.0 * UNSKEW_G);
+  const __m128i seed_part = _mm_set1_epi32(int32_t(uint32_t(seed) * 0x9E3779B1u)), ones = _mm_set1_epi32(1);
+  const __m256d s = _mm256_mul_pd(_mm256_add_pd(vx, y), _mm256_set1_pd(SKEW_F));
+  const __m256d fi = _mm256_floor_pd(_mm256_add_pd(vx, s)), fj = _mm256_floor_pd(_mm256_add_pd(y, s));
+  const __m256d t = _mm256_mul_pd(_mm256_add_pd(fi, fj), g);
+  const __m256d x0 = _mm256_sub_pd(vx, _mm256_sub_pd(fi, t)), y0 = _mm256_sub_pd(y, _mm256_sub_pd(fj, t));
+  const __m256d lower = _mm256_cmp_pd(x0, y0, _CMP_GT_OQ);
+  const __m256d i1 = _mm256_and_pd(lower, one), j1 = _mm256_andnot_pd(lower, one);
+  const __m256d x1 = _mm256_add_pd(_mm256_sub_pd(x0, i1), g), y1 = _mm256_add_pd(_mm256_sub_pd(y0, j1), g);
+  const __m256d x2 = _mm256_add_pd(_mm256_sub_pd(x0, one), g2), y2 = _mm256_add_pd(_mm256_sub_pd(y0, one), g2);
+  const __m128i i = _mm256_cvttpd_epi32(fi), j = _mm256_cvttpd_epi32(fj);
+  const __m128i di = _mm256_cvttpd_epi32(i1), dj = _mm256_cvttpd_epi32(j1);
+  const __m256d c0 = corner4(lattice_hash4(seed_part, i, j), x0, y0);
+  const __m256d c1 = corner4(lattice_hash4(seed_part, _mm_add_epi32(i, di), _mm_add_epi32(j, dj)), x1, y1);
+  const __m256d c2 = corner4(lattice_hash4(seed_part, _mm_add_epi32(i, ones), _mm_add_epi32(j, ones)), x2, y2);
+  const __m256d v = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(c0, c1), c2), _mm256_set1_pd(SIMPLEX_SCALE));
+  _mm256_storeu_pd(out, _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-1.0)), one));
+  return true;
+}
+
 __attribute__((target("avx2"))) void simplex_points_avx2(int32_t seed, double x, const double* ys, size_t n,
                                                         double* out) {
   if (!(std::fabs(x) < LANE_LIMIT)) return simplex_points_plain(seed, x, ys, n, out);
-  const __m256d vx = _mm256_set1_pd(x), one = _mm256_set1_pd(1.0), g = _mm256_set1_pd(UNSKEW_G);
-  const __m256d g2 = _mm256_set1_pd(2.0 * UNSKEW_G), limit = _mm256_set1_pd(LANE_LIMIT);
-  const __m256d sign = _mm256_set1_pd(-0.0);
-  const __m128i seed_part = _mm_set1_epi32(int32_t(uint32_t(seed) * 0x9E3779B1u)), ones = _mm_set1_epi32(1);
   size_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    const __m256d y = _mm256_loadu_pd(ys + k);
-    if (_mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, y), limit, _CMP_LT_OQ)) != 0xF) {
-      simplex_points_plain(seed, x, ys + k, 4, out + k);
-      continue;
-    }
-    const __m256d s = _mm256_mul_pd(_mm256_add_pd(vx, y), _mm256_set1_pd(SKEW_F));
-    const __m256d fi = _mm256_floor_pd(_mm256_add_pd(vx, s)), fj = _mm256_floor_pd(_mm256_add_pd(y, s));
-    const __m256d t = _mm256_mul_pd(_mm256_add_pd(fi, fj), g);
-    const __m256d x0 = _mm256_sub_pd(vx, _mm256_sub_pd(fi, t)), y0 = _mm256_sub_pd(y, _mm256_sub_pd(fj, t));
-    const __m256d lower = _mm256_cmp_pd(x0, y0, _CMP_GT_OQ);
-    const __m256d i1 = _mm256_and_pd(lower, one), j1 = _mm256_andnot_pd(lower, one);
-    const __m256d x1 = _mm256_add_pd(_mm256_sub_pd(x0, i1), g), y1 = _mm256_add_pd(_mm256_sub_pd(y0, j1), g);
-    const __m256d x2 = _mm256_add_pd(_mm256_sub_pd(x0, one), g2), y2 = _mm256_add_pd(_mm256_sub_pd(y0, one), g2);
-    const __m128i i = _mm256_cvttpd_epi32(fi), j = _mm256_cvttpd_epi32(fj);
-    const __m128i di = _mm256_cvttpd_epi32(i1), dj = _mm256_cvttpd_epi32(j1);
-    const __m256d c0 = corner4(lattice_hash4(seed_part, i, j), x0, y0);
-    const __m256d c1 = corner4(lattice_hash4(seed_part, _mm_add_epi32(i, di), _mm_add_epi32(j, dj)), x1, y1);
-    const __m256d c2 = corner4(lattice_hash4(seed_part, _mm_add_epi32(i, ones), _mm_add_epi32(j, ones)), x2, y2);
-    const __m256d v = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(c0, c1), c2), _mm256_set1_pd(SIMPLEX_SCALE));
-    _mm256_storeu_pd(out + k, _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-1.0)), one));
-  }
-  simplex_points_plain(seed, x, ys + k, n - k, out + k);
+  for (; k + 4 <= n; k += 4)
+    if (!simplex_four(seed, x, ys + k, out + k)) simplex_points_plain(seed, x, ys + k, 4, out + k);
+  if (k == n) return;
+  // The last one to three points, with the last repeated to fill the lanes.
+  double rest[4], values[4];
+  for (size_t j = 0; j < 4; ++j) rest[j] = ys[std::min(k + j, n - 1)];
+  if (!simplex_four(seed, x, rest, values)) return simplex_points_plain(seed, x, ys + k, n - k, out + k);
+  std::copy(values, values + (n - k), out + k);
 }
 
 bool has_avx2() {

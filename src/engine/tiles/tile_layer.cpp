@@ -62,19 +62,20 @@ void TileLayer::set_cell(Vec2i c, int source, Vec2i atlas, int alt) {
   changed(c);
 }
 
-void TileLayer::set_column(Vec2i top, int source, std::span<const Vec2i> atlas) {
+template <class ValueAt>
+void TileLayer::write_column(Vec2i top, size_t n, ValueAt value) {
   auto fits_byte = [](int v) { return v >= 0 && v <= 255; };
   Block* block = nullptr;  // the block of the cell before, while it holds the next as well
   int block_y = 0;
-  for (size_t i = 0; i < atlas.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
     const Vec2i c{top.x, top.y + int(i)};
-    const Vec2i a = atlas[i];
-    if (source < 0 || a == Vec2i{-1, -1}) {
+    const CellValue v = value(i);
+    if (v.source < 0 || v.atlas == Vec2i{-1, -1}) {
       erase_cell(c);
       block = nullptr;  // erasing may remove the block
       continue;
     }
-    if (source > 127 || !fits_byte(a.x) || !fits_byte(a.y)) continue;
+    if (v.source > 127 || !fits_byte(v.atlas.x) || !fits_byte(v.atlas.y) || !fits_byte(v.alt)) continue;
     if (!block || block_of(c).y != block_y) {
       block_y = block_of(c).y;
       block = &blocks_[block_of(c)];
@@ -84,8 +85,33 @@ void TileLayer::set_column(Vec2i top, int source, std::span<const Vec2i> atlas) 
       ++block->used;
       ++used_cells_;
     }
-    cell = {int8_t(source), uint8_t(a.x), uint8_t(a.y), 0};
+    cell = {int8_t(v.source), uint8_t(v.atlas.x), uint8_t(v.atlas.y), uint8_t(v.alt)};
     changed(c);
+  }
+}
+
+void TileLayer::set_column(Vec2i top, int source, std::span<const Vec2i> atlas) {
+  write_column(top, atlas.size(), [&](size_t i) { return CellValue{source, atlas[i], 0}; });
+}
+
+void TileLayer::set_column(Vec2i top, std::span<const CellValue> cells) {
+  write_column(top, cells.size(), [&](size_t i) { return cells[i]; });
+}
+
+void TileLayer::get_column(Vec2i top, std::span<CellValue> out) const {
+  const Block* block = nullptr;  // the block of the cell before, or null when it has none
+  int block_y = 0;
+  bool looked = false;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const Vec2i c{top.x, top.y + int(i)};
+    if (!looked || block_of(c).y != block_y) {
+      block_y = block_of(c).y;
+      auto it = blocks_.find(block_of(c));
+      block = it == blocks_.end() ? nullptr : &it->second;
+      looked = true;
+    }
+    const Cell* cell = block ? &block->cells[size_t(index_in_block(c))] : nullptr;
+    out[i] = cell && cell->source >= 0 ? CellValue{cell->source, {cell->ax, cell->ay}, cell->alt} : CellValue{};
   }
 }
 

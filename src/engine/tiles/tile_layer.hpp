@@ -30,6 +30,16 @@ class TileLayer : public Entity2D {
   void erase_cell(Vec2i c);
   // set_cell(top + (0, i), source, atlas[i], 0) for every i, from the top down, looking up each block once.
   void set_column(Vec2i top, int source, std::span<const Vec2i> atlas);
+  // A cell as set_cell takes it and the getters give it: source −1 for an empty cell.
+  struct CellValue {
+    int source = -1;
+    Vec2i atlas{-1, -1};
+    int alt = -1;
+  };
+  // set_cell(top + (0, i), cells[i].source, cells[i].atlas, cells[i].alt) for every i, from the top down.
+  void set_column(Vec2i top, std::span<const CellValue> cells);
+  // The cells top + (0, i) for every i of out, looking up each block once.
+  void get_column(Vec2i top, std::span<CellValue> out) const;
   int cell_source(Vec2i c) const;   // −1 for an empty cell
   Vec2i cell_atlas(Vec2i c) const;  // (−1, −1) for an empty cell
   int cell_alt(Vec2i c) const;      // −1 for an empty cell
@@ -79,6 +89,9 @@ class TileLayer : public Entity2D {
   static Vec2i block_of(Vec2i c);
   static int index_in_block(Vec2i c);
   const Cell* find_cell(Vec2i c) const;
+  // set_cell(top + (0, i), value(i)) for i in 0 … n − 1, keeping the block of the cell before while it holds the next.
+  template <class ValueAt>
+  void write_column(Vec2i top, size_t n, ValueAt value);
   void emit_cell(DrawList& out, Vec2i c, const Cell& cell) const;
   // The cells x0 … x1, y0 … y1 (inclusive, inside the int range), loaded block by loaded block.
   void draw_cell_range(DrawList& out, int64_t x0, int64_t x1, int64_t y0, int64_t y1) const;

@@ -17,11 +17,36 @@ int hold(int v, int prev) {
   return prev == NO_PREV ? v : std::clamp(v, prev - MAX_SLOPE_STEP, prev + MAX_SLOPE_STEP);
 }
 
+// An ore's probability at a cell: weight * lerp(0.5, high, its patch noise on [0, 1]), at most 0.9.
+struct OreOdds {
+  double weight, high;
+  constexpr double most() const { return weight * high; }
+};
+constexpr OreOdds VORBLITE_ODDS{0.03, 2.4}, GOLD_ODDS{0.02, 2.4}, IRON_ODDS{0.025, 2.2}, COAL_ODDS{0.05, 1.6};
 // The most each ore's probability can reach; a choice value at or above their sum is plain
 // stone whatever the patch noises say, so those noises need not be sampled.
-constexpr double MAX_P_IRON = 0.025 * 2.2, MAX_P_COAL = 0.05 * 1.6, MAX_P_GOLD = 0.02 * 2.4;
-constexpr double MAX_P_VORBLITE = 0.03 * 2.4;
+constexpr double MAX_P_IRON = IRON_ODDS.most(), MAX_P_COAL = COAL_ODDS.most(), MAX_P_GOLD = GOLD_ODDS.most();
+constexpr double MAX_P_VORBLITE = VORBLITE_ODDS.most();
 constexpr double SURE_STONE_MARGIN = 1e-9;
+
+// The ores in the order the choice value meets them: from a value at or over `sure_stone` on, plain stone is
+// certain whatever the ore patches left say; under the ore's probability it is the ore; otherwise the
+// probability is taken off and the next ore is tried. Outside Vorbleland the vorblite's probability is 0.
+struct OreStage {
+  eng::FractalNoise TerrainState::*patch;
+  OreOdds odds;
+  double sure_stone;
+  AtlasCoords ore;
+};
+constexpr double AFTER_VORBLITE = MAX_P_GOLD + MAX_P_IRON + MAX_P_COAL;
+constexpr std::array<OreStage, 4> ORE_STAGES{{
+    {&TerrainState::noise_vorblite_patch, VORBLITE_ODDS, AFTER_VORBLITE + MAX_P_VORBLITE + SURE_STONE_MARGIN,
+     T_VORBLITESTONE},
+    {&TerrainState::noise_gold_patch, GOLD_ODDS, AFTER_VORBLITE + SURE_STONE_MARGIN, T_GOLDSTONE},
+    {&TerrainState::noise_iron_patch, IRON_ODDS, MAX_P_IRON + MAX_P_COAL + SURE_STONE_MARGIN, T_IRONSTONE},
+    {&TerrainState::noise_coal_patch, COAL_ODDS, MAX_P_COAL + SURE_STONE_MARGIN, T_COALSTONE},
+}};
+
 // Room left between a threshold and the bounds a noise is asked to settle against: far above the rounding of
 // a few octaves' sum, far below any difference the terrain could show.
 constexpr double SETTLE_MARGIN = 1e-9;
@@ -102,11 +127,14 @@ int Terrain::_compute_surface_y_at(int x, int prev_y0) {
 }
 
 std::vector<int> Terrain::_surface_y_map_for_chunk(ChunkCoord cc) {
+  const bool building = building_ == cc;
+  if (building && !building_rows_.empty()) return building_rows_;
   const int x0 = cc.x * CHUNK_SIZE;
   std::vector<int> rows(CHUNK_SIZE);
   int prev = _compute_surface_y_at(x0 - 1, NO_PREV);
   const int biome = _biome_for_chunk(cc);
   for (int i = 0; i < CHUNK_SIZE; ++i) prev = rows[size_t(i)] = profile_row(x0 + i, prev, biome);
+  if (building) building_rows_ = rows;
   return rows;
 }
 
@@ -134,30 +162,50 @@ AtlasCoords Terrain::_pick_stone_variant(int x, int y) {
 }
 
 AtlasCoords Terrain::stone_variant(int x, int y, bool vorble) const {
-  return stone_variant_for_choice(x, y, vorble, _noise01(st_.noise_ore_choice, x, y));
+  const int row[1] = {y};
+  double choice[1] = {_noise01(st_.noise_ore_choice, x, y)};
+  AtlasCoords tile[1];
+  stone_variants_for_choices(x, vorble, row, choice, tile);
+  return tile[0];
 }
 
-AtlasCoords Terrain::stone_variant_for_choice(int x, int y, bool vorble, double r) const {
-  // Each ore's patch noise is sampled only when the choice value can still fall on that ore: one at or above
-  // what the ores left can reach together is plain stone whatever their patches say.
-  const double after_vorblite = MAX_P_GOLD + MAX_P_IRON + MAX_P_COAL;
-  if (r >= after_vorblite + (vorble ? MAX_P_VORBLITE : 0.0) + SURE_STONE_MARGIN) return T_STONE;
-  const double p_vorblite =
-      vorble ? std::clamp(0.03 * lerp(0.5, 2.4, _noise01(st_.noise_vorblite_patch, x, y)), 0.0, 0.9) : 0.0;
-  if (r < p_vorblite) return T_VORBLITESTONE;
-  r -= p_vorblite;
-  if (r >= after_vorblite + SURE_STONE_MARGIN) return T_STONE;
-  const double p_gold = std::clamp(0.02 * lerp(0.5, 2.4, _noise01(st_.noise_gold_patch, x, y)), 0.0, 0.9);
-  if (r < p_gold) return T_GOLDSTONE;
-  r -= p_gold;
-  if (r >= MAX_P_IRON + MAX_P_COAL + SURE_STONE_MARGIN) return T_STONE;
-  const double p_iron = std::clamp(0.025 * lerp(0.5, 2.2, _noise01(st_.noise_iron_patch, x, y)), 0.0, 0.9);
-  if (r < p_iron) return T_IRONSTONE;
-  r -= p_iron;
-  if (r >= MAX_P_COAL + SURE_STONE_MARGIN) return T_STONE;
-  const double p_coal = std::clamp(0.05 * lerp(0.5, 1.6, _noise01(st_.noise_coal_patch, x, y)), 0.0, 0.9);
-  if (r < p_coal) return T_COALSTONE;
-  return T_STONE;
+// Every ore's patch noise is sampled only for the cells whose choice value can still fall on that ore, and for
+// all of them together.
+void Terrain::stone_variants_for_choices(int x, bool vorble, std::span<const int> ys, std::span<double> choices,
+                                         std::span<AtlasCoords> out) const {
+  std::array<uint32_t, FILL_DEPTH> open;  // the cells still undecided, as indices into ys
+  std::array<double, FILL_DEPTH> coords, patch;
+  for (size_t from = 0; from < ys.size(); from += FILL_DEPTH) {
+    const size_t n = std::min(ys.size() - from, size_t(FILL_DEPTH));
+    size_t open_count = 0;
+    for (size_t k = from; k < from + n; ++k) open[open_count++] = uint32_t(k);
+    for (size_t stage = vorble ? 0 : 1; stage < ORE_STAGES.size() && open_count > 0; ++stage) {
+      const OreStage& ore = ORE_STAGES[stage];
+      size_t asked = 0;
+      for (size_t k = 0; k < open_count; ++k) {
+        const uint32_t c = open[k];
+        if (choices[c] >= ore.sure_stone) {
+          out[c] = T_STONE;
+        } else {
+          open[asked] = c;
+          coords[asked++] = double(ys[c]);
+        }
+      }
+      (st_.*ore.patch).sample_column(double(x), {coords.data(), asked}, {patch.data(), asked});
+      open_count = 0;
+      for (size_t k = 0; k < asked; ++k) {
+        const uint32_t c = open[k];
+        const double p = std::clamp(ore.odds.weight * lerp(0.5, ore.odds.high, 0.5 * (patch[k] + 1.0)), 0.0, 0.9);
+        if (choices[c] < p) {
+          out[c] = ore.ore;
+        } else {
+          choices[c] -= p;
+          open[open_count++] = c;
+        }
+      }
+    }
+    for (size_t k = 0; k < open_count; ++k) out[open[k]] = T_STONE;
+  }
 }
 
 // Each noise is sampled for the column's cells together, one after the other: the caves below the safe depth,
@@ -195,10 +243,14 @@ void Terrain::fill_column(const eng::SettlingNoise& caves, const eng::SettlingNo
     coords[n++] = coords[k];
   }
   st_.noise_ore_choice.sample_column(double(x), {coords.data(), n}, {values.data(), n});
+  std::array<int, FILL_DEPTH> ys;
+  std::array<AtlasCoords, FILL_DEPTH> tiles;
   for (size_t k = 0; k < n; ++k) {
-    const int y = y0 + rows[k];
-    column[size_t(rows[k])] = stone_variant_for_choice(x, y, vorble, 0.5 * (values[k] + 1.0));
+    ys[k] = y0 + rows[k];
+    values[k] = 0.5 * (values[k] + 1.0);
   }
+  stone_variants_for_choices(x, vorble, {ys.data(), n}, {values.data(), n}, {tiles.data(), n});
+  for (size_t k = 0; k < n; ++k) column[size_t(rows[k])] = tiles[k];
 }
 
 void Terrain::_finish_chunk_biome_passes(ChunkCoord cc) {
@@ -226,6 +278,13 @@ void Terrain::_generate_chunk(ChunkCoord cc) {
   if (recorded)
     for (const Cell& c : *recorded) g.erase_cell(c);
 
+  // The chunk's surface rows are worked out once while it is built. Off the mountain each column's surface is
+  // the profile's row, so the columns give them.
+  building_ = cc;
+  building_rows_.clear();
+  std::vector<int> rows;
+  rows.reserve(CHUNK_SIZE);
+
   // 2. Columns: surface, soil, stone, ores and caves.
   int prev = _compute_surface_y_at(x0 - 1, NO_PREV);
   int top = 0, bottom = 0;
@@ -241,12 +300,14 @@ void Terrain::_generate_chunk(ChunkCoord cc) {
     column[0] = _variant_at(x, y0, T_SURFACE_VARIANTS);
     fill_column(caves, stones, {x, y0}, soil, stone_from, vorble, column);
     g.set_column({x, y0}, SRC, column);
+    rows.push_back(y0);
     st_.last_surface_y_for_x[x] = y0;
     prev = y0;
     top = i == 0 ? y0 : std::min(top, y0);
     bottom = i == 0 ? y0 + FILL_DEPTH : std::max(bottom, y0 + FILL_DEPTH);
   }
   st_.chunk_rects[cc] = eng::Rect2i(x0, top, CHUNK_SIZE, bottom - top + 1);
+  if (!mountain) building_rows_ = std::move(rows);
 
   // 3. Clouds, the biome's passes and then its plants, which stand on the finished surface.
   call(hooks.spawn_clouds_for_chunk, cc);
@@ -275,6 +336,8 @@ void Terrain::_generate_chunk(ChunkCoord cc) {
                            ChunkRequest::RequestFishes})
       hooks.send_to_host(r, cc);
   }
+  building_.reset();
+  building_rows_.clear();
 }
 
 void Terrain::_apply_edit_record_for_chunk(ChunkCoord cc) {

@@ -4,6 +4,7 @@
 #include "game/world_model/mountain.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/tiles/tile_layer.hpp"
 #include "game/world_model/items.hpp"
@@ -67,16 +68,13 @@ void Terrain::_apply_vorblemountain_make_real_surface_for_chunk(ChunkCoord cc) {
 void Terrain::_pull_up_column_for_mountain(int x, int old_y, int new_y) {
   eng::TileLayer& g = *ground_;
   for (int y = new_y - PULL_UP_CLEAR_ROWS; y < new_y; ++y) g.erase_cell({x, y});
-  // Top down: each lower cell is read before the copy reaches its row. The layer holds no edits
-  // yet (they go over the finished chunk), so a player's block is never copied upward.
-  for (int i = 1; i <= FILL_DEPTH; ++i) {
-    const Cell to{x, new_y + i}, from{x, old_y + i};
-    if (g.cell_source(from) == -1) {
-      g.set_cell(to, SRC, T_STONE, 0);
-    } else {
-      g.set_cell(to, SRC, g.cell_atlas(from), g.cell_alt(from));
-    }
-  }
+  // Each row is copied from one further down, so the whole run can be read before any of it is written. The
+  // layer holds no edits yet (they go over the finished chunk), so a player's block is never copied upward.
+  using CellValue = eng::TileLayer::CellValue;
+  std::array<CellValue, FILL_DEPTH> cells;
+  g.get_column({x, old_y + 1}, cells);
+  for (CellValue& c : cells) c = c.source == -1 ? CellValue{SRC, T_STONE, 0} : CellValue{SRC, c.atlas, c.alt};
+  g.set_column({x, new_y + 1}, cells);
 }
 
 void Terrain::_seal_below_surface_column(int x, int s, int depth) {

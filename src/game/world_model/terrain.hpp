@@ -285,8 +285,10 @@ class Terrain {
   std::vector<double> player_xs() const;
   int profile_row(int x, int prev, int biome);
   AtlasCoords stone_variant(int x, int y, bool vorble) const;
-  // The stone or ore at a stone cell whose ore choice value (on [0, 1]) is r.
-  AtlasCoords stone_variant_for_choice(int x, int y, bool vorble, double r) const;
+  // The stone or ore of the stone cells (x, ys[k]) whose ore choice values (on [0, 1]) are choices[k], into
+  // out[k]; uses up the choice values.
+  void stone_variants_for_choices(int x, bool vorble, std::span<const int> ys, std::span<double> choices,
+                                  std::span<AtlasCoords> out) const;
   void fill_column(const eng::SettlingNoise& caves, const eng::SettlingNoise& stones, Cell surface, int soil,
                    int stone_from, bool vorble, std::span<AtlasCoords, FILL_DEPTH + 1> column) const;
   void erase_chunk_tiles(ChunkCoord key);
@@ -299,6 +301,9 @@ class Terrain {
   // Set while a chunk's plants grow: writes outside its columns are refused.
   std::optional<int> plant_chunk_;
   int written_top_ = 0;  // the smallest row a plant wrote since it was last reset
+  // The chunk _generate_chunk is building and, once known, its surface rows, which its passes each ask for.
+  std::optional<ChunkCoord> building_;
+  std::vector<int> building_rows_;
   TerrainState& st_;
   eng::TileLayer* ground_ = nullptr;
   eng::Node* world_ = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/rng.hpp"
 #include "engine/noise/fractal_noise.hpp"
@@ -184,6 +185,47 @@ TEST(FractalNoise, SettlingAgainstAThresholdDecidesAsTheSampleDoes) {
       if (octaves > 1) EXPECT_GT(early, points / 2) << name_of(t) << " " << octaves;
       else EXPECT_EQ(early, 0);
     }
+}
+
+// A column of points sampled together gives the very values and decisions of sampling each alone, bit for bit:
+// for both noise types, several octave counts, frequencies and seeds, lines at any x, far-off and hostile
+// coordinates mixed in, and any number of points (the batches run four at a time and hold a hundred and more).
+TEST(FractalNoise, AColumnSampledTogetherIsTheSamplesBitForBit) {
+  using Settled = eng::FractalNoise::Settled;
+  eng::Rng rng(4242);
+  for (eng::NoiseType t : {eng::NoiseType::Simplex, eng::NoiseType::Perlin})
+    for (int octaves : {0, 1, 3, 4})
+      for (double frequency : {0.06, 1.75, 3e8}) {
+        eng::FractalNoise n = make(t, octaves, frequency, int32_t(rng.next_u32()));
+        const eng::SettlingNoise settler(n, 0.58 - 1e-9, 0.58 + 1e-9);
+        for (double x : {0.9 * -193, 37.0, 0.0, -0.0, 1e12, std::nan("")})
+          for (size_t count : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(7), size_t(93), size_t(300)}) {
+            std::vector<double> ys(count);
+            for (size_t k = 0; k < count; ++k) ys[k] = 0.9 * (int(k) - 40) + (k % 5 == 0 ? 0.5 : 0.0);
+            if (count > 50) {
+              ys[11] = 3e9;
+              ys[12] = -double(INFINITY);
+              ys[13] = std::nan("");
+              ys[14] = -0.0;
+            }
+            std::vector<double> values(count);
+            std::vector<Settled> settled(count);
+            n.sample_column(x, ys, values);
+            settler.at_column(x, ys, settled);
+            for (size_t k = 0; k < count; ++k) {
+              SCOPED_TRACE(testing::Message() << name_of(t) << " octaves " << octaves << " frequency " << frequency
+                                              << " at " << x << "," << ys[k]);
+              const double alone = n.sample(x, ys[k]);
+              ASSERT_EQ(std::signbit(values[k]), std::signbit(alone));
+              ASSERT_EQ(values[k], alone);
+              const Settled one = settler.at(x, ys[k]);
+              ASSERT_EQ(settled[k].side, one.side);
+              if (one.side == Settled::Exact) {
+                ASSERT_EQ(settled[k].value, one.value);
+              }
+            }
+          }
+      }
 }
 
 }  // namespace

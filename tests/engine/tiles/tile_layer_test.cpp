@@ -126,6 +126,47 @@ TEST(TileLayerStorage, AColumnWrittenAtOnceIsTheSameAsCellByCell) {
   }
 }
 
+// The same for a column of whole cell values, alternatives included, and reading a column back gives what the
+// getters give cell by cell, empty cells and missing blocks included.
+TEST(TileLayerStorage, AColumnOfCellValuesIsWrittenAndReadAsCellByCell) {
+  using CellValue = TileLayer::CellValue;
+  std::vector<CellValue> cells;
+  for (int i = 0; i < 45; ++i) {
+    const int kind = i % 9;
+    if (kind == 2) cells.push_back({-1, {1, 1}, 0});                // erases
+    else if (kind == 4) cells.push_back({0, {-1, -1}, 0});          // erases
+    else if (kind == 6) cells.push_back({0, {1, 1}, 300});          // an alternative the cell cannot hold
+    else if (kind == 7) cells.push_back({200, {1, 1}, 0});          // a source the cell cannot hold
+    else cells.push_back({i % 2, {i % 8, (i / 8) % 8}, i % 3});
+  }
+  for (Vec2i top : {Vec2i{-70, -40}, Vec2i{5, 0}, Vec2i{31, 29}, Vec2i{-1, -33}}) {
+    SCOPED_TRACE(testing::Message() << top.x << "," << top.y);
+    TileLayer one("One", make_tile_set()), each("Each", make_tile_set());
+    for (TileLayer* l : {&one, &each}) {
+      l->set_cell({top.x, top.y + 2}, 0, {3, 3}, 1);  // erased by the column
+      l->set_cell({top.x, top.y + 6}, 0, {2, 2}, 1);  // kept: the value there cannot be held
+    }
+    std::vector<Vec2i> seen_one, seen_each;
+    one.cell_changed.connect([&](Vec2i c) { seen_one.push_back(c); });
+    each.cell_changed.connect([&](Vec2i c) { seen_each.push_back(c); });
+    one.set_column(top, cells);
+    for (size_t i = 0; i < cells.size(); ++i)
+      each.set_cell({top.x, top.y + int(i)}, cells[i].source, cells[i].atlas, cells[i].alt);
+    EXPECT_EQ(one.used_cell_count(), each.used_cell_count());
+    EXPECT_EQ(one.revision(), each.revision());
+    EXPECT_EQ(seen_one, seen_each);
+    // Read from above the column to well below it, across a block with nothing in it.
+    std::vector<CellValue> read(cells.size() + 70);
+    one.get_column({top.x, top.y - 2}, read);
+    for (size_t i = 0; i < read.size(); ++i) {
+      const Vec2i c{top.x, top.y - 2 + int(i)};
+      EXPECT_EQ(read[i].source, each.cell_source(c)) << c.y;
+      EXPECT_EQ(read[i].atlas, each.cell_atlas(c)) << c.y;
+      EXPECT_EQ(read[i].alt, each.cell_alt(c)) << c.y;
+    }
+  }
+}
+
 TEST(TileLayerStorage, ValuesTheCellCannotHoldLeaveItUnchanged) {
   TileLayer layer("L", make_tile_set());
   layer.set_cell({3, 3}, 0, {1, 2}, 0);
