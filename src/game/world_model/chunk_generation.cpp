@@ -216,6 +216,8 @@ void Terrain::fill_column(const eng::SettlingNoise& caves, const eng::SettlingNo
   std::array<int, FILL_DEPTH> rows;  // the depths below the surface a pass samples
   std::array<double, FILL_DEPTH> coords, values;
   std::array<eng::FractalNoise::Settled, FILL_DEPTH> settled;
+  // Stone starts below the rows no cave reaches, so the stone test only ever asks for rows the cave pass saw.
+  static_assert(std::min(SOIL_DEPTH + STONE_START_PLAINS, MOUNTAIN_SOIL + STONE_START_MOUNTAIN) > CAVE_SAFE_DEPTH);
   size_t n = 0;
   for (int d = 1; d <= FILL_DEPTH; ++d) {
     column[size_t(d)] = d <= soil ? T_MID : T_DEEP;
