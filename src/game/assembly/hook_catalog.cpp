@@ -97,7 +97,7 @@ void list(Listing& l, const interaction::MiningHooks& h) {
 }
 
 void list(Listing& l, const hosting::HostingHooks& h) {
-  static_assert(hook_count<hosting::HostingHooks> == 16, "name the new hosting hook below");
+  static_assert(hook_count<hosting::HostingHooks> == 20, "name the new hosting hook below");
   l.hook("hosting.make_player", h.make_player);
   l.hook("hosting.snap_teleport", h.snap_teleport);
   l.hook("hosting.respawn_at", h.respawn_at);
@@ -114,6 +114,10 @@ void list(Listing& l, const hosting::HostingHooks& h) {
   l.hook("hosting.chunk_diff", h.chunk_diff);
   l.hook("hosting.chunk_bugs", h.chunk_bugs);
   l.hook("hosting.chunk_fishes", h.chunk_fishes);
+  l.hook("hosting.bug_records", h.bug_records);
+  l.hook("hosting.drop_bug_records", h.drop_bug_records);
+  l.hook("hosting.spawn_bug_at_world", h.spawn_bug_at_world);
+  l.hook("hosting.broadcast_bug_reconcile", h.broadcast_bug_reconcile);
 }
 
 void list(Listing& l, const hosting::ConsoleHooks& h) {

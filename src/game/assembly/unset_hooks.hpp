@@ -24,8 +24,7 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"breaking.block_particles", "block particles"},
     UnsetHook{"breaking.spawn_pickup", "pickups"},
     UnsetHook{"hotbar.request_drop", "pickups: dropping an item"},
-    UnsetHook{"hosting.world_ready_answer", "pickups (and bugs) sent to a joiner"},
-    UnsetHook{"edits.after_set_cell", "placing: the pending placement's payment"},
+        UnsetHook{"edits.after_set_cell", "placing: the pending placement's payment"},
     UnsetHook{"mining.dust", "mining dust"},
     // Boxes, pins, the prize wheel and ads.
     UnsetHook{"breaking.break_box", "storage boxes"},
@@ -37,18 +36,6 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
     UnsetHook{"edits.after_erase_cell", "falling sand"},
     UnsetHook{"hotbar.toggle_spyglass", "the spyglass"},
-    // Bugs and fish.
-    UnsetHook{"terrain.ensure_bugs_for_chunk", "bugs"},
-    UnsetHook{"terrain.ensure_surface_bugs_for_chunk", "bugs"},
-    UnsetHook{"terrain.server_despawn_bugs_in_chunk", "bugs"},
-    UnsetHook{"terrain.server_try_seed_fish_for_chunk", "fish"},
-    UnsetHook{"terrain.free_fish_objects_in_chunk", "fish"},
-    UnsetHook{"hosting.join_resets", "bugs and fish"},
-    UnsetHook{"hosting.clear_bug_viewers_for_peer", "bugs"},
-    UnsetHook{"hosting.chunk_loaded", "bugs and fish: the chunks each joiner holds"},
-    UnsetHook{"hosting.chunk_unloaded", "bugs and fish: the chunks each joiner holds"},
-    UnsetHook{"hosting.chunk_bugs", "bugs"},
-    UnsetHook{"hosting.chunk_fishes", "fish"},
     // The stalking enemy.
     UnsetHook{"terrain.server_try_spawn_evil_dovvin_if_ready", "the stalking enemy"},
     UnsetHook{"terrain.instance_evil_dovvin", "the stalking enemy"},

@@ -113,6 +113,36 @@ void wire_streaming(World& w) {
     };
 }
 
+void wire_creatures(World& w) {
+  creatures::Creatures& c = w.creatures;
+  c.hooks.is_night_now = [&w] { return w.terrain.hooks.is_night_now && w.terrain.hooks.is_night_now(); };
+  auto& t = w.terrain.hooks;
+  t.ensure_bugs_for_chunk = [&c](world_model::ChunkCoord cc) { c._ensure_bugs_for_chunk(cc); };
+  t.ensure_surface_bugs_for_chunk = [&c](world_model::ChunkCoord cc) { c._ensure_surface_bugs_for_chunk(cc); };
+  t.server_try_seed_fish_for_chunk = [&c](world_model::ChunkCoord cc) { c._server_try_seed_fish_for_chunk(cc); };
+  t.server_despawn_bugs_in_chunk = [&c](world_model::ChunkCoord cc) { c._server_despawn_bugs_in_chunk(cc); };
+  t.free_fish_objects_in_chunk = [&c](world_model::ChunkCoord cc) { c._host_unload_fishes_in_chunk(cc); };
+  auto& h = w.hosting.hooks;
+  // Pickups add the dropped items to this answer.
+  h.world_ready_answer = [&w, &c](eng::PeerId pid) {
+    for (const auto& [id, rec] : c.st()._server_bugs)
+      w.ctx().net().rpc_to(pid, w, "rpc_spawn_bug", id, rec.pos, rec.is_cave);
+  };
+  h.join_resets = [&c] {
+    c._server_reset_bugs_keep_positions();
+    c._server_reset_fishes_keep_positions();
+  };
+  h.clear_bug_viewers_for_peer = [&c](eng::PeerId pid) { c._clear_bug_viewers_for_peer(pid); };
+  h.chunk_loaded = [&c](eng::PeerId pid, world_model::ChunkCoord cc) { c.srv_client_chunk_loaded(pid, cc); };
+  h.chunk_unloaded = [&c](eng::PeerId pid, world_model::ChunkCoord cc) { c.srv_client_chunk_unloaded(pid, cc); };
+  h.chunk_bugs = [&c](eng::PeerId pid, world_model::ChunkCoord cc) { c.srv_request_bugs_for_chunk(pid, cc); };
+  h.chunk_fishes = [&c](eng::PeerId pid, world_model::ChunkCoord cc) { c.srv_request_fishes_for_chunk(pid, cc); };
+  h.bug_records = [&c] { return c.bug_records_for_save(); };
+  h.drop_bug_records = [&c] { c.drop_bug_records_for_load(); };
+  h.spawn_bug_at_world = [&c](eng::Vec2 pos, bool is_cave) { c._spawn_bug_at_world(pos, is_cave); };
+  h.broadcast_bug_reconcile = [&c] { c.after_bugs_loaded(); };
+}
+
 void wire_summit(World& w) {
   w.terrain.hooks.biome_pass[size_t(world_model::BiomePass::MountainSummit)] = [&w](world_model::ChunkCoord cc) {
     w.summit._apply_vorblemountain_summit_for_chunk(cc);
@@ -133,6 +163,7 @@ void wire_world(World& w) {
 
 void wire_running_world(World& w) {
   wire_streaming(w);
+  wire_creatures(w);
   wire_summit(w);
   w.hosting.local_player_ready.connect([&w](eng::Entity2D* p) { w.hosting.st()._target = p->ref_as<eng::Entity2D>(); },
                                        w.lifetime());

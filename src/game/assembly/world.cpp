@@ -52,6 +52,9 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   interaction::Breaking::register_rpcs(breaking_part);
   RpcPart<interaction::Mining> mining_part(t, [](Node& n) -> interaction::Mining& { return static_cast<World&>(n).mining; });
   interaction::Mining::register_rpcs(mining_part);
+  RpcPart<creatures::Creatures> creatures_part(
+      t, [](Node& n) -> creatures::Creatures& { return static_cast<World&>(n).creatures; });
+  creatures::Creatures::register_rpcs(creatures_part);
   RpcPart<World> self(t, [](Node& n) -> World& { return static_cast<World&>(n); });
   self.bind_call<int64_t, int64_t>("cli_give_item", {eng::RpcMode::AnyPeer, true, eng::Transfer::Unreliable},
                                    [](World& w, int64_t item, int64_t count) { w.cli_give_item(item, count); });
@@ -130,6 +133,9 @@ void World::ready() {
 
 void World::update(double dt) {
   if (!run_start_up || !terrain.state().world_inited) return;
+  const bool host = ctx().net().is_server();
+  // The host's creature bookkeeping comes first: the join resets' next batches and the index pass.
+  if (host) creatures.host_frame_start();
   mining.update(dt);
   eng::Entity2D* target = hosting.st()._target.get();
   if (!target || target->is_queued_for_free()) {
@@ -137,10 +143,12 @@ void World::update(double dt) {
     target = hosting.st()._target.get();
   }
   if (!target) return;
-  if (ctx().net().is_server()) {
+  if (host) {
     terrain._ensure_chunks_for_all_players(world_model::ACTIVE_RADIUS_CHUNKS);
+    creatures._vacuum_dead_chunks_and_bugs();
     // The end of the host's per-frame vacuum: the caches then hold only what one frame loaded.
     assets.unload_unused_assets();
+    creatures.host_frame_end();
   } else {
     terrain._ensure_and_cleanup_chunks_by_cx(terrain._chunk_index_from_world_x(target->global_position().x),
                                              world_model::ACTIVE_RADIUS_CHUNKS);

@@ -9,6 +9,7 @@
 #include "engine/net/rpc_table.hpp"
 #include "engine/render/entity2d.hpp"
 #include "engine/tiles/tile_layer.hpp"
+#include "game/creatures/creatures.hpp"
 #include "game/hosting/dev_console.hpp"
 #include "game/hosting/hosting_state.hpp"
 #include "game/hosting/world_hosting.hpp"
@@ -50,6 +51,7 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
   interaction::Mining mining{*this, terrain, breaking, interaction_state_};
   hosting::Hosting hosting{*this, *this, terrain, rng};
   hosting::DevConsole console{*this, hosting, *this, terrain};
+  creatures::Creatures creatures{*this, terrain, hosting, rng};
 
   // Set by the world screen: the start-up of a running world (seeds, files, peers, players) runs when
   // the object starts. A bare world object (tests of one subsystem) only sets up its layers.
