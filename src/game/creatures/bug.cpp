@@ -182,23 +182,24 @@ void Bug::_offscreen_coarse_step() {
 }
 
 void Bug::_measure_submergence() {
-  submerged_ = submerged_fraction(world ? world->ground_layer() : nullptr, global_position(), BUG_PROBE);
+  static const GroundGrid none;
+  submerged_ = submerged_fraction(world ? world->ground_grid() : none, global_position(), BUG_PROBE);
   in_water_ = submerged_ >= BUG_WATER_SWIM_THRESHOLD;
 }
 
 void Bug::_water_or_gravity(double dt) {
-  _measure_submergence();
+  // The caller has just measured the submergence.
   if (in_water_) {
     bob_t_ += dt;
     const double bob = std::sin(2 * std::numbers::pi * BUG_BOB_FREQ * bob_t_) * BUG_BOB_AMPL;
     const eng::Vec2 at = global_position();
-    const auto surface = water_surface_above(world->ground_layer(), at, BUG_SURFACE_SCAN_START_PX);
+    const auto surface = water_surface_above(world->ground_grid(), at, BUG_SURFACE_SCAN_START_PX);
     const double target = surface ? *surface - BUG_FLOAT_SURFACE_OFFSET + bob : at.y - (0.6 - submerged_) * 40 + bob;
     const double want = std::clamp(2 * (target - at.y), -BUG_CLAMP_UP_SPEED, BUG_MAX_SINK_SPEED);
     velocity.y = move_toward(velocity.y, want, BUG_BUOYANCY_ACCEL * dt);
     velocity.x *= std::pow(BUG_WATER_DRAG_X, dt);
   } else {
-    velocity.y += ctx().physics().default_gravity() * gravity_scale * dt;
+    velocity.y += (world ? world->gravity() : ctx().physics().default_gravity()) * gravity_scale * dt;
   }
 }
 

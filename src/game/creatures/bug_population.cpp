@@ -11,6 +11,7 @@
 #include "game/creatures/creatures.hpp"
 #include "game/hosting/world_hosting.hpp"
 #include "game/session/world_save.hpp"
+#include "game/sky/sky.hpp"
 #include "game/world_model/biome_layout.hpp"
 #include "game/world_model/seeds_noise.hpp"
 #include "game/world_model/terrain.hpp"
@@ -117,7 +118,11 @@ void Creatures::_ensure_surface_bugs_for_chunk(ChunkCoord cc) {
   for (eng::Vec2 p : picked) _spawn_bug_at_world(p + eng::Vec2{0, BUG_SPAWN_OFFSET_Y}, false);
 }
 
-bool Creatures::_is_night_now() const { return hooks.is_night_now && hooks.is_night_now(); }
+bool Creatures::_is_night_now() const {
+  // The sky's flag (the same object answers as "daynight"); without a sky, the world's own test.
+  if (const Sky* s = sky()) return s->is_night_now;
+  return hooks.is_night_now && hooks.is_night_now();
+}
 
 void Creatures::_night_start_step() {
   if (!is_host()) return;
@@ -162,6 +167,7 @@ void Creatures::_update_bug_indices_and_positions() {
 
 void Creatures::_tick_bug_safety() {
   if (!is_host() || !terrain_.ground()) return;
+  const GroundGrid grid(terrain_.ground());
   std::vector<int64_t> ids;
   ids.reserve(st_._server_bugs.size());
   for (const auto& [bid, rec] : st_._server_bugs)
@@ -176,7 +182,7 @@ void Creatures::_tick_bug_safety() {
       continue;
     }
     const eng::Vec2 at = b->global_position();
-    const Cell c = terrain_.ground()->world_to_cell(at);
+    const Cell c = grid.cell(at);
     if (terrain_._is_solid(c) || terrain_._is_solid(c + Cell{0, 1})) {
       st_._bug_last_safe_pos[bid] = at;
     } else if (auto safe = st_._bug_last_safe_pos.find(bid); safe != st_._bug_last_safe_pos.end()) {

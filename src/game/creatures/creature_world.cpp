@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/physics/area.hpp"
-#include "engine/physics/collision_shape.hpp"
 
 namespace game::creatures {
 
@@ -26,9 +24,8 @@ const PlayerView* nearest_touched_player(const std::vector<PlayerView>& players,
   const PlayerView* best = nullptr;
   double best_d = 0;
   for (const PlayerView& p : players) {
-    if (!p.hurtbox || (p.hurtbox->collision_layer & eng::HURTBOX_MASK) == 0) continue;
     bool met = false;
-    for (const eng::WorldShape& s : p.hurtbox->world_shapes())
+    for (const eng::WorldShape& s : p.hurtbox)
       if (s.meets_circle(centre, radius)) {
         met = true;
         break;

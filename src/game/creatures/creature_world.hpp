@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "engine/core/types.hpp"
+#include "engine/physics/collision_shape.hpp"
+#include "game/creatures/creature_water.hpp"
 
 namespace eng {
-class Area;
 class Entity2D;
 class TileLayer;
 }  // namespace eng
@@ -19,13 +20,16 @@ namespace game::creatures {
 struct PlayerView {
   eng::Entity2D* body = nullptr;
   eng::Vec2 pos;
-  const eng::Area* hurtbox = nullptr;
+  std::vector<eng::WorldShape> hurtbox;  // its enabled hurtbox shapes on bit 7, this step
 };
 
 class CreatureWorld {
  public:
   virtual ~CreatureWorld() = default;
-  virtual const eng::TileLayer* ground_layer() const = 0;
+  // The world's tile layer, its transform taken this step.
+  virtual const GroundGrid& ground_grid() const = 0;
+  // The project's gravity, px/s².
+  virtual double gravity() const = 0;
   // The sky's night flag as this fixed step reads it (by day without a sky).
   virtual bool sky_is_night() const = 0;
   virtual bool _bug_has_any_viewer(int64_t bid) const = 0;

@@ -5,6 +5,8 @@
 
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
+#include "engine/physics/area.hpp"
+#include "engine/physics/physics_queries.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "game/creatures/bug.hpp"
 #include "game/creatures/fish.hpp"
@@ -131,7 +133,15 @@ void Creatures::cli_fish_die_and_fade_by_id(int64_t fid, double fade_sec) {
 
 // --- What the objects ask ---
 
-const eng::TileLayer* Creatures::ground_layer() const { return terrain_.ground(); }
+const GroundGrid& Creatures::ground_grid() const {
+  refresh_step_views();
+  return grid_;
+}
+
+double Creatures::gravity() const {
+  refresh_step_views();
+  return gravity_;
+}
 
 void Creatures::refresh_step_views() const {
   const uint64_t tick = ctx().tree().physics_tick();
@@ -141,11 +151,24 @@ void Creatures::refresh_step_views() const {
   for (const auto& [pid, ref] : hosting_.st().players.entries()) {
     eng::Entity2D* p = ref.get();
     if (!p || p->is_queued_for_free()) continue;
-    const auto* pl = dynamic_cast<const Player*>(p);
-    views_.push_back(PlayerView{p, p->global_position(), pl ? pl->hurtbox() : nullptr});
+    PlayerView v{p, p->global_position(), {}};
+    if (const auto* pl = dynamic_cast<const Player*>(p))
+      if (const eng::Area* box = pl->hurtbox(); box && (box->collision_layer & eng::HURTBOX_MASK) != 0)
+        v.hurtbox = box->world_shapes();
+    views_.push_back(std::move(v));
   }
-  const auto* sky = ctx().tree().first_in_role_as<Sky>("sky_cycle");
-  sky_night_ = sky && sky->is_night_now;
+  grid_ = GroundGrid(terrain_.ground());
+  gravity_ = ctx().physics().default_gravity();
+  const Sky* s = sky();
+  sky_night_ = s && s->is_night_now;
+}
+
+const Sky* Creatures::sky() const {
+  if (!sky_.get()) {
+    auto* s = ctx().tree().first_in_role_as<Sky>("sky_cycle");
+    sky_ = s ? s->ref_as<Sky>() : eng::NodeRef<Sky>{};
+  }
+  return sky_.get();
 }
 
 bool Creatures::sky_is_night() const {

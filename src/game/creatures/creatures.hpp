@@ -11,6 +11,7 @@
 #include "engine/core/types.hpp"
 #include "engine/net/net_types.hpp"
 #include "engine/net/rpc_table.hpp"
+#include "engine/scene/node_ref.hpp"
 #include "game/creatures/creature_state.hpp"
 #include "game/creatures/creature_world.hpp"
 
@@ -27,6 +28,7 @@ class Terrain;
 
 namespace game {
 struct BugRecord;
+class Sky;
 }
 
 namespace game::hosting {
@@ -121,7 +123,8 @@ class Creatures final : public CreatureWorld {
   void _maybe_broadcast_bug_reconcile();
 
   // --- CreatureWorld ---
-  const eng::TileLayer* ground_layer() const override;
+  const GroundGrid& ground_grid() const override;
+  double gravity() const override;
   bool sky_is_night() const override;
   const std::vector<PlayerView>& player_views() const override;
   void send_touch_damage(eng::Entity2D& player, int amount, eng::Vec2 knockback) override;
@@ -139,6 +142,8 @@ class Creatures final : public CreatureWorld {
   const ChunkFlags& needed_chunks();
   bool chunk_needed(ChunkCoord cc) { return needed_chunks().contains(cc); }
   void refresh_step_views() const;
+  // The sky (role "sky_cycle"), looked up again only when it is gone.
+  const Sky* sky() const;
   void index_bug(int64_t bid, ChunkCoord cc);
   void unindex(ChunkMap<std::vector<int64_t>>& index, int64_t id, ChunkCoord cc);
   eng::Entity2D* ensure_creature_node(const char* name);
@@ -153,6 +158,9 @@ class Creatures final : public CreatureWorld {
   mutable std::vector<PlayerView> views_;
   mutable uint64_t views_tick_ = UINT64_MAX;
   mutable bool sky_night_ = false;
+  mutable GroundGrid grid_;
+  mutable eng::NodeRef<Sky> sky_;
+  mutable double gravity_ = 980.0;
   ChunkFlags needed_;
   uint64_t needed_frame_ = UINT64_MAX;
   std::vector<int64_t> last_reconcile_ids_;

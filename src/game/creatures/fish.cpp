@@ -86,7 +86,8 @@ double Fish::_water_target_y(double y, double bob, std::optional<double> surface
 }
 
 void Fish::_physics_step(double dt) {
-  const eng::TileLayer* ground = world ? world->ground_layer() : nullptr;
+  static const GroundGrid none;
+  const GroundGrid& ground = world ? world->ground_grid() : none;
   const eng::Vec2 at = global_position();
   submerged_ = submerged_fraction(ground, at, FISH_PROBE);
   in_water_ = submerged_ >= SUBMERGE_THRESHOLD;
@@ -122,7 +123,7 @@ void Fish::_physics_step(double dt) {
   } else {
     out_of_water_ += dt;
     flop_timer_ += dt;
-    velocity.y += ctx().physics().default_gravity() * gravity_scale_land * dt;
+    velocity.y += (world ? world->gravity() : ctx().physics().default_gravity()) * gravity_scale_land * dt;
     if (is_on_floor() && flop_timer_ >= flop_every) {
       flop_timer_ = 0;
       const double sx = target ? side_sign(at.x, target->pos.x) * std::abs(flop_impulse.x) : flop_impulse.x;
