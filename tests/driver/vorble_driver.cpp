@@ -8,6 +8,8 @@
 //                             tab, backspace, or one letter or digit)
 //   mouse-down X Y [BUTTON] / mouse-up X Y [BUTTON] / mouse-move X Y    (BUTTON: left, right or middle)
 //   touch-down FINGER X Y / touch-move FINGER X Y / touch-up FINGER X Y
+//   touch-down FINGER WIDGET DX DY (and touch-move, touch-up)   a finger at DX, DY from the middle of the widget
+//                             of that name on the current screen, wherever the screen's layout put it
 //   shot NAME                 saves the frame as NAME (a plain file name) inside the shots folder
 //   report                    prints where the local player and its camera are
 //   quit                      ends the run after this frame; every script has one
@@ -95,7 +97,8 @@ bool arity_ok(const Step& s) {
     return (n == 2 || (n == 3 && button_named(s.args[2]))) && number(s.args[0]) && number(s.args[1]);
   if (s.action == "mouse-move") return n == 2 && number(s.args[0]) && number(s.args[1]);
   if (s.action == "touch-down" || s.action == "touch-move" || s.action == "touch-up")
-    return n == 3 && number(s.args[0]) && number(s.args[1]) && number(s.args[2]);
+    return (n == 3 || n == 4) && number(s.args[0]) && (n == 4 || number(s.args[1])) && number(s.args[n - 2]) &&
+           number(s.args[n - 1]);
   if (s.action == "shot") return n == 1;
   if (s.action == "report" || s.action == "quit") return n == 0;
   return false;
@@ -162,8 +165,10 @@ class Player {
       mouse_button(point(a[0], a[1]), a.size() == 3 ? *button_named(a[2]) : eng::MouseButton::Left,
                    s.action == "mouse-down");
     else if (s.action == "mouse-move") mouse_move(point(a[0], a[1]));
-    else if (s.action == "touch-down" || s.action == "touch-move" || s.action == "touch-up")
-      touch(int(*number(a[0])), point(a[1], a[2]), s.action);
+    else if (s.action == "touch-down" || s.action == "touch-move" || s.action == "touch-up") {
+      if (a.size() == 3) touch(int(*number(a[0])), point(a[1], a[2]), s.action);
+      else if (auto middle = middle_of(a[1])) touch(int(*number(a[0])), *middle + point(a[2], a[3]), s.action);
+    }
     else if (s.action == "shot") shot(a[0]);
     else if (s.action == "report") report(frame);
     else if (s.action == "quit") ctx_.request_quit();
@@ -172,15 +177,22 @@ class Player {
  private:
   static eng::Vec2 point(const std::string& x, const std::string& y) { return {*number(x), *number(y)}; }
 
-  void click(const std::string& widget) {
+  // The middle of the widget of that name on the current screen, on the screen.
+  std::optional<eng::Vec2> middle_of(const std::string& widget) {
     eng::Node* screen = ctx_.tree().current_screen();
     auto* w = screen ? dynamic_cast<eng::Widget*>(screen->find_named_anywhere(widget)) : nullptr;
     if (!w) {
-      ctx_.log().error("no widget named " + widget + " to click");
-      return;
+      ctx_.log().error("no widget named " + widget + " on the screen");
+      return std::nullopt;
     }
-    mouse_button(w->global_position() + w->size * 0.5, eng::MouseButton::Left, true);
-    mouse_button(w->global_position() + w->size * 0.5, eng::MouseButton::Left, false);
+    return w->global_position() + w->size * 0.5;
+  }
+
+  void click(const std::string& widget) {
+    const auto middle = middle_of(widget);
+    if (!middle) return;
+    mouse_button(*middle, eng::MouseButton::Left, true);
+    mouse_button(*middle, eng::MouseButton::Left, false);
   }
 
   void key(int32_t keycode, bool pressed) {

@@ -47,6 +47,16 @@ DriverScript& DriverScript::touch_up(int frame, int finger, eng::Vec2 at) {
   return add(frame, "touch-up " + std::to_string(finger) + " " + point_text(at));
 }
 
+DriverScript& DriverScript::touch_down_on(int frame, int finger, const std::string& widget, eng::Vec2 offset) {
+  return add(frame, "touch-down " + std::to_string(finger) + " " + widget + " " + point_text(offset));
+}
+DriverScript& DriverScript::touch_move_on(int frame, int finger, const std::string& widget, eng::Vec2 offset) {
+  return add(frame, "touch-move " + std::to_string(finger) + " " + widget + " " + point_text(offset));
+}
+DriverScript& DriverScript::touch_up_on(int frame, int finger, const std::string& widget, eng::Vec2 offset) {
+  return add(frame, "touch-up " + std::to_string(finger) + " " + widget + " " + point_text(offset));
+}
+
 std::optional<eng::Image> DriverResult::shot(const std::string& name) const { return eng::load_png(folder / name); }
 
 std::optional<PlayerReport> DriverResult::player_report(int frame) const {

@@ -38,6 +38,10 @@ class DriverScript {
   DriverScript& touch_down(int frame, int finger, eng::Vec2 at);
   DriverScript& touch_move(int frame, int finger, eng::Vec2 at);
   DriverScript& touch_up(int frame, int finger, eng::Vec2 at);
+  // A finger `offset` from the middle of the widget of that name on the current screen.
+  DriverScript& touch_down_on(int frame, int finger, const std::string& widget, eng::Vec2 offset = {});
+  DriverScript& touch_move_on(int frame, int finger, const std::string& widget, eng::Vec2 offset = {});
+  DriverScript& touch_up_on(int frame, int finger, const std::string& widget, eng::Vec2 offset = {});
   // Saves the frame as `name` (a plain file name) in the run's folder.
   DriverScript& shot(int frame, const std::string& name) { return add(frame, "shot " + name); }
   // Prints the local player's and its camera's place; read it back with DriverResult::player_report.

@@ -176,7 +176,7 @@ void list(Listing& l, const PlayerHooks& h) {
 }
 
 void list(Listing& l, const VitalsHooks& h) {
-  static_assert(hook_count<VitalsHooks> == 11, "name the new statistics hook below");
+  static_assert(hook_count<VitalsHooks> == 10, "name the new statistics hook below");
   l.hook("vitals.maybe_replay_zou_if_lethal", h.maybe_replay_zou_if_lethal);
   l.hook("vitals.zou_protected", h.zou_protected);
   l.hook("vitals.zou_selected_and_consume", h.zou_selected_and_consume);
@@ -187,7 +187,6 @@ void list(Listing& l, const VitalsHooks& h) {
   l.hook("vitals.stop_looping_sfx", h.stop_looping_sfx);
   l.hook("vitals.stop_loopers_everywhere", h.stop_loopers_everywhere);
   l.hook("vitals.burst_sound", h.burst_sound);
-  l.hook("vitals.clear_inventory", h.clear_inventory);
 }
 
 template <class I>
@@ -205,6 +204,7 @@ void list_roles(Listing& l, const eng::SceneTree& t) {
   l.interface("role sky_cycle: Sky", in_role<Sky>(t, "sky_cycle"));
   l.interface("role hotbar: SelectedItemSource", in_role<interaction::SelectedItemSource>(t, "hotbar"));
   l.interface("role hotbar: SaveSlots", in_role<SaveSlots>(t, "hotbar"));
+  l.interface("role hotbar: CarriedItems", in_role<CarriedItems>(t, "hotbar"));
   l.interface("role inventory: SaveSlots", in_role<SaveSlots>(t, "inventory"));
   for (const char* role : {"inventory", "oven", "wheel_menu", "crafting"})
     l.interface(std::string("role ") + role + ": PanelToggle", in_role<PanelToggle>(t, role));

@@ -43,17 +43,6 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"hosting.reconcile_evil_dovvin", "the stalking enemy"},
     // Music and the backdrop.
     UnsetHook{"role parallax_biome: BrightnessTarget", "the parallax backdrop"},
-    // Eating, the life-saving item, touch controls.
-    UnsetHook{"player.try_eat", "eating"},
-    UnsetHook{"player.finish_eat", "eating"},
-    UnsetHook{"player.tick_invulnerability", "the life-saving item"},
-    UnsetHook{"vitals.cancel_eat", "eating"},
-    UnsetHook{"vitals.clear_eating_state", "eating"},
-    UnsetHook{"vitals.clear_inventory", "respawn emptying the hotbar and inventory"},
-    UnsetHook{"vitals.maybe_replay_zou_if_lethal", "the life-saving item"},
-    UnsetHook{"vitals.zou_protected", "the life-saving item"},
-    UnsetHook{"vitals.zou_selected_and_consume", "the life-saving item"},
-    UnsetHook{"vitals.trigger_zou_save", "the life-saving item"},
     // Built on both sides but not joined: the world object does not answer as the space fade's profile source
     // (the summit offers the profile). Joining them would start the fade in every world.
     UnsetHook{"role world: SpaceFadeProfileSource", "the space fade's profile"},

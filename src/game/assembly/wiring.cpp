@@ -4,9 +4,12 @@
 
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/tiles/tile_layer.hpp"
 #include "game/assembly/world.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/player/damage.hpp"
+#include "game/player/eating.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/player_water.hpp"
@@ -165,6 +168,10 @@ void wire_running_world(World& w) {
   wire_streaming(w);
   wire_creatures(w);
   wire_summit(w);
+  // The ground draws what the screen shows, never every block it holds: a player far away must not make
+  // every frame walk the space between.
+  eng::Context* c = &w.ctx();
+  w.ground->view_provider = [c]() -> std::optional<eng::Rect2> { return c->viewport().view_rect(); };
   w.hosting.local_player_ready.connect([&w](eng::Entity2D* p) { w.hosting.st()._target = p->ref_as<eng::Entity2D>(); },
                                        w.lifetime());
 }
@@ -172,6 +179,7 @@ void wire_running_world(World& w) {
 void wire_player(World&, Player& p) {
   wire_water(p);
   wire_vitals(p);
+  wire_eating(p);
   wire_player_sounds(p);
   p.hooks.update_animation = [](Player& pl, int, bool running) { pl._update_animation_state(running); };
 }
@@ -211,6 +219,21 @@ void wire_vitals(Player& p) {
     if (measure) measure(pl, dt);
     update_oxygen_logic(pl, dt);
   };
+}
+
+void wire_eating(Player& p) {
+  add_eating(p);
+  PlayerHooks& h = p.hooks;
+  h.try_eat = _try_eat;
+  h.finish_eat = _finish_eat;
+  h.tick_invulnerability = tick_invulnerability;
+  VitalsHooks& v = vitals_of(p).hooks;
+  v.maybe_replay_zou_if_lethal = _maybe_replay_zou_if_lethal;
+  v.zou_protected = zou_protected;
+  v.zou_selected_and_consume = _zou_selected_and_consume;
+  v.trigger_zou_save = _trigger_zou_save;
+  v.cancel_eat = _cancel_eat;
+  v.clear_eating_state = clear_eating_state;
 }
 
 void wire_player_sounds(Player& p) {

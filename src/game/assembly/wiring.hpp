@@ -21,12 +21,13 @@ class Hotbar;
 void wire_world(World& w);
 // When a running world starts (the world screen's), before its start-up steps.
 void wire_running_world(World& w);
-// Every new player object made under the world, before it starts: the three below, in this order.
+// Every new player object made under the world, before it starts: the four below, in this order.
 void wire_player(World& w, Player& p);
 // The hooks each of the player's own subsystems fills. Each wraps what measure_water held before, so the
 // statistics' oxygen rules read the water measurement in either order.
 void wire_water(Player& p);
 void wire_vitals(Player& p);
+void wire_eating(Player& p);
 void wire_player_sounds(Player& p);
 // The world screen's pieces that call into the world.
 void wire_world_screen(World& w, items::Hotbar& hotbar);

@@ -11,6 +11,8 @@
 #include "game/items/item_grants.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/sound_relay.hpp"
+#include "game/player/touch_controls.hpp"
+#include "game/player/zou_world.hpp"
 #include "game/world_model/ground_tile_set.hpp"
 
 namespace game {
@@ -40,6 +42,7 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   hosting::DevConsole::register_rpcs(console_part);
   RpcPart<PlayerWorld> player_part(t, [](Node& n) -> PlayerWorld& { return static_cast<World&>(n); });
   bind_vitals_world_rpcs(player_part);
+  bind_zou_world_rpcs(player_part);
   RpcPart<world_model::Summit> summit_part(t, [](Node& n) -> world_model::Summit& { return static_cast<World&>(n).summit; });
   world_model::Summit::register_rpcs(summit_part);
   bind_sound_relay_rpcs(player_part);
@@ -116,7 +119,8 @@ void World::ready() {
   wire_running_world(*this);
   terrain._ensure_clouds_layer();
   hosting._try_bind_target();
-  // Touch controls and the prize button belong to phones; none exist on the desktop world screen yet.
+  // Touch controls belong to phones; the prize button, also a phone's, comes with the prize wheel.
+  show_touch_controls_for_platform(*this);
   rng.randomize(ctx());
   hosting.connect_peer_events();
   if (ctx().net().is_server()) hosting.host_branch();

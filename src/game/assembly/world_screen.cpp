@@ -14,6 +14,7 @@
 #include "game/sky/cloud_field.hpp"
 #include "game/sky/sky.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/player/touch_controls.hpp"
 #include "game/world_model/world_assets.hpp"
 
 namespace game {
@@ -47,6 +48,7 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   world->run_start_up = true;
   wire_world_screen(*world, *hotbar);
   attach_vitals_hud(*world, *hud);
+  build_touch_controls(*hud);
   return screen;
 }
 

@@ -9,6 +9,7 @@
 #include "game/interaction/tile_edits.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
+#include "game/session/world_reach.hpp"
 
 namespace game::interaction {
 
@@ -118,7 +119,7 @@ bool Breaking::_server_break_cell(Cell c, eng::PeerId actor, int item, bool supp
 }
 
 void Breaking::srv_request_break(Cell c, int item) {
-  if (!world_.ctx().net().is_server()) return;
+  if (!world_.ctx().net().is_server() || !game::cell_in_reach(c)) return;
   const eng::PeerId s = world_.ctx().net().rpc_sender();
   const eng::PeerId actor = s == 0 ? eng::SERVER_PEER : s;
   eng::Entity2D* p = hooks.live_player ? hooks.live_player(actor) : nullptr;

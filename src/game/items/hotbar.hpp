@@ -12,6 +12,7 @@
 #include "engine/core/record.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/widget.hpp"
+#include "game/player/carried_items.hpp"
 #include "game/session/player_save.hpp"
 #include "game/world_model/items.hpp"
 
@@ -33,7 +34,10 @@ struct Taken {
   eng::Record meta = eng::Record::object();
 };
 
-class Hotbar final : public eng::Widget, public SaveSlots, public interaction::SelectedItemSource {
+class Hotbar final : public eng::Widget,
+                     public SaveSlots,
+                     public interaction::SelectedItemSource,
+                     public CarriedItems {
  public:
   static constexpr int SLOT_COUNT = 7;
   static constexpr int VISUAL_SLOTS = 8;
@@ -67,7 +71,7 @@ class Hotbar final : public eng::Widget, public SaveSlots, public interaction::S
 
   // Reading and removing.
   int get_selected_item_id() const override;  // 0 when the selected slot is empty
-  int consume_selected(int n = 1);
+  int consume_selected(int n = 1) override;
   int consume_item_id(int64_t id, int n = 1);
   Taken consume_from_index(int idx, int n = 1);
   Taken consume_selected_exact_id(int64_t expected_id, int n = 1);
@@ -76,7 +80,7 @@ class Hotbar final : public eng::Widget, public SaveSlots, public interaction::S
   Taken consume_one_with_meta();
   Taken drop_one();
 
-  void clear_all();
+  void clear_all() override;
   void register_item_icon(int64_t item_id, std::shared_ptr<eng::Texture> tex);
   void _ensure_icon_for(int64_t id);
   void rehydrate_icons_from_slots();

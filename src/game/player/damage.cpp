@@ -9,13 +9,16 @@
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "engine/scene/tween.hpp"
+#include "game/player/carried_items.hpp"
 #include "game/session/game_session.hpp"
 #include "game/session/player_save.hpp"
 #include "game/player/player.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/player/player_world.hpp"
+#include "game/session/world_reach.hpp"
 
 namespace game {
 
@@ -51,9 +54,8 @@ bool relay_accepted(Player& p) {
 }
 
 void mark_dead_look(Player& p) {
-  p._dead = true;
+  p.set_condition(Condition::DEAD);
   set_dead_collisions_frozen(p, true);
-  p._hurt_active = false;
   p._state = AnimState::DEAD;
   p._cancel_transition_if_any();
   if (p.sprite) p.sprite->stop();
@@ -76,7 +78,7 @@ void after(eng::Node& owner, double sec, std::function<void()> fn) {
 // Damage and hurt
 
 void apply_damage(Player& p, int amount) {
-  if (p._dead || amount <= 0) return;
+  if (p.is_dead() || amount <= 0) return;
   Vitals& v = vitals_of(p);
   call(v.hooks.maybe_replay_zou_if_lethal, p, amount);
   if (v.hooks.zou_protected && v.hooks.zou_protected(p)) return;
@@ -117,11 +119,8 @@ void apply_damage(Player& p, int amount) {
 
 void enter_hurt(Player& p) {
   Vitals& v = vitals_of(p);
-  if (v.hooks.cancel_eat)
-    v.hooks.cancel_eat(p);
-  else
-    p._eating_active = false;
-  p._hurt_active = true;
+  call(v.hooks.cancel_eat, p);
+  p.set_condition(Condition::HURT);
   p._hurt_time_left = (p._in_water || under_water(p)) ? HURT_WATER_DURATION : 0.0;
   p._state = AnimState::HURT;
   p._cancel_transition_if_any();
@@ -203,7 +202,7 @@ void kill_death_fx_tweens(Player& p) {
 }
 
 void play_death_fx(Player& p, eng::Vec2 pos, bool flip_left) {
-  if (!p._dead || !p.sprite) return;
+  if (!p.is_dead() || !p.sprite) return;
   Vitals& v = vitals_of(p);
   const int token = v._death_fx_token;
   kill_death_fx_tweens(p);
@@ -218,7 +217,7 @@ void play_death_fx(Player& p, eng::Vec2 pos, bool flip_left) {
     Player* pl = ref.get();
     if (!pl) return;
     Vitals& vv = vitals_of(*pl);
-    if (vv._death_fx_token != token || !pl->_dead) return;
+    if (vv._death_fx_token != token || !pl->is_dead()) return;
     eng::AnimatedSprite* sp = pl->sprite;
     sp->modulate.a = 1;
     vv._death_fade_tween = eng::create_tween(*pl);
@@ -238,12 +237,12 @@ void play_death_fx(Player& p, eng::Vec2 pos, bool flip_left) {
 
 void cli_do_death_fx(Player& p, eng::Vec2 pos, bool flip_left) {
   if (!finite(pos)) return;
-  if (!p._dead) mark_dead_look(p);
+  if (!p.is_dead()) mark_dead_look(p);
   play_death_fx(p, pos, flip_left);
 }
 
 void srv_relay_death_fx(Player& p, eng::Vec2 pos, bool flip_left) {
-  if (relay_accepted(p)) net_of(p).rpc(p, "cli_do_death_fx", pos, flip_left);
+  if (relay_accepted(p) && game::position_in_reach(pos)) net_of(p).rpc(p, "cli_do_death_fx", pos, flip_left);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -262,7 +261,7 @@ void cli_sync_reset_visuals(Player& p) {
 
 void cli_mark_alive(Player& p, eng::Vec2 spawn_pos) {
   if (!finite(spawn_pos)) return;
-  p._dead = false;
+  if (p.is_dead()) p.set_condition(Condition::ALIVE);
   set_dead_collisions_frozen(p, false);
   p.position = spawn_pos;
 }
@@ -272,7 +271,7 @@ void srv_relay_respawn_fx_reset(Player& p) {
 }
 
 void srv_relay_respawn_state(Player& p, eng::Vec2 spawn_pos) {
-  if (relay_accepted(p) && finite(spawn_pos)) net_of(p).rpc(p, "cli_mark_alive", spawn_pos);
+  if (relay_accepted(p) && game::position_in_reach(spawn_pos)) net_of(p).rpc(p, "cli_mark_alive", spawn_pos);
 }
 
 void cli_respawn_at(Player& p, eng::Vec2 spawn_pos, int reset_health, int reset_hunger, bool keep_inventory) {
@@ -285,9 +284,7 @@ void cli_respawn_at(Player& p, eng::Vec2 spawn_pos, int reset_health, int reset_
   p.set_fixed_update_enabled(false);
   if (p.sprite) p.sprite->stop();
 
-  p._dead = false;
-  p._hurt_active = false;
-  p._eating_active = false;
+  p.set_condition(Condition::ALIVE);
   call(v.hooks.clear_eating_state, p);
   v._starve_accum = 0;
   v._regen_accum = 0;
@@ -360,18 +357,10 @@ void finish_respawn_enable_and_clear(Player& p) {
   relay(p, "cli_sync_reset_visuals", "srv_relay_respawn_fx_reset");
 }
 
+// The containers empty themselves: the hotbar also hides its name hint and hands the inventory its own
+// clearing, and each asks for the player-file save.
 void clear_inventory_local(Player& p) {
-  Vitals& v = vitals_of(p);
-  if (v.hooks.clear_inventory) return v.hooks.clear_inventory(p);
-  auto* hotbar = dynamic_cast<SaveSlots*>(p.tree().first_in_role("hotbar"));
-  if (!hotbar) return;
-  for (SaveSlots* owner : {hotbar, dynamic_cast<SaveSlots*>(p.tree().first_in_role("inventory"))}) {
-    if (!owner) continue;
-    for (eng::Record& slot : owner->slots()) slot = PlayerSave::empty_slot();
-    owner->queue_redraw();
-  }
-  const std::string& id = p.ctx().singleton<GameSession>().current_world_id;
-  if (!id.empty()) p.ctx().singleton<PlayerSave>().save_now(id);
+  if (CarriedItems* hotbar = carried_items(p.tree())) hotbar->clear_all();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -386,7 +375,7 @@ void bind_vitals_rpcs(eng::RpcTable<Player>& t) {
   using eng::Transfer;
   using eng::Vec2;
   const eng::RpcSpec to_all_reliable{RpcMode::AnyPeer, true, Transfer::Reliable};
-  const eng::RpcSpec to_host_reliable{RpcMode::AnyPeer, false, Transfer::Reliable};
+  const eng::RpcSpec to_host_reliable{RpcMode::AnyPeer, false, Transfer::Reliable, RELAYED_DEATH_FX_PER_SEC};
   t.bind_call<int, Vec2>("cli_receive_damage", {RpcMode::AnyPeer, true, Transfer::Unreliable},
                          [](Player& p, int a, Vec2 i) { cli_receive_damage(p, a, i); });
   t.bind_call<Vec2, bool>("srv_relay_death_fx", to_host_reliable,

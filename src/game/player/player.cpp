@@ -168,15 +168,23 @@ void Player::fixed_update(double dt) {
 
   save_position(dt);
   call(hooks.save_stats, *this, dt);
-  if (!_dead && health <= 0) {
+  if (!is_dead() && health <= 0) {
     _die();
     return;
   }
-  // Exactly one of four courses, in this order of precedence.
-  if (_dead) return step_dead(dt);
-  if (_eating_active && !_hurt_active) return step_eating(dt);
-  if (_input_locked) return step_locked(dt);
-  step_ordinary(dt);
+  switch (course()) {
+    case StepCourse::DEAD: return step_dead(dt);
+    case StepCourse::EATING: return step_eating(dt);
+    case StepCourse::LOCKED: return step_locked(dt);
+    case StepCourse::ORDINARY: return step_ordinary(dt);
+  }
+}
+
+StepCourse Player::course() const {
+  if (is_dead()) return StepCourse::DEAD;
+  if (is_eating()) return StepCourse::EATING;
+  if (input_locked_) return StepCourse::LOCKED;
+  return StepCourse::ORDINARY;
 }
 
 void Player::save_position(double dt) {
@@ -238,11 +246,11 @@ void Player::step_ordinary(double dt) {
   const bool was_in_water = _in_water;
   call(hooks.measure_water, *this, dt);
   const double submerged_at_start = _submerged_frac;
-  if (_hurt_active && _hurt_time_left > 0) _hurt_time_left -= dt;
+  if (is_hurt() && _hurt_time_left > 0) _hurt_time_left -= dt;
   call(hooks.water_events, *this, was_in_water);
   call(hooks.tick_invulnerability, *this, dt);
 
-  if (in.is_action_just_pressed("jump") && !_hurt_active) _jump_buffer_t = JUMP_BUFFER;
+  if (in.is_action_just_pressed("jump") && !is_hurt()) _jump_buffer_t = JUMP_BUFFER;
   if (in.is_action_just_pressed("eat")) call(hooks.try_eat, *this);
 
   // Floor bookkeeping by the contact of the last slide.
@@ -259,7 +267,7 @@ void Player::step_ordinary(double dt) {
   double dir = 0;
   bool running = false;
   // A hurt carried out of the water steers while airborne, as it does in the water.
-  if (!_hurt_active || _submerged_frac >= WATER_ENTER_THRESHOLD || (_suspend_hurt_airborne && !on_floor)) {
+  if (!is_hurt() || _submerged_frac >= WATER_ENTER_THRESHOLD || (_suspend_hurt_airborne && !on_floor)) {
     dir = in.axis("left", "right");
     running = in.is_action_pressed("ui_run") && hunger >= RUN_MIN_HUNGER;
   }
@@ -273,7 +281,7 @@ void Player::step_ordinary(double dt) {
       velocity.y += ctx().physics().default_gravity() * dt;
   }
 
-  if (!_hurt_active && _jump_buffer_t > 0 && (_coyote_t > 0 || allow_infinite_jump)) {
+  if (!is_hurt() && _jump_buffer_t > 0 && (_coyote_t > 0 || allow_infinite_jump)) {
     velocity.y = -_jump_v0;
     _add_exhaustion(running ? EXH_PER_SPRINT_JUMP : EXH_PER_JUMP);
     call(hooks.jump_sound, *this, running);
@@ -302,7 +310,7 @@ void Player::step_ordinary(double dt) {
   if (moved > 0) _add_exhaustion((running ? EXH_PER_METER_SPRINT : EXH_PER_METER_WALK) * moved / block_size());
 
   _step_cool_t = std::max(0.0, _step_cool_t - dt);
-  if (!_hurt_active && _step_cool_t == 0 && is_on_floor() && std::fabs(velocity.x) > 0.1 &&
+  if (!is_hurt() && _step_cool_t == 0 && is_on_floor() && std::fabs(velocity.x) > 0.1 &&
       moved < STEP_MIN_MOVE_PX && is_on_wall()) {
     if (_try_step_up_and_move()) _step_cool_t = STEP_COOLDOWN;
   }
@@ -342,7 +350,7 @@ double Player::horizontal_velocity(double dt, double dir, double target, bool on
 
   double vx = velocity.x;
   // A hurt player on land keeps no horizontal knockback.
-  if (_hurt_active && _submerged_frac < WATER_ENTER_THRESHOLD && !(_suspend_hurt_airborne && !on_floor)) {
+  if (is_hurt() && _submerged_frac < WATER_ENTER_THRESHOLD && !(_suspend_hurt_airborne && !on_floor)) {
     vx = 0;
   } else if (dir == 0) {
     vx = move_toward(vx, 0, decel * dt);
@@ -402,8 +410,8 @@ bool Player::_try_step_up_and_move() {
 }
 
 void Player::set_input_locked(bool on) {
-  _input_locked = on;
-  if (!on || _dead) return;
+  input_locked_ = on;
+  if (!on || is_dead()) return;
   velocity.x = 0;
   if (!is_on_floor()) return;
   // A transition cut off here would never finish ("default" loops) and would hold the state machine for good.
@@ -480,15 +488,14 @@ void Player::_add_exhaustion(double amount) {
 
 void Player::_apply_damage(int half_hearts) {
   if (hooks.apply_damage) return hooks.apply_damage(*this, half_hearts);
-  if (_dead || half_hearts <= 0) return;
+  if (is_dead() || half_hearts <= 0) return;
   health = std::max(0, health - half_hearts);
   if (health == 0) _die();
 }
 
 void Player::_die() {
   if (hooks.die) return hooks.die(*this);
-  _dead = true;
-  _hurt_active = false;
+  set_condition(Condition::DEAD);
   velocity = {};
   _state = AnimState::DEAD;
   _cancel_transition_if_any();

@@ -28,7 +28,7 @@
 namespace eng {
 class Context;
 class Tween;
-class AudioStream;
+struct AudioStream;
 }  // namespace eng
 
 namespace game {
@@ -37,6 +37,15 @@ class PlayerWorld;
 
 // What the animation state machine believes the sprite is showing.
 enum class AnimState { IDLE, WALK, RUN, JUMP, FALL, HURT, DEAD, TRANSITION };
+
+// What the player is going through. Exactly one holds: a hurt cancels a meal, a hurt player cannot start one,
+// and death replaces both (a meal cut short by death leaves no effects).
+enum class Condition { ALIVE, HURT, EATING, DEAD };
+
+// The course the owner's fixed-rate step takes, chosen by precedence: dead, eating, input-locked, ordinary.
+// The input lock (death screen, console) is kept apart from the condition, so a meal or a death that starts
+// while it holds hands the step back to the locked course when it ends.
+enum class StepCourse { ORDINARY, EATING, LOCKED, DEAD };
 
 class Player : public eng::KinematicBody {
  public:
@@ -128,11 +137,20 @@ class Player : public eng::KinematicBody {
   double exhaustion = 0.0;
   int oxygen = 5;
 
+  // The condition and the step's course. Every change of the condition goes through set_condition.
+  Condition condition() const { return condition_; }
+  void set_condition(Condition c) { condition_ = c; }
+  bool is_dead() const { return condition_ == Condition::DEAD; }
+  bool is_hurt() const { return condition_ == Condition::HURT; }
+  bool is_eating() const { return condition_ == Condition::EATING; }
+  // Back to ALIVE from that one condition only; any other condition stays.
+  void end_hurt() { end_condition(Condition::HURT); }
+  void end_meal() { end_condition(Condition::EATING); }
+  bool is_input_locked() const { return input_locked_; }
+  StepCourse course() const;
+
   // State other subsystems set and the step reads.
-  bool _dead = false;
-  bool _hurt_active = false;
-  double _hurt_time_left = 0.0;
-  bool _eating_active = false;
+  double _hurt_time_left = 0.0;  // how long a hurt taken in water lasts (0: until the landing)
   double _submerged_frac = 0.0;
   bool _in_water = false;
   bool _suspend_hurt_airborne = false;
@@ -150,7 +168,6 @@ class Player : public eng::KinematicBody {
   double _jump_buffer_t = 0, _coyote_t = 0, _step_cool_t = 0;
   double _g_up = 0, _g_down = 0, _jump_v0 = 0;
   bool _snap_suspended = false;
-  bool _input_locked = false;
   bool _was_on_floor = true;
   double _pos_save_accum = 0;
   std::optional<eng::Vec2> _pos_last_saved;
@@ -196,7 +213,6 @@ class Player : public eng::KinematicBody {
   bool _try_step_up_and_move();
   // Stops a running zoom punch (the respawn does this before resetting the zoom).
   void stop_zoom_punch();
-  bool is_dead() const { return _dead; }
   bool is_owned_here();
   double block_size() const;
   PlayerWorld* world() const;
@@ -273,6 +289,12 @@ class Player : public eng::KinematicBody {
   void _apply_abyss_damage(int amount);
 
  private:
+  void end_condition(Condition c) {
+    if (condition_ == c) condition_ = Condition::ALIVE;
+  }
+  Condition condition_ = Condition::ALIVE;
+  bool input_locked_ = false;
+
   struct CacheEntry {
     std::string path;
     std::type_index type;

@@ -76,16 +76,16 @@ void Player::_ensure_anim(std::string_view name) {
 }
 
 void Player::_play_if_alive(std::string_view name) {
-  if (_dead && name != "dead") return;
+  if (is_dead() && name != "dead") return;
   play_anim(name);
 }
 
 void Player::_update_animation_state(bool running) {
-  if (!sprite || _dead) return;
+  if (!sprite || is_dead()) return;
   const bool on_floor = is_on_floor();
-  if (on_floor && !_hurt_active && _state == AnimState::HURT) _state = AnimState::IDLE;
+  if (on_floor && !is_hurt() && _state == AnimState::HURT) _state = AnimState::IDLE;
 
-  if (_eating_active && !_hurt_active) {
+  if (is_eating()) {
     sprite->speed_scale = 1;
     call(hooks.stop_falling_sound, *this);
     return;
@@ -93,7 +93,7 @@ void Player::_update_animation_state(bool running) {
 
   // A hurt that carries on in the air after leaving the water shows the ordinary airborne animation.
   const bool hurt_rides_air = _suspend_hurt_airborne && !on_floor;
-  if (_hurt_active && !hurt_rides_air) {
+  if (is_hurt() && !hurt_rides_air) {
     if (_in_water || _submerged_frac >= WATER_ENTER_THRESHOLD)
       _ensure_anim(_hurt_time_left > 0 ? "hurt" : "fall");
     else if (!on_floor)
@@ -154,7 +154,7 @@ void Player::_play_transition(std::string_view name, bool backwards, std::string
 }
 
 void Player::_on_anim_finished() {
-  if (_dead || !sprite) return;
+  if (is_dead() || !sprite) return;
   if (_transitioning) {
     call(hooks.stop_falling_sound, *this);
     const std::string loop = _queued_loop.empty() ? std::string("default") : _queued_loop;
@@ -167,7 +167,7 @@ void Player::_on_anim_finished() {
   const std::string& ended = sprite->animation();
   if (ended == "eat") {
     // Only a meal in progress completes; a copy's own "eat" ending has nothing to hand over.
-    if (_eating_active) call(hooks.finish_eat, *this);
+    if (is_eating()) call(hooks.finish_eat, *this);
     return;
   }
   if (ended == "jump") {

@@ -46,8 +46,8 @@ void Player::fall_landing_evaluation() {
   // The excuse was clear before the damage, so if it is set now the hurt of this very landing set it: it
   // stays for the landing after the hurt bounce, which would otherwise hurt again and bounce again.
   const bool excused_by_this_hurt = dealt && _ignore_next_landing_damage;
-  if (_hurt_active && !dealt) {
-    _hurt_active = false;
+  if (is_hurt() && !dealt) {
+    end_hurt();
     _play_if_alive("default");
   }
   if (hooks.landing_step_sound) hooks.landing_step_sound(*this, blocks);
@@ -96,7 +96,7 @@ void Player::_update_abyss_damage(double dt) {
 
 // Passes by absorption, the life-saving item, its protection and the hurt state: no bounce, sound or punch.
 void Player::_apply_abyss_damage(int amount) {
-  if (_dead || amount <= 0) return;
+  if (is_dead() || amount <= 0) return;
   const int old = health;
   health = std::max(0, health - amount);
   if (hooks.hearts_flash) hooks.hearts_flash(*this, old);

@@ -118,9 +118,9 @@ void water_events(Player& p, bool was_in_water) {
   p._pending_exit_pop = jump_held(p);
   p._exit_pop_vy = WATER_EXIT_BOOST_VY;
   p._touched_water_in_air = true;
-  if (p._hurt_active) {
+  if (p.is_hurt()) {
     if (p._hurt_time_left <= 0)
-      p._hurt_active = false;
+      p.end_hurt();
     else
       p._suspend_hurt_airborne = true;
   }
@@ -145,7 +145,7 @@ void water_exit_pop(Player& p) {
 
 void drive_underwater_fall_anim(Player& p, double dt) {
   eng::AnimatedSprite* s = p.sprite;
-  if (p._eating_active || !s) return;
+  if (p.is_eating() || !s) return;
   if (s->animation() != "fall") s->play("fall");
   s->pause();  // keeps the frame: the first call below starts from it
   s->speed_scale = 0;

@@ -395,9 +395,9 @@ void refresh_shake_flags_from_values(Player& p) {
   if (!hud_enabled(p)) return;
   Vitals& v = vitals_of(p);
   ensure_ui_bases(p);
-  const bool hearts_wanted = p.health <= HEART_SHAKE_THRESHOLD && !p._dead;
+  const bool hearts_wanted = p.health <= HEART_SHAKE_THRESHOLD && !p.is_dead();
   HungerShakeMode mode = HungerShakeMode::OFF;
-  if (!p._dead) {
+  if (!p.is_dead()) {
     if (p.hunger <= 0)
       mode = HungerShakeMode::CONT;
     else if (p.saturation <= SAT_EPS)

@@ -105,7 +105,7 @@ void update_oxygen_logic(Player& p, double dt) {
     }
     if (p.oxygen == 0) {
       v._drown_accum += dt;
-      while (v._drown_accum >= DROWN_TICK_SEC && p.health > 0 && !p._dead) {
+      while (v._drown_accum >= DROWN_TICK_SEC && p.health > 0 && !p.is_dead()) {
         v._drown_accum -= DROWN_TICK_SEC;
         p._apply_damage(1);
       }
@@ -148,9 +148,9 @@ void apply_hearts_regen_wave(Player& p, double dt) {
 }
 
 void update_hunger_and_regen(Player& p, double dt) {
-  if (p._dead) return;
+  if (p.is_dead()) return;
   Vitals& v = vitals_of(p);
-  const bool busy = p._hurt_active || p._eating_active;
+  const bool busy = p.is_hurt() || p.is_eating();
 
   if (p.hunger == 0 && p.health > 2) {
     v._starve_accum = std::min(STARVE_TICK_SEC, v._starve_accum + dt);

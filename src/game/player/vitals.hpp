@@ -56,9 +56,6 @@ struct VitalsHooks {
   std::function<void(Player&)> stop_looping_sfx;            // this copy's looping sounds
   std::function<void(Player&)> stop_loopers_everywhere;     // the world's stop-loopers relay
   std::function<void(Player&)> burst_sound;                 // the template's bubble-burst sound, local only
-  // Empties the hotbar and the inventory and saves the player file; empty: the hotbar and inventory found in
-  // their roles are emptied through their save slots.
-  std::function<void(Player&)> clear_inventory;
 };
 
 class Vitals final : public eng::Node {

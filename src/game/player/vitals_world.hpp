@@ -10,6 +10,7 @@ namespace eng {
 class Context;
 class Entity2D;
 class ScreenLayer;
+class Timer;
 }  // namespace eng
 
 namespace game {
@@ -22,6 +23,8 @@ struct VitalsWorldState {
   bool _ui_modal_open = false;       // the modal lock: mouse play and this machine's movement input are off
   eng::NodeRef<eng::Node> hud;       // the world screen's fixed HUD layer
   eng::NodeRef<eng::Node> death_ui;  // the death screen on that layer
+  eng::NodeRef<eng::Node> zo_u;      // the life-saving overlay on that layer, hidden until a save plays it
+  eng::NodeRef<eng::Timer> _zou_timer;  // hides the overlay; none while it is hidden
 };
 
 // The host's respawn of a player object: `cli_respawn_at` (pos, 10, 10, keep_inventory) to its owner (at once

@@ -6,6 +6,7 @@
 #include "engine/core/context.hpp"
 #include "engine/platform/files.hpp"
 #include "game/session/game_session.hpp"
+#include "game/session/world_reach.hpp"
 
 namespace game {
 
@@ -189,7 +190,8 @@ std::optional<eng::Vec2> PlayerSave::get_last_pos(std::string_view world_id) {
   Record j = _read_or_default(world_id);
   auto it = j.find("last_pos");
   if (it == j.end() || !it->is_array() || it->size() < 2) return std::nullopt;
-  return eng::Vec2{eng::rec::as_real((*it)[0], 0.0), eng::rec::as_real((*it)[1], 0.0)};
+  // A position beyond the world (a damaged or edited file) is brought back to its edge.
+  return game::clamp_to_reach({eng::rec::as_real((*it)[0], 0.0), eng::rec::as_real((*it)[1], 0.0)});
 }
 
 void PlayerSave::set_stats(std::string_view world_id, int64_t health, int64_t hunger, double saturation,

@@ -128,6 +128,21 @@ AudioStream eat() {
   return m.normalize(0.7).stream();
 }
 
+// The life-saving chime: a rising arpeggio ringing out for about two seconds. Its length bounds the window in
+// which a second lethal hit replays the save, so it must outlast the 0.75-s protection by a good margin.
+AudioStream save() {
+  constexpr double NOTES_HZ[] = {523.25, 659.25, 783.99, 1046.5};
+  constexpr double NOTE_GAP_SEC = 0.11, HOLD_SEC = 0.2;
+  const Adsr ring{0.004, 0.25, 0.35, 1.2};
+  Mix m(1.9);
+  for (size_t i = 0; i < std::size(NOTES_HZ); ++i) {
+    const double at = NOTE_GAP_SEC * double(i), f = NOTES_HZ[i];
+    m.tone(at, HOLD_SEC, f, f, Wave::Sine, 0.22, ring);
+    m.tone(at, HOLD_SEC, 2 * f, 2 * f, Wave::Sine, 0.066, ring);
+  }
+  return m.normalize(0.7).stream();
+}
+
 AudioStream click() {
   Mix m(0.03);
   m.tone(0, 0.006, 1500, 900, Wave::Square, 0.7, perc(0.008), 5000);
@@ -163,12 +178,13 @@ AudioStream music_night_2() { return make_music(202, MusicMood::Night); }
 AudioStream music_evil() { return make_music(301, MusicMood::Evil); }
 AudioStream music_space() { return make_music(401, MusicMood::Space); }
 
-constexpr std::array<NamedSound, 22> SOUNDS{{
+constexpr std::array<NamedSound, 23> SOUNDS{{
     {"dig_grass", dig_grass},     {"dig_stone", dig_stone},       {"dig_wood", dig_wood},
     {"dig_sand", dig_sand},       {"dig_gravel", dig_gravel},     {"dig_snow", dig_snow},
     {"step", step},               {"jump", jump},                 {"hurt", hurt},
     {"splash", splash},           {"pop", pop},                   {"explosion", explosion},
     {"eat", eat},                 {"click", click},               {"wind", wind},
+    {"save", save},
     {"music_day_1", music_day_1}, {"music_day_2", music_day_2},   {"music_day_3", music_day_3},
     {"music_night_1", music_night_1}, {"music_night_2", music_night_2}, {"music_evil", music_evil},
     {"music_space", music_space},

@@ -11,8 +11,8 @@
 namespace game {
 
 // The placeholder sounds by name: "dig_grass", "dig_stone", "dig_wood", "dig_sand", "dig_gravel",
-// "dig_snow", "step", "jump", "hurt", "splash", "pop", "explosion", "eat", "click", "wind" (made to
-// loop), and the music tracks "music_day_1" … "music_day_3", "music_night_1", "music_night_2",
+// "dig_snow", "step", "jump", "hurt", "splash", "pop", "explosion", "eat", "click", "save", "wind"
+// (made to loop), and the music tracks "music_day_1" … "music_day_3", "music_night_1", "music_night_2",
 // "music_evil", "music_space".
 using SoundMaker = eng::AudioStream (*)();
 struct NamedSound {

@@ -90,7 +90,7 @@ TEST(DevConsoleBox, OpensHiddenBoxTypesMaskedAndSubmitsOnEnter) {
   EXPECT_EQ(console(host).raw_line(), "/");  // the opening key is not typed
   EXPECT_EQ(box->text, "/");
   h.frame();  // the lock lands at the end of the frame
-  EXPECT_TRUE(player(host, 1)->_input_locked);
+  EXPECT_TRUE(player(host, 1)->is_input_locked());
 
   type(host, "pw teleport me 500 -300");
   h.frame();
@@ -101,7 +101,7 @@ TEST(DevConsoleBox, OpensHiddenBoxTypesMaskedAndSubmitsOnEnter) {
   EXPECT_FALSE(box->visible);
   EXPECT_EQ(console(host).raw_line(), "");
   EXPECT_EQ(x_of(host, 1), 500);
-  EXPECT_FALSE(player(host, 1)->_input_locked);
+  EXPECT_FALSE(player(host, 1)->is_input_locked());
 
   // A failed line reopens the box empty, without "/", with the error as its hint.
   key(host, keys::SLASH, '/');
@@ -394,7 +394,7 @@ TEST(DevConsoleJoin, AJoinersRequestTeleportsOnTheHostAndEveryPeer) {
   EXPECT_TRUE(player(c1, id1)->allow_infinite_jump);
   EXPECT_EQ(player(c1, id1)->MAXIMUM_BLOCK_FALL, 12);
 
-  // Wrong passwords are ignored; after five of them that peer is not heard any more.
+  // Wrong passwords are ignored; after five of them that peer, and its address, are not heard for a while.
   console(c1).dev_password = "guess";
   for (int n = 0; n < game::hosting::DEV_MAX_FAILED_REQUESTS; ++n)
     EXPECT_TRUE(console(c1)._handle_dev_command("/guess teleport 2 10 100"));  // sent, the host decides
@@ -404,7 +404,13 @@ TEST(DevConsoleJoin, AJoinersRequestTeleportsOnTheHostAndEveryPeer) {
   console(c1)._handle_dev_command("/pw teleport 2 10 100");
   h.frames(20);
   EXPECT_NE(x_of(host, id1), 10);
-  // Others are still heard.
+  // c2 connects from the same address (loopback), so it waits out the lockout too.
+  console(c2)._handle_dev_command("/pw teleport 2 10 100");
+  h.frames(20);
+  EXPECT_NE(x_of(host, id1), 10);
+  // The lockout expires.
+  h.clock().advance(game::hosting::DEV_LOCKOUT_FIRST_SEC);
+  h.frames(2);
   console(c2)._handle_dev_command("/pw teleport 2 10 100");
   h.frames(20);
   for (Instance* i : {&host, &c1, &c2}) EXPECT_EQ(x_of(*i, id1), 10) << i->tag;

@@ -201,7 +201,7 @@ TEST(TileEdits, ALaterChangeWinsOverAnEarlierDiffAndTheMinersToolIsWornOnItsOwnM
   h.frames(3);
   auto* copy = dynamic_cast<game::Player*>(hs(host).players.get(id1));
   ASSERT_TRUE(copy);
-  copy->_dead = true;
+  copy->set_condition(game::Condition::DEAD);
   c1.net().call_host(*world(c1), "srv_request_break", beside, world_model::ITEM_NONE);
   h.frames(5);
   EXPECT_EQ(hw.ground->cell_atlas(beside), world_model::T_LOG);

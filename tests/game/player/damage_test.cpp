@@ -41,8 +41,8 @@ TEST(DamagePipeline, AbsorptionSoaksFirstThenHealthFallsWithExhaustionHurtOrDeat
     s.p->_apply_damage(r.hit);
     EXPECT_EQ(s.p->health, r.want_health);
     EXPECT_EQ(s.p->absorption, r.want_absorption);
-    EXPECT_EQ(s.p->_hurt_active, r.hurt);
-    EXPECT_EQ(s.p->_dead, r.dead);
+    EXPECT_EQ(s.p->is_hurt(), r.hurt);
+    EXPECT_EQ(s.p->is_dead(), r.dead);
     EXPECT_NEAR(s.p->exhaustion, std::fmod(r.exhaustion, game::EXH_THRESHOLD), 1e-9);
     EXPECT_DOUBLE_EQ(s.v()._regen_accum, r.hit > 0 ? 0.0 : 0.3);
     if (r.hurt) {
@@ -61,7 +61,7 @@ TEST(DamagePipeline, ADeadPlayerTakesNothingNotEvenTheLifeSavingReplayCheck) {
   // The life-saving item is not built yet (unset_hooks.hpp): the stand-in counts the pipeline's calls to it.
   s.v().hooks.maybe_replay_zou_if_lethal = [&](Player&, int) { ++replays; };
   s.p->_apply_damage(20);
-  ASSERT_TRUE(s.p->_dead);
+  ASSERT_TRUE(s.p->is_dead());
   EXPECT_EQ(replays, 1);
   s.p->health = 5;
   s.p->_apply_damage(3);
@@ -72,36 +72,28 @@ TEST(DamagePipeline, ADeadPlayerTakesNothingNotEvenTheLifeSavingReplayCheck) {
 
 TEST(DamagePipeline, TheLifeSavingItemTurnsALethalHitAndItsProtectionIgnoresHits) {
   HudScene s;
-  int consumed = 0;
-  bool protecting = false;
-  auto& h = s.v().hooks;
-  h.zou_selected_and_consume = [&](Player&) { return ++consumed, true; };
-  h.trigger_zou_save = [&](Player& pl) {
-    pl.health = 1;
-    game::add_absorption(pl, 4);
-    protecting = true;
-  };
-  h.zou_protected = [&](Player&) { return protecting; };
+  auto* hotbar = vitals_test::stocked_hotbar(*s.screen, world_model::ITEM_ZOU, 3);
+  auto consumed = [&] { return 3 - int(hotbar->slots()[0].value("count", 0)); };
   s.p->health = 2;
   s.p->_apply_damage(999);
   EXPECT_EQ(s.p->health, 1);
   EXPECT_EQ(s.p->absorption, 4);
-  EXPECT_FALSE(s.p->_hurt_active);
-  EXPECT_FALSE(s.p->_dead);
+  EXPECT_FALSE(s.p->is_hurt());
+  EXPECT_FALSE(s.p->is_dead());
   EXPECT_DOUBLE_EQ(s.p->exhaustion, 0.0);
   s.p->_apply_damage(999);
   EXPECT_EQ(s.p->health, 1);
-  EXPECT_EQ(consumed, 1);
+  EXPECT_EQ(consumed(), 1);
 }
 
 TEST(DamagePipeline, AHitInWaterHurtsForAShortTimeAndCancelsAMeal) {
   HudScene s;
   s.p->_submerged_frac = 0.3;
-  s.p->_eating_active = true;
+  s.p->set_condition(game::Condition::EATING);
   s.p->_apply_damage(1);
-  EXPECT_TRUE(s.p->_hurt_active);
+  EXPECT_TRUE(s.p->is_hurt());
   EXPECT_DOUBLE_EQ(s.p->_hurt_time_left, game::HURT_WATER_DURATION);
-  EXPECT_FALSE(s.p->_eating_active);
+  EXPECT_FALSE(s.p->is_eating());
 }
 
 TEST(DamagePipeline, ReceivedDamageSetsTheHorizontalPush) {
@@ -117,7 +109,7 @@ TEST(Death, OnTheOwnersMachineTheBodyFreezesTipsOverFadesAndShowsTheScreen) {
   s.p->sprite->flip_h = true;  // facing left: tips over to +pi/2
   const uint32_t layer = s.p->collision_layer, mask = s.p->collision_mask;
   s.p->_apply_damage(10);
-  ASSERT_TRUE(s.p->_dead);
+  ASSERT_TRUE(s.p->is_dead());
   EXPECT_EQ(s.p->collision_layer, 0u);
   EXPECT_EQ(s.p->collision_mask, 0u);
   EXPECT_FALSE(s.p->hurtbox()->monitorable);
@@ -127,7 +119,7 @@ TEST(Death, OnTheOwnersMachineTheBodyFreezesTipsOverFadesAndShowsTheScreen) {
   EXPECT_TRUE(screen->shown());
   s.frames(20);  // a third of a second
   EXPECT_NEAR(s.p->sprite->rotation, std::numbers::pi / 2, 1e-9);
-  EXPECT_TRUE(s.p->_input_locked);
+  EXPECT_TRUE(s.p->is_input_locked());
   EXPECT_FLOAT_EQ(s.p->sprite->modulate.a, 1.0f);
   s.frames(45);  // 1.08 s
   EXPECT_LT(s.p->sprite->modulate.a, 1.0f);
@@ -148,7 +140,7 @@ TEST(Respawn, AWithinASecondRespawnCancelsTheFadeAndTheGas) {
   s.frames(30);
   game::cli_respawn_at(*s.p, {260, 2800});
   s.frames(60);
-  EXPECT_FALSE(s.p->_dead);
+  EXPECT_FALSE(s.p->is_dead());
   EXPECT_FLOAT_EQ(s.p->sprite->modulate.a, 1.0f);
   EXPECT_EQ(s.p->sprite->rotation, 0.0);
   EXPECT_EQ(game::vitals_of(*s.p).gas_requests, 0);
@@ -159,7 +151,8 @@ TEST(Respawn, ResetsTheStatisticsAndEmptiesTheSlotsUnlessKept) {
     SCOPED_TRACE(keep ? "keeping" : "emptying");
     HudScene s;
     s.ctx.singleton<game::GameSession>().current_world_id = "w9";
-    auto* hotbar = s.screen->add(std::make_unique<FakeSlots>("hotbar", 7));
+    auto* hotbar = vitals_test::stocked_hotbar(*s.screen);
+    hotbar->_set_selected(2);  // shows the name hint
     auto* inventory = s.screen->add(std::make_unique<FakeSlots>("inventory", 32));
     s.frames();
     s.p->saturation = 3;
@@ -168,10 +161,10 @@ TEST(Respawn, ResetsTheStatisticsAndEmptiesTheSlotsUnlessKept) {
     s.p->hunger = 4;
     game::start_regeneration(*s.p, 10);
     s.p->_apply_damage(30);
-    ASSERT_TRUE(s.p->_dead);
+    ASSERT_TRUE(s.p->is_dead());
     game::cli_respawn_at(*s.p, {260, 2800}, 10, 10, keep);
     game::cli_respawn_at(*s.p, {999, 999}, 3, 3, !keep);  // the same frame: ignored
-    EXPECT_FALSE(s.p->_dead);
+    EXPECT_FALSE(s.p->is_dead());
     EXPECT_EQ(s.p->position, eng::Vec2(260, 2800));
     EXPECT_EQ(s.p->health, 10);
     EXPECT_EQ(s.p->hunger, 10);
@@ -184,12 +177,15 @@ TEST(Respawn, ResetsTheStatisticsAndEmptiesTheSlotsUnlessKept) {
     s.frames();
     EXPECT_TRUE(s.p->fixed_update_enabled());
     EXPECT_FALSE(s.v()._respawning);
-    EXPECT_EQ(hotbar->all_empty(), !keep);
+    EXPECT_EQ(vitals_test::all_empty(*hotbar), !keep);
     EXPECT_EQ(inventory->all_empty(), !keep);
-    EXPECT_EQ(hotbar->all_full(), keep);
+    EXPECT_EQ(inventory->all_full(), keep);
+    EXPECT_EQ(hotbar->hint_time.has_value(), keep) << "emptying through the hotbar's own clearing hides its hint";
+    EXPECT_EQ(hotbar->selected, 2);
     if (!keep) {
+      s.frames(10);  // the player file is written a tenth of a second after the change
       auto stored = eng::read_json_file(s.ctx.files(), game::PlayerSave::_path("w9"), s.ctx.log());
-      ASSERT_TRUE(stored) << "emptying saves the player file at once";
+      ASSERT_TRUE(stored) << "emptying saves the player file";
       EXPECT_EQ((*stored)["hotbar"][0].value("id", -1), 0);
     }
     EXPECT_NE(s.p->collision_layer, 0u);

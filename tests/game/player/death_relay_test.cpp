@@ -74,7 +74,7 @@ TEST(DeathAcrossPeers, ADeathIsSeenEverywhereAndTheRespawnLandsAtTheSpawnPoint) 
     arrived += e.dir == eng::RpcTraceEntry::Dir::In && e.peer == t.ids[2] && e.op.rfind("srv_relay_", 0) == 0;
   EXPECT_EQ(arrived, 2) << "the requests reached the host, which refused them";
   for (Instance* in : t.all) {
-    EXPECT_FALSE(t.player(*in, victim)->_dead) << in->tag;
+    EXPECT_FALSE(t.player(*in, victim)->is_dead()) << in->tag;
     EXPECT_NE(t.player(*in, victim)->position, eng::Vec2(5, 5)) << in->tag;
   }
 
@@ -82,7 +82,7 @@ TEST(DeathAcrossPeers, ADeathIsSeenEverywhereAndTheRespawnLandsAtTheSpawnPoint) 
   t.player(t.c1, victim)->_apply_damage(999);
   ASSERT_TRUE(t.h.run_until([&] {
     for (Instance* in : t.all)
-      if (!t.player(*in, victim)->_dead) return false;
+      if (!t.player(*in, victim)->is_dead()) return false;
     return true;
   }, 30));
   t.h.frames(20);
@@ -96,7 +96,7 @@ TEST(DeathAcrossPeers, ADeathIsSeenEverywhereAndTheRespawnLandsAtTheSpawnPoint) 
     const bool own = in == &t.c1;
     EXPECT_EQ(game::death_screen_of(*t.worlds[in])->shown(), own);
     EXPECT_EQ(t.worlds[in]->vitals_state()._ui_modal_open, own);
-    for (PeerId other : {t.ids[0], t.ids[2]}) EXPECT_FALSE(t.player(*in, other)->_dead);
+    for (PeerId other : {t.ids[0], t.ids[2]}) EXPECT_FALSE(t.player(*in, other)->is_dead());
   }
 
   // About a second later each copy fades and every peer shows one puff of gas.
@@ -117,7 +117,7 @@ TEST(DeathAcrossPeers, ADeathIsSeenEverywhereAndTheRespawnLandsAtTheSpawnPoint) 
   game::death_screen_of(*t.worlds[&t.c1])->respawn_btn->pressed.emit();
   ASSERT_TRUE(t.h.run_until([&] {
     for (Instance* in : t.all)
-      if (t.player(*in, victim)->_dead) return false;
+      if (t.player(*in, victim)->is_dead()) return false;
     return true;
   }, 30));
   t.h.frames(2);
@@ -134,18 +134,18 @@ TEST(DeathAcrossPeers, ADeathIsSeenEverywhereAndTheRespawnLandsAtTheSpawnPoint) 
   Player* revived = t.player(t.c1, victim);
   EXPECT_EQ(revived->health, 10);
   EXPECT_FALSE(t.worlds[&t.c1]->vitals_state()._ui_modal_open);
-  EXPECT_FALSE(revived->_input_locked);
+  EXPECT_FALSE(revived->is_input_locked());
 }
 
 TEST(DeathAcrossPeers, TheHostsOwnPlayerDiesAndRespawnsWithoutRelays) {
   Peers t;
   Player* mine = t.player(t.host, t.ids[0]);
   mine->_apply_damage(999);
-  ASSERT_TRUE(t.h.run_until([&] { return t.player(t.c2, t.ids[0])->_dead && t.player(t.c1, t.ids[0])->_dead; }, 30));
+  ASSERT_TRUE(t.h.run_until([&] { return t.player(t.c2, t.ids[0])->is_dead() && t.player(t.c1, t.ids[0])->is_dead(); }, 30));
   game::death_screen_of(*t.worlds[&t.host])->respawn_btn->pressed.emit();
-  ASSERT_TRUE(t.h.run_until([&] { return !t.player(t.c2, t.ids[0])->_dead; }, 30));
+  ASSERT_TRUE(t.h.run_until([&] { return !t.player(t.c2, t.ids[0])->is_dead(); }, 30));
   t.h.frames(2);
-  EXPECT_FALSE(mine->_dead);
+  EXPECT_FALSE(mine->is_dead());
   EXPECT_NEAR(mine->position.x, 200, 1e-9);
   EXPECT_NEAR(t.player(t.c1, t.ids[0])->position.x, 200, 1e-9);
 }

@@ -12,7 +12,6 @@ namespace {
 
 using game::DeathScreen;
 using game::Player;
-using vitals_test::FakeSlots;
 using vitals_test::HudScene;
 
 struct FakePanel final : eng::Node, game::PanelToggle {
@@ -55,7 +54,7 @@ TEST(DeathScreen, OnADesktopItShowsTheTitleAndRespawnOnlyAndLocksTheWorld) {
     EXPECT_TRUE(d->shown());
     EXPECT_TRUE(d->respawn_btn->has_focus());
     EXPECT_TRUE(s.world->vitals_state()._ui_modal_open);
-    EXPECT_TRUE(s.p->_input_locked);
+    EXPECT_TRUE(s.p->is_input_locked());
     // The veil takes the pointer everywhere on the screen.
     eng::Widget* under = eng::gui_widget_at(s.ctx.tree(), {5, 700});
     EXPECT_EQ(under, d->death_overlay);
@@ -64,18 +63,18 @@ TEST(DeathScreen, OnADesktopItShowsTheTitleAndRespawnOnlyAndLocksTheWorld) {
 
 TEST(DeathScreen, RespawnHidesReleasesTheLockAndRespawnsAtTheSpawnPointEmptyingTheSlots) {
   HudScene s;
-  auto* hotbar = s.screen->add(std::make_unique<FakeSlots>("hotbar", 7));
+  auto* hotbar = vitals_test::stocked_hotbar(*s.screen);
   die(s);
   DeathScreen* d = game::death_screen_of(*s.world);
   d->respawn_btn->pressed.emit();
   EXPECT_FALSE(d->shown());
   EXPECT_FALSE(s.world->vitals_state()._ui_modal_open);
   s.frames();
-  EXPECT_FALSE(s.p->_input_locked);
-  EXPECT_FALSE(s.p->_dead);
+  EXPECT_FALSE(s.p->is_input_locked());
+  EXPECT_FALSE(s.p->is_dead());
   EXPECT_NEAR(s.p->position.x, 200, 1e-9);  // player number 1: spawn point 0
   EXPECT_NEAR(s.p->position.y, 2800, 5);
-  EXPECT_TRUE(hotbar->all_empty());
+  EXPECT_TRUE(vitals_test::all_empty(*hotbar));
 }
 
 TEST(DeathScreen, DyingClosesTheOpenPanelsButNotTheStorageBox) {
@@ -120,12 +119,12 @@ TEST(DeathScreen, OnAPhoneTheAdButtonFollowsTheAdManager) {
   EXPECT_EQ(d->watch_ad_btn->text, "RESPAWN WITH INVENTORY");
   EXPECT_TRUE(d->watch_ad_btn->disabled);
   EXPECT_TRUE(d->shown());
-  EXPECT_TRUE(s.p->_dead);
+  EXPECT_TRUE(s.p->is_dead());
 }
 
 TEST(DeathScreen, AGrantedRewardRespawnsKeepingTheSlotsOnlyWhileShownAndDead) {
   HudScene s(1, "Android");
-  auto* hotbar = s.screen->add(std::make_unique<FakeSlots>("hotbar", 7));
+  auto* hotbar = vitals_test::stocked_hotbar(*s.screen);
   DeathScreen* d = game::death_screen_of(*s.world);
   FakeAds ads;
   ads.connect(*d);
@@ -136,9 +135,9 @@ TEST(DeathScreen, AGrantedRewardRespawnsKeepingTheSlotsOnlyWhileShownAndDead) {
   d->_on_rewarded_granted();
   EXPECT_FALSE(d->shown());
   s.frames();
-  EXPECT_FALSE(s.p->_dead);
+  EXPECT_FALSE(s.p->is_dead());
   EXPECT_NEAR(s.p->position.x, 200, 1e-9);
-  EXPECT_TRUE(hotbar->all_full());
+  EXPECT_FALSE(vitals_test::all_empty(*hotbar));
 }
 
 }  // namespace

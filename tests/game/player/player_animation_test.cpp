@@ -162,18 +162,18 @@ TEST(PlayerAnimation, OffsetsFollowTheAnimationAndMirrorWithTheFacing) {
   };
   for (const Row& r : {Row{"left", -9.5}, Row{"right", 9.5}}) {
     SCOPED_TRACE(r.face);
-    Ground g(int(CharacterKind::KRUNDY));
+    Ground g{int(CharacterKind::KRUNDY)};
     g.press(r.face);
     g.frames(2);
     g.release(r.face);
     g.frames(30);
-    g.p->_eating_active = true;
+    g.p->set_condition(game::Condition::EATING);
     g.frames(1);
     EXPECT_EQ(g.p->sprite->animation(), "eat");
     EXPECT_EQ(g.p->sprite->position.x, r.eat_x);
   }
   // A transition takes its own offset, and turning re-applies the current one.
-  Ground g(int(CharacterKind::MUFTIK));
+  Ground g{int(CharacterKind::MUFTIK)};
   g.p->_play_transition("torun", false, "run");
   EXPECT_EQ(g.p->sprite->position.x, g.p->_offsets->of("torun"));
   g.p->play_anim("run");
@@ -187,12 +187,12 @@ TEST(PlayerAnimation, HurtOnLandShowsHurtOnlyInTheAirAndTheLandingEndsIt) {
   g.press("right");
   ASSERT_TRUE(g.until("walk"));
   // Hurt while standing: the state machine leaves the sprite alone on the floor.
-  g.p->_hurt_active = true;
+  g.p->set_condition(game::Condition::HURT);
   g.p->_state = AnimState::HURT;
   for (int i = 0; i < 10; ++i) g.frames(1);
   EXPECT_EQ(g.p->sprite->animation(), "walk");
   EXPECT_EQ(g.p->velocity.x, 0.0);
-  g.p->_hurt_active = false;
+  g.p->end_hurt();
 
   // The damage's bounce: "hurt" through the air, "default" on the landing, then the ground loops again.
   game::enter_hurt(*g.p);
@@ -202,7 +202,7 @@ TEST(PlayerAnimation, HurtOnLandShowsHurtOnlyInTheAirAndTheLandingEndsIt) {
   EXPECT_EQ(g.p->sprite->animation(), "hurt");
   for (int i = 0; i < 120 && !g.p->is_on_floor(); ++i) g.frames(1);
   ASSERT_TRUE(g.p->is_on_floor());
-  EXPECT_FALSE(g.p->_hurt_active);
+  EXPECT_FALSE(g.p->is_hurt());
   EXPECT_EQ(g.p->sprite->animation(), "default");
   ASSERT_TRUE(g.until("walk"));
 }
@@ -252,10 +252,10 @@ TEST(PlayerAnimation, TheEndOfEatCompletesAMealInProgressOnly) {
   int finished = 0;
   g.p->hooks.finish_eat = [&](Player& q) {
     ++finished;
-    q._eating_active = false;
+    q.end_meal();
     q._play_if_alive("default");
   };
-  g.p->_eating_active = true;
+  g.p->set_condition(game::Condition::EATING);
   g.p->sprite->speed_scale = 0;
   g.frames(1);
   EXPECT_EQ(g.p->sprite->animation(), "eat");
@@ -267,7 +267,7 @@ TEST(PlayerAnimation, TheEndOfEatCompletesAMealInProgressOnly) {
   g.press("right");
   g.frames(2);
   ASSERT_TRUE(g.p->_transitioning);
-  g.p->_eating_active = true;
+  g.p->set_condition(game::Condition::EATING);
   g.frames(70);
   EXPECT_EQ(finished, 2);
   g.release("right");
@@ -312,9 +312,9 @@ TEST(PlayerAnimation, AMealThatCutATransitionShortLeavesTheGroundLoopsWorking) {
   ASSERT_EQ(g.p->_state, AnimState::TRANSITION);
   // Eating starts as the meal does: the transition is dropped and "eat" takes over.
   g.p->_cancel_transition_if_any();
-  g.p->_eating_active = true;
+  g.p->set_condition(game::Condition::EATING);
   g.frames(5);
-  g.p->_eating_active = false;
+  g.p->end_meal();
   g.p->_play_if_alive("default");
   EXPECT_TRUE(g.until("walk", 60));
   EXPECT_EQ(g.p->_state, AnimState::WALK);

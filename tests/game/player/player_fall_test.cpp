@@ -122,7 +122,7 @@ TEST(PlayerFallDamage, AHopWithNoSafeHeightHurtsOnceAndTheBounceLandingIsExcused
   // A stand-in hurt: the bounce and the excuse the damage pipeline gives its landing.
   d.p->hooks.apply_damage = [&](Player& pl, int n) {
     d.damage.push_back(n);
-    pl._hurt_active = true;
+    pl.set_condition(game::Condition::HURT);
     pl.velocity.y = -350;
     pl.set_snap_suspended(true);
     pl._ignore_next_landing_damage = true;
@@ -136,7 +136,7 @@ TEST(PlayerFallDamage, AHopWithNoSafeHeightHurtsOnceAndTheBounceLandingIsExcused
   ASSERT_EQ(d.thuds.size(), 2u);  // the hop's landing and the bounce's
   ASSERT_EQ(d.damage.size(), 1u);
   EXPECT_EQ(d.damage[0], 1 + d.thuds[0].blocks / 2);
-  EXPECT_FALSE(d.p->_hurt_active);  // the undamaged landing ends the hurt
+  EXPECT_FALSE(d.p->is_hurt());  // the undamaged landing ends the hurt
   d.frames(120);
   EXPECT_EQ(d.damage.size(), 1u);
 }
@@ -230,7 +230,7 @@ TEST(PlayerAbyss, BelowTheLineHealthDrainsHalfAHeartEveryHalfSecondToDeath) {
   int died_at = -1;
   for (int i = 1; i <= 400 && died_at < 0; ++i) {
     s.frames();
-    if (p->_dead) died_at = i;
+    if (p->is_dead()) died_at = i;
   }
   EXPECT_NEAR(died_at, 300, 1);  // ten ticks of 0.5 s
   EXPECT_EQ(p->health, 0);
@@ -278,9 +278,9 @@ TEST(PlayerFallDamage, AnUnhurtLandingEndsTheHurt) {
   Drop d;
   d.make(2 * CELL);
   d.frames();
-  d.p->_hurt_active = true;
+  d.p->set_condition(game::Condition::HURT);
   ASSERT_TRUE(d.land());
-  EXPECT_FALSE(d.p->_hurt_active);
+  EXPECT_FALSE(d.p->is_hurt());
   EXPECT_EQ(d.p->sprite->animation(), "default");
 }
 

@@ -233,7 +233,7 @@ TEST(PlayerMovement, AHurtPlayerOnLandIgnoresInputButSteersInWater) {
   for (Row r : {Row{0.0, false}, Row{0.3, true}}) {
     SCOPED_TRACE(testing::Message() << "submerged " << r.submerged);
     Ground g;
-    g.p->_hurt_active = true;
+    g.p->set_condition(game::Condition::HURT);
     g.p->hooks.measure_water = [&](Player& pl, double) { pl._submerged_frac = r.submerged; };
     g.press("right");
     g.press("jump");
@@ -302,8 +302,12 @@ TEST(PlayerGravity, LockedAndEatingStepsCapTheFallWhileOrdinaryStepsDoNot) {
     Scene s;
     Player* p = s.spawn({0, -20000});
     if (std::string(r.course) == "locked") p->set_input_locked(true);
-    if (std::string(r.course) == "eating") p->_eating_active = true;
-    s.frames(120);
+    const bool eating = std::string(r.course) == "eating";
+    // A meal lasts the one-second eat animation: one meal after another covers the fall.
+    for (int i = 0; i < 120; ++i) {
+      if (eating && !p->is_eating()) p->set_condition(game::Condition::EATING);
+      s.frames();
+    }
     if (r.capped)
       EXPECT_DOUBLE_EQ(p->velocity.y, Player::MAX_FALL_SPEED);
     else
@@ -470,7 +474,7 @@ TEST(PlayerCourses, AnEatingPlayerStandsStillPlaysEatAndDoesNotJump) {
   Ground g;
   g.press("right");
   for (int i = 0; i < 5; ++i) g.step();
-  g.p->_eating_active = true;
+  g.p->set_condition(game::Condition::EATING);
   g.press("jump");
   for (int i = 0; i < 5; ++i) g.step();
   EXPECT_EQ(g.p->velocity.x, 0.0);
@@ -478,7 +482,7 @@ TEST(PlayerCourses, AnEatingPlayerStandsStillPlaysEatAndDoesNotJump) {
   EXPECT_EQ(g.p->sprite->animation(), "eat");
   EXPECT_TRUE(g.p->is_on_floor());
   // Without the meal the held jump key does nothing more; a new press jumps.
-  g.p->_eating_active = false;
+  g.p->end_meal();
   g.release("jump");
   g.step();
   EXPECT_EQ(g.p->velocity.y, 0.0);
@@ -520,7 +524,7 @@ TEST(PlayerCourses, NoHealthLeftDiesAndTheDeadBodyNeverMoves) {
   int deaths = 0;
   g.p->hooks.die = [&](Player& pl) {
     ++deaths;
-    pl._dead = true;
+    pl.set_condition(game::Condition::DEAD);
   };
   g.press("right");
   for (int i = 0; i < 5; ++i) g.step();

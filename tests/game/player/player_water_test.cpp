@@ -115,7 +115,7 @@ struct Exit : Pool {
     p->_in_water = true;
     p->_submerged_frac = 4.0 / 7.0;
     if (hurt_left >= 0) {
-      p->_hurt_active = true;
+      p->set_condition(game::Condition::HURT);
       p->_hurt_time_left = hurt_left;
     }
     if (jump_held) press("jump");
@@ -146,7 +146,7 @@ TEST(PlayerWater, AHurtWithTimeLeftCarriesOutOfTheWaterAndSteersAUsedUpOneEnds) 
     Exit e(false, 0.3);
     e.press("right");
     e.frames(1);
-    EXPECT_TRUE(e.p->_hurt_active);
+    EXPECT_TRUE(e.p->is_hurt());
     EXPECT_TRUE(e.p->_suspend_hurt_airborne);
     e.frames(5);
     EXPECT_GT(e.p->velocity.x, 0.0);  // steers in the air
@@ -155,7 +155,7 @@ TEST(PlayerWater, AHurtWithTimeLeftCarriesOutOfTheWaterAndSteersAUsedUpOneEnds) 
   {
     Exit e(false, 0.0);
     e.frames(1);
-    EXPECT_FALSE(e.p->_hurt_active);
+    EXPECT_FALSE(e.p->is_hurt());
     EXPECT_FALSE(e.p->_suspend_hurt_airborne);
   }
 }
@@ -164,7 +164,7 @@ TEST(PlayerWater, AnEntryIntoTheWaterEndsACarriedHurt) {
   Pool s;
   s.water(-10, 10, 0, 20);
   Player* p = s.swimmer({0, 5 * CELL});
-  p->_hurt_active = true;
+  p->set_condition(game::Condition::HURT);
   p->_suspend_hurt_airborne = true;
   s.frames(1);
   EXPECT_TRUE(p->_in_water);
@@ -222,7 +222,7 @@ TEST(PlayerWater, DyingInWaterAndRespawningOnLandLeavesTheWaterInTheFirstStep) {
   p->_die();
   s.frames(30);
   EXPECT_TRUE(p->_in_water);  // the dead course measures nothing
-  p->_dead = false;
+  p->set_condition(game::Condition::ALIVE);
   p->_state = game::AnimState::IDLE;
   // What the respawn resets; the water flags keep their values.
   p->position = {25 * CELL, 10 * CELL};

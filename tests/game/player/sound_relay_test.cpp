@@ -214,7 +214,7 @@ TEST(SoundRelay, ADeathStopsTheDeadPlayersLoopsEverywhereAndNoPeerStopsAnothersL
   };
   // Both players dead, so nothing but the relay under test turns their wind on or off.
   for (Instance* in : t.all)
-    for (PeerId pid : {victim, other}) t.player(*in, pid)->_dead = true;
+    for (PeerId pid : {victim, other}) t.player(*in, pid)->set_condition(game::Condition::DEAD);
   wind_on(other);
   // c1 asks the host to stop c2's player's loops: ignored.
   t.c1.net().call_host(*t.worlds[&t.c1], "srv_relay_stop_player_loopers", int64_t(other));

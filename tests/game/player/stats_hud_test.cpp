@@ -115,7 +115,7 @@ TEST(StatsHud, LowHealthShakesTheHeartsAndHungerTheFood) {
     s.p->health = r.health;
     s.p->hunger = r.hunger;
     s.p->saturation = r.saturation;
-    s.p->_dead = r.dead;
+    s.p->set_condition(r.dead ? game::Condition::DEAD : game::Condition::ALIVE);
     game::refresh_shake_flags_from_values(*s.p);
     EXPECT_EQ(s.v()._hearts_shake_active, r.hearts);
     EXPECT_EQ(s.v()._hunger_shake_mode, r.food);

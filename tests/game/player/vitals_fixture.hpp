@@ -1,9 +1,11 @@
 // A headless world with a HUD layer and one local player, for the statistics, HUD and damage tests.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/render/screen_layer.hpp"
 #include "engine/render/sprite.hpp"
+#include "game/items/hotbar.hpp"
 #include "game/session/player_save.hpp"
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
@@ -28,8 +30,11 @@ struct HudScene : VitalsScene {
   game::Player* p = nullptr;
 
   // `os_name`: the system the death screen is built for (a phone for anything but the three desktops).
-  explicit HudScene(eng::PeerId pid = 1, const char* os_name = nullptr) {
+  // `before_spawn` runs on the context before the player is made (more installers, assets).
+  explicit HudScene(eng::PeerId pid = 1, const char* os_name = nullptr,
+                    const std::function<void(eng::Context&)>& before_spawn = {}) {
     if (os_name) ctx.platform().os_name = os_name;
+    if (before_spawn) before_spawn(ctx);
     game::register_hud_art(ctx.assets().catalog());
     game::attach_vitals_hud(*world, *hud);
     // Far above any ground: the player's own step never lands, so only the rules under test move the numbers.
@@ -45,7 +50,19 @@ inline std::vector<std::string> looks(const std::vector<eng::Sprite*>& row) {
   return out;
 }
 
-// A hotbar or inventory that only holds slots.
+// The game's hotbar (role "hotbar") under `parent`, every slot holding `count` of `id`, slot 0 selected.
+inline game::items::Hotbar* stocked_hotbar(eng::Node& parent, int64_t id = 3, int64_t count = 5) {
+  auto* h = parent.add(std::make_unique<game::items::Hotbar>());
+  for (eng::Record& s : h->slots()) s = eng::Record{{"id", id}, {"count", count}, {"meta", eng::Record::object()}};
+  return h;
+}
+inline bool all_empty(game::items::Hotbar& h) {
+  for (const eng::Record& s : h.slots())
+    if (s.value("id", 0) != 0) return false;
+  return true;
+}
+
+// An inventory that only holds slots.
 struct FakeSlots final : eng::Node, game::SaveSlots {
   FakeSlots(const char* role, int count) : eng::Node(role), count_(count) {
     join_role(role);

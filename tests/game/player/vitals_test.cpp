@@ -107,12 +107,11 @@ TEST(Regeneration, NeedsHungerAboveFiveAndWaitsWhileHurtOrEating) {
     s.p->health = 4;
     s.p->hunger = r.hunger;
     s.p->saturation = 10;
-    s.p->_hurt_active = r.hurt;
-    s.p->_eating_active = r.eating;
+    s.p->set_condition(r.hurt ? game::Condition::HURT : r.eating ? game::Condition::EATING : game::Condition::ALIVE);
     for (int i = 0; i < 20; ++i) game::update_hunger_and_regen(*s.p, 0.5);  // 10 s
     EXPECT_EQ(s.p->health, r.want_health);
     if (r.hurt || r.eating) {
-      s.p->_hurt_active = s.p->_eating_active = false;
+      s.p->set_condition(game::Condition::ALIVE);
       for (int i = 0; i < 8; ++i) game::update_hunger_and_regen(*s.p, 0.5);
       EXPECT_EQ(s.p->health, 5);
     }
@@ -148,11 +147,11 @@ TEST(Starvation, CostsAHalfHeartEveryFourSecondsDownToOneHeart) {
   EXPECT_EQ(s.p->health, 3);
   game::update_hunger_and_regen(*s.p, 0.5);
   EXPECT_EQ(s.p->health, 2);
-  EXPECT_TRUE(s.p->_hurt_active);
-  s.p->_hurt_active = false;
+  EXPECT_TRUE(s.p->is_hurt());
+  s.p->end_hurt();
   for (int i = 0; i < 100; ++i) game::update_hunger_and_regen(*s.p, 0.5);
   EXPECT_EQ(s.p->health, 2);
-  EXPECT_FALSE(s.p->_dead);
+  EXPECT_FALSE(s.p->is_dead());
 }
 
 TEST(Starvation, AbsorptionSoaksItAndThePlayerIsStillHurt) {
@@ -162,16 +161,16 @@ TEST(Starvation, AbsorptionSoaksItAndThePlayerIsStillHurt) {
   s.p->absorption = 2;
   for (int tick = 1; tick <= 2; ++tick) {
     SCOPED_TRACE(tick);
-    s.p->_hurt_active = false;
+    s.p->end_hurt();
     for (int i = 0; i < 8; ++i) game::update_hunger_and_regen(*s.p, 0.5);
     EXPECT_EQ(s.p->absorption, 2 - tick);
     EXPECT_EQ(s.p->health, 8);
-    EXPECT_TRUE(s.p->_hurt_active);
+    EXPECT_TRUE(s.p->is_hurt());
   }
   // While hurt the accumulator waits full; the damage comes in the first step after.
   for (int i = 0; i < 20; ++i) game::update_hunger_and_regen(*s.p, 0.5);
   EXPECT_EQ(s.p->health, 8);
-  s.p->_hurt_active = false;
+  s.p->end_hurt();
   game::update_hunger_and_regen(*s.p, 0.01);
   EXPECT_EQ(s.p->health, 7);
 }
@@ -192,7 +191,7 @@ TEST(Oxygen, BubblesLastTwelveAndAHalfSecondsThenDrowningAndRefill) {
   // Drowning counts from the step the last bubble went in: its first half-heart goes at 13 s.
   game::update_oxygen_logic(*s.p, 0.5);
   EXPECT_EQ(s.p->health, 9);
-  s.p->_hurt_active = false;
+  s.p->end_hurt();
   game::update_oxygen_logic(*s.p, 1.0);
   EXPECT_EQ(s.p->health, 8);
 
