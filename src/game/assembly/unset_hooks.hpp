@@ -36,11 +36,6 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
     UnsetHook{"edits.after_erase_cell", "falling sand"},
     UnsetHook{"hotbar.toggle_spyglass", "the spyglass"},
-    // The stalking enemy.
-    UnsetHook{"terrain.server_try_spawn_evil_dovvin_if_ready", "the stalking enemy"},
-    UnsetHook{"terrain.instance_evil_dovvin", "the stalking enemy"},
-    UnsetHook{"hosting.ensure_evil_mgr_timer", "the stalking enemy"},
-    UnsetHook{"hosting.reconcile_evil_dovvin", "the stalking enemy"},
     // Music and the backdrop.
     UnsetHook{"role parallax_biome: BrightnessTarget", "the parallax backdrop"},
     // Built on both sides but not joined: the world object does not answer as the space fade's profile source

@@ -125,6 +125,10 @@ void wire_creatures(World& w) {
   t.server_try_seed_fish_for_chunk = [&c](world_model::ChunkCoord cc) { c._server_try_seed_fish_for_chunk(cc); };
   t.server_despawn_bugs_in_chunk = [&c](world_model::ChunkCoord cc) { c._server_despawn_bugs_in_chunk(cc); };
   t.free_fish_objects_in_chunk = [&c](world_model::ChunkCoord cc) { c._host_unload_fishes_in_chunk(cc); };
+  t.server_try_spawn_evil_dovvin_if_ready = [&c](world_model::ChunkCoord cc) {
+    c._server_try_spawn_evil_dovvin_if_ready(cc);
+  };
+  t.instance_evil_dovvin = [&c](eng::Vec2 feet_wp) { return c.instance_evil_dovvin(feet_wp); };
   auto& h = w.hosting.hooks;
   // Pickups add the dropped items to this answer.
   h.world_ready_answer = [&w, &c](eng::PeerId pid) {
@@ -144,6 +148,8 @@ void wire_creatures(World& w) {
   h.drop_bug_records = [&c] { c.drop_bug_records_for_load(); };
   h.spawn_bug_at_world = [&c](eng::Vec2 pos, bool is_cave) { c._spawn_bug_at_world(pos, is_cave); };
   h.broadcast_bug_reconcile = [&c] { c.after_bugs_loaded(); };
+  h.ensure_evil_mgr_timer = [&c] { c._ensure_evil_mgr_timer(); };
+  h.reconcile_evil_dovvin = [&c] { c._reconcile_evil_dovvin(); };
 }
 
 void wire_summit(World& w) {

@@ -44,6 +44,9 @@ void Creatures::register_rpcs(eng::RpcPart<Creatures>& t) {
   t.bind("cli_bug_die_and_fade_by_id", unreliable_local, &Creatures::cli_bug_die_and_fade_by_id);
   t.bind("cli_fish_die_and_fade_by_id", reliable_local, &Creatures::cli_fish_die_and_fade_by_id);
   t.bind("srv_report_bug_visible", unreliable, &Creatures::srv_report_bug_visible);
+  const eng::RpcSpec reliable{RpcMode::AnyPeer, false, Transfer::Reliable};
+  t.bind("rpc_spawn_evil_dovvin", reliable, &Creatures::rpc_spawn_evil_dovvin);
+  t.bind_call<>("rpc_despawn_evil_dovvin", reliable, [](Creatures& c) { c.rpc_despawn_evil_dovvin(); });
   t.bind_call<std::vector<int64_t>>("cli_reconcile_bugs", reliable_local,
                                     [](Creatures& c, const std::vector<int64_t>& ids) { c.cli_reconcile_bugs(ids); });
   t.bind_call<std::vector<int64_t>>(

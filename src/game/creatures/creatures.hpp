@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/scene/node_ref.hpp"
 #include "game/creatures/creature_state.hpp"
 #include "game/creatures/creature_world.hpp"
+#include "game/creatures/evil_dovvin.hpp"
 
 namespace eng {
 class Context;
@@ -42,10 +44,23 @@ struct CreatureHooks {
   std::function<bool()> is_night_now;
 };
 
-class Creatures final : public CreatureWorld {
+// The host's record of its stalking enemy (the fields exist on every machine; only the host uses them).
+struct EvilDovvinTracker {
+  eng::NodeRef<EvilDovvin> _evil_dovvin_ref;
+  double _evil_dovvin_respawn_at = 0;  // monotonic seconds; no new enemy before
+};
+
+inline constexpr double EVIL_RESPAWN_COOLDOWN = 1.0;
+inline constexpr double EVIL_MGR_INTERVAL_SEC = 0.5;
+inline constexpr int EVIL_SPOT_SEARCH_CHUNKS = 8;
+inline constexpr int EVIL_HOME_SEARCH_CHUNKS = 63;
+inline constexpr int EVIL_HOME_SEARCH_COLUMNS = 31;
+
+class Creatures final : public CreatureWorld, public EvilWorld {
  public:
   // `rng`: the world's unseeded generator (fish, fades).
   Creatures(eng::Entity2D& world, world_model::Terrain& terrain, hosting::Hosting& hosting, eng::Rng& rng);
+  ~Creatures() override;
 
   CreatureHooks hooks;
   CreatureState& st() { return st_; }
@@ -122,6 +137,27 @@ class Creatures final : public CreatureWorld {
   // Sends the bug reconcile when the recorded ids changed since the last one, or once a second.
   void _maybe_broadcast_bug_reconcile();
 
+  // --- The stalking enemy's manager (evil_dovvin_manager.cpp) ---
+  EvilDovvinTracker evil;
+  void _ensure_evil_mgr_timer();
+  void _reconcile_evil_dovvin();
+  void _server_try_spawn_evil_dovvin_if_ready(ChunkCoord trigger_cc);
+  // Binds the world's `rpc_spawn_evil_dovvin`: only from the host; then the new copy is placed at once.
+  void rpc_spawn_evil_dovvin(eng::Vec2 feet_wp);
+  void rpc_despawn_evil_dovvin();
+  // The enemy object, standing at `feet_wp`, asking this world.
+  std::unique_ptr<eng::Node> instance_evil_dovvin(eng::Vec2 feet_wp);
+  EvilDovvin* evil_dovvin_node();
+  // A chunk counts as loaded for the enemy when some player requires it or some peer holds it.
+  bool _evil_chunk_counts_loaded(ChunkCoord cc);
+
+  // --- EvilWorld ---
+  bool is_evil_at(eng::Vec2 world_pos) override;
+  bool is_chunk_loaded_at(eng::Vec2 world_pos) override;
+  bool any_evil_chunk_loaded() override;
+  std::optional<eng::Vec2> random_surface_spot_in_loaded_evil_near_x(double pref_x) override;
+  void _on_evil_dovvin_despawned() override;
+
   // --- CreatureWorld ---
   const GroundGrid& ground_grid() const override;
   double gravity() const override;
@@ -137,6 +173,7 @@ class Creatures final : public CreatureWorld {
 
  private:
   eng::Context& ctx() const;
+  double server_now() const;  // `_server_now`: the monotonic clock in seconds
   eng::PeerId actor() const;  // the sender, or this machine for a direct call
   // The chunks required now (within one chunk of a player), once per frame.
   const ChunkFlags& needed_chunks();
