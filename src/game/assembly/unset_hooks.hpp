@@ -24,7 +24,7 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"breaking.block_particles", "block particles"},
     UnsetHook{"breaking.spawn_pickup", "pickups"},
     UnsetHook{"hotbar.request_drop", "pickups: dropping an item"},
-        UnsetHook{"edits.after_set_cell", "placing: the pending placement's payment"},
+    UnsetHook{"edits.after_set_cell", "placing: the pending placement's payment"},
     UnsetHook{"mining.dust", "mining dust"},
     // Boxes, pins, the prize wheel and ads.
     UnsetHook{"breaking.break_box", "storage boxes"},

@@ -15,7 +15,7 @@
 namespace eng {
 class Area;
 class AudioPlayer2D;
-class AudioStream;
+struct AudioStream;
 class RayProbe;
 class ScreenNotifier;
 class Tween;

@@ -10,7 +10,7 @@
 namespace eng {
 class Area;
 class AudioPlayer2D;
-class AudioStream;
+struct AudioStream;
 class Context;
 class KinematicBody;
 class Rng;
