@@ -96,6 +96,12 @@ void list(Listing& l, const interaction::MiningHooks& h) {
   l.hook("mining.stop_mining", h.stop_mining);
 }
 
+void list(Listing& l, const creatures::CreatureHooks& h) {
+  static_assert(hook_count<creatures::CreatureHooks> == 2, "name the new creatures hook below");
+  l.hook("creatures.is_night_now", h.is_night_now);
+  l.hook("creatures.spawn_pickup", h.spawn_pickup);
+}
+
 void list(Listing& l, const hosting::HostingHooks& h) {
   static_assert(hook_count<hosting::HostingHooks> == 20, "name the new hosting hook below");
   l.hook("hosting.make_player", h.make_player);
@@ -221,6 +227,7 @@ std::vector<HookState> hook_states(World& w) {
   list(l, w.breaking.hooks);
   list(l, w.mining.hooks);
   list(l, w.hosting.hooks);
+  list(l, w.creatures.hooks);
   list(l, w.console.hooks);
   l.hook("identity.local_peer", w.identity.local_peer);
   auto* hotbar = w.is_inside_tree() ? dynamic_cast<items::Hotbar*>(w.tree().first_in_role("hotbar")) : nullptr;

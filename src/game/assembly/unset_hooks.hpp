@@ -36,6 +36,7 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
     UnsetHook{"edits.after_erase_cell", "falling sand"},
     UnsetHook{"hotbar.toggle_spyglass", "the spyglass"},
+    UnsetHook{"creatures.spawn_pickup", "pickups: a killed bug's string"},
     // Music and the backdrop.
     UnsetHook{"role parallax_biome: BrightnessTarget", "the parallax backdrop"},
     // Built on both sides but not joined: the world object does not answer as the space fade's profile source

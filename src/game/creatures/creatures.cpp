@@ -44,6 +44,12 @@ void Creatures::register_rpcs(eng::RpcPart<Creatures>& t) {
   t.bind("cli_bug_die_and_fade_by_id", unreliable_local, &Creatures::cli_bug_die_and_fade_by_id);
   t.bind("cli_fish_die_and_fade_by_id", reliable_local, &Creatures::cli_fish_die_and_fade_by_id);
   t.bind("srv_report_bug_visible", unreliable, &Creatures::srv_report_bug_visible);
+  t.bind_call<int64_t, int64_t>(
+      "srv_request_click_hit_bug", unreliable,
+      [](Creatures& c, int64_t bid, int64_t item) { c.srv_request_click_hit_bug(bid, item); }, int64_t(0));
+  t.bind_call<int64_t, int64_t>(
+      "srv_request_click_hit_fish", unreliable,
+      [](Creatures& c, int64_t fid, int64_t item) { c.srv_request_click_hit_fish(fid, item); }, int64_t(0));
   const eng::RpcSpec reliable{RpcMode::AnyPeer, false, Transfer::Reliable};
   t.bind("rpc_spawn_evil_dovvin", reliable, &Creatures::rpc_spawn_evil_dovvin);
   t.bind_call<>("rpc_despawn_evil_dovvin", reliable, [](Creatures& c) { c.rpc_despawn_evil_dovvin(); });
@@ -98,8 +104,10 @@ void Creatures::_server_kill_bug_with_fade(int64_t bid) {
   if (!is_host()) return;
   auto rec = st_._server_bugs.find(bid);
   if (rec == st_._server_bugs.end() || rec->second.dead) return;
-  rec->second.dead = true;
   const double fade = rng_.randf_range(KILL_FADE_MIN_SEC, KILL_FADE_MAX_SEC);
+  const Bug* live = st_.bugs.contains(bid) ? st_.bugs.at(bid).get() : nullptr;
+  _maybe_drop_string_from_bug(bid, live ? live->global_position() : rec->second.pos);
+  rec->second.dead = true;
   ctx().net().rpc(w_, "cli_bug_die_and_fade_by_id", bid, fade);
   auto timer = ctx().tree().create_timer(fade + KILL_DESPAWN_AFTER_FADE_SEC, false);
   timer->timeout.connect(

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +31,7 @@ class Terrain;
 
 namespace game {
 struct BugRecord;
+class Player;
 class Sky;
 }
 
@@ -42,6 +44,26 @@ namespace game::creatures {
 struct CreatureHooks {
   // The world's night test (`_is_night_now`): the sky's flag, else the host's day clock. Empty: day.
   std::function<bool()> is_night_now;
+  // `_server_spawn_pickup` of one dropped item (count 1) at a position: a killed bug's string.
+  std::function<void(int item_id, eng::Vec2 pos)> spawn_pickup;
+};
+
+inline constexpr int MELEE_DAMAGE = 1;
+inline constexpr double MELEE_COOLDOWN = 0.45;
+inline constexpr int MELEE_RANGE_CELLS_BUG = 3;
+inline constexpr int MELEE_RANGE_CELLS_FISH = MELEE_RANGE_CELLS_BUG;
+inline constexpr double BUG_STRING_DROP_CHANCE = 0.35;
+inline constexpr int BUG_STRING_DROP_MIN = 1;
+inline constexpr int BUG_STRING_DROP_MAX = 2;
+
+// The damage of a click hit: 1 plus the bonus of the named sword (wooden 1, stone 2, iron 3, vorblite 4).
+int _attack_damage_for(int64_t item_id);
+bool is_sword(int64_t item_id);
+
+// The host's memory of each attacker: the item it last claimed to hold, and its last accepted hit (monotonic s).
+struct AttackerState {
+  std::map<eng::PeerId, int64_t> _equipped_item;
+  std::map<eng::PeerId, double> _last_attack_at;
 };
 
 // The host's record of its stalking enemy (the fields exist on every machine; only the host uses them).
@@ -108,6 +130,14 @@ class Creatures final : public CreatureWorld, public EvilWorld {
   void cli_spawn_fish(int64_t fid, eng::Vec2 world_pos);
   void rpc_despawn_fish(int64_t fid);
 
+  // --- Hits (creature_hits.cpp) ---
+  AttackerState hits;
+  void srv_request_click_hit_bug(int64_t bid, int64_t selected_item_id);
+  void srv_request_click_hit_fish(int64_t fid, int64_t selected_item_id);
+  void _server_click_hit_bug(eng::PeerId attacker_id, int64_t bid);
+  void _server_click_hit_fish(eng::PeerId attacker_id, int64_t fid);
+  void _maybe_drop_string_from_bug(int64_t bid, eng::Vec2 where);
+
   // --- Kills (the host's side of a creature's death) ---
   void _server_kill_bug_with_fade(int64_t bid) override;
   void _server_kill_fish_with_fade(int64_t fid) override;
@@ -173,7 +203,11 @@ class Creatures final : public CreatureWorld, public EvilWorld {
 
  private:
   eng::Context& ctx() const;
-  double server_now() const;  // `_server_now`: the monotonic clock in seconds
+  double server_now() const;
+  // The attacker's living player when it stands within `reach_cells` of the target; else null.
+  Player* attacker_within(eng::PeerId attacker_id, eng::Vec2 target, int reach_cells);
+  void charge_attacker(Player& p, eng::PeerId attacker_id);
+  int64_t equipped(eng::PeerId attacker_id) const;  // `_server_now`: the monotonic clock in seconds
   eng::PeerId actor() const;  // the sender, or this machine for a direct call
   // The chunks required now (within one chunk of a player), once per frame.
   const ChunkFlags& needed_chunks();

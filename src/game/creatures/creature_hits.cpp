@@ -1,0 +1,121 @@
+// The host's decision on every hit on a bug or a fish: reach, hit points, the hit shown on every peer, the
+// attacker's exhaustion and sword wear, and at 0 hit points the kill; a killed bug's string.
+#include <cmath>
+
+#include "engine/core/context.hpp"
+#include "engine/net/net.hpp"
+#include "game/creatures/bug.hpp"
+#include "game/creatures/creatures.hpp"
+#include "game/creatures/fish.hpp"
+#include "game/hosting/world_hosting.hpp"
+#include "game/player/player.hpp"
+#include "game/player/vitals.hpp"
+#include "game/world_model/items.hpp"
+#include "game/world_model/mining_tables.hpp"
+#include "game/world_model/seeds_noise.hpp"
+#include "game/world_model/terrain.hpp"
+
+namespace game::creatures {
+
+int _attack_damage_for(int64_t item_id) {
+  int bonus = 0;
+  switch (item_id) {
+    case world_model::ITEM_WOODEN_SWORD: bonus = 1; break;
+    case world_model::ITEM_STONE_SWORD: bonus = 2; break;
+    case world_model::ITEM_IRON_SWORD: bonus = 3; break;
+    case world_model::ITEM_VORBLITE_SWORD: bonus = 4; break;
+    default: break;
+  }
+  return MELEE_DAMAGE + bonus;
+}
+
+bool is_sword(int64_t item_id) { return _attack_damage_for(item_id) > MELEE_DAMAGE; }
+
+void Creatures::srv_request_click_hit_bug(int64_t bid, int64_t selected_item_id) {
+  if (!is_host() || ctx().net().rpc_sender() == 0) return;
+  const eng::PeerId attacker = ctx().net().rpc_sender();
+  hits._equipped_item[attacker] = selected_item_id;
+  _server_click_hit_bug(attacker, bid);
+}
+
+void Creatures::srv_request_click_hit_fish(int64_t fid, int64_t selected_item_id) {
+  if (!is_host() || ctx().net().rpc_sender() == 0) return;
+  ctx().log().trace("HIT THE FISH");
+  const eng::PeerId attacker = ctx().net().rpc_sender();
+  hits._equipped_item[attacker] = selected_item_id;
+  _server_click_hit_fish(attacker, fid);
+}
+
+Player* Creatures::attacker_within(eng::PeerId attacker_id, eng::Vec2 target, int reach_cells) {
+  auto* p = dynamic_cast<Player*>(hosting_.st().players.get(attacker_id));
+  if (!p || p->is_queued_for_free()) return nullptr;
+  // A dead player's hits are refused: only the living strike.
+  if (p->is_dead()) return nullptr;
+  const world_model::Cell a = world_model::world_to_cell(p->global_position());
+  const world_model::Cell b = world_model::world_to_cell(target);
+  return world_model::_chebyshev(a, b) <= reach_cells ? p : nullptr;
+}
+
+void Creatures::charge_attacker(Player& p, eng::PeerId attacker_id) {
+  eng::Net& net = ctx().net();
+  net.rpc_to(p.owner_peer(), p, "cli_add_exhaustion", EXH_PER_ATTACK);
+  auto it = hits._equipped_item.find(attacker_id);
+  if (it != hits._equipped_item.end() && is_sword(it->second)) net.rpc_to(attacker_id, w_, "cli_damage_selected_tool", 1);
+}
+
+int64_t Creatures::equipped(eng::PeerId attacker_id) const {
+  auto it = hits._equipped_item.find(attacker_id);
+  return it == hits._equipped_item.end() ? world_model::ITEM_NONE : it->second;
+}
+
+void Creatures::_server_click_hit_bug(eng::PeerId attacker_id, int64_t bid) {
+  if (!is_host()) return;
+  auto obj = st_.bugs.find(bid);
+  auto rec = st_._server_bugs.find(bid);
+  if (obj == st_.bugs.end() || !obj->second.get() || obj->second.get()->is_queued_for_free() ||
+      rec == st_._server_bugs.end())
+    return;
+  Bug& bug = *obj->second.get();
+  Player* p = attacker_within(attacker_id, bug.global_position(), MELEE_RANGE_CELLS_BUG);
+  if (!p) return;
+  const int damage = _attack_damage_for(equipped(attacker_id));
+  rec->second.hp = std::max(0, rec->second.hp - damage);
+  ctx().net().rpc(bug, "cli_bug_take_damage", damage);
+  charge_attacker(*p, attacker_id);
+  if (rec->second.hp == 0) _server_kill_bug_with_fade(bid);
+}
+
+void Creatures::_server_click_hit_fish(eng::PeerId attacker_id, int64_t fid) {
+  if (!is_host()) return;
+  auto obj = st_.fishes.find(fid);
+  auto rec = st_._server_fishes.find(fid);
+  if (obj == st_.fishes.end() || !obj->second.get() || obj->second.get()->is_queued_for_free() ||
+      rec == st_._server_fishes.end())
+    return;
+  Fish& fish = *obj->second.get();
+  Player* p = attacker_within(attacker_id, fish.global_position(), MELEE_RANGE_CELLS_FISH);
+  if (!p) return;
+  const double now = server_now();
+  if (auto last = hits._last_attack_at.find(attacker_id);
+      last != hits._last_attack_at.end() && now - last->second < MELEE_COOLDOWN)
+    return;
+  hits._last_attack_at[attacker_id] = now;
+  const int damage = _attack_damage_for(equipped(attacker_id));
+  rec->second.hp = std::max(0, rec->second.hp - damage);
+  ctx().net().rpc(fish, "cli_fish_take_damage", damage);
+  charge_attacker(*p, attacker_id);
+  if (rec->second.hp == 0) _server_kill_fish_with_fade(fid);
+}
+
+void Creatures::_maybe_drop_string_from_bug(int64_t bid, eng::Vec2 where) {
+  if (!is_host()) return;
+  eng::Rng drop = world_model::rng_from_text(world_model::seed_text::bug_drop(bid, terrain_.state().world_seed));
+  if (drop.randf() > BUG_STRING_DROP_CHANCE) return;
+  const int64_t count = drop.randi_range(BUG_STRING_DROP_MIN, BUG_STRING_DROP_MAX);
+  for (int64_t i = 0; i < count; ++i) {
+    const eng::Vec2 at = where + eng::Vec2{rng_.randf_range(-10, 10), -6};
+    if (hooks.spawn_pickup) hooks.spawn_pickup(world_model::ITEM_STRING, at);
+  }
+}
+
+}  // namespace game::creatures
