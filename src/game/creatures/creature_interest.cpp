@@ -134,13 +134,7 @@ void Creatures::_vacuum_dead_chunks_and_bugs() {
 
 void Creatures::srv_client_chunk_loaded(eng::PeerId pid, ChunkCoord cc) {
   if (!is_host()) return;
-  // A peer holds the few chunks around its own player: one that reports more than that keeps no more chunks'
-  // creatures alive (a made-up report would otherwise keep them for good).
-  auto& held = hosting_.st()._peer_loaded_chunks[pid];
-  if (held.size() > MAX_HELD_CHUNKS_PER_PEER || cc.y != 0) {
-    held.erase(cc);
-    return;
-  }
+  // Hosting has noted (and bounded) the peer's holdings.
   eng::Net& net = ctx().net();
   for (int64_t id : _bugs_in_chunk_by_live_pos(cc)) {
     auto rec = st_._server_bugs.find(id);

@@ -48,8 +48,6 @@ inline constexpr double KILL_FADE_MIN_SEC = 1.1, KILL_FADE_MAX_SEC = 1.6;
 inline constexpr double KILL_DESPAWN_AFTER_FADE_SEC = 0.05;
 // Creatures' replicated state goes out at this rate, only when it changed.
 inline constexpr double CREATURE_REPLICATION_INTERVAL = 1.0 / 15;
-// The most chunks one peer's reports keep alive (it generates three around its player, more while it moves).
-inline constexpr size_t MAX_HELD_CHUNKS_PER_PEER = 8;
 // Creatures are drawn at this absolute z.
 inline constexpr int CREATURES_Z = 2;
 

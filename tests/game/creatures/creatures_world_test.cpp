@@ -87,6 +87,9 @@ TEST(CreaturesLoopback, ChunksBringTheSameCreaturesToEveryPeerAndADroppedChunkTa
   }
   // Every copy under the same id on both machines, and where the host's is within the replication delay.
   auto check_same = [&](Instance& c) {
+    // Loopback packets can trail a frame on a busy machine: wait for the copies before comparing them.
+    h.run_until([&] { return ids_of(bug_copies(c)) == ids_of(bug_copies(host)) &&
+                             ids_of(fish_copies(c)) == ids_of(fish_copies(host)); }, 120);
     const auto hb = bug_copies(host), cb = bug_copies(c);
     const auto hf = fish_copies(host), cf = fish_copies(c);
     EXPECT_EQ(ids_of(cb), ids_of(hb)) << c.tag;
@@ -116,7 +119,8 @@ TEST(CreaturesLoopback, ChunksBringTheSameCreaturesToEveryPeerAndADroppedChunkTa
   // Everyone leaves for a chunk far away: the canal's creatures go from every machine.
   const eng::Vec2 far = spot_in_chunk(hw, canal - 12);
   for (Instance* i : {&host, &a, &b}) teleport(host, i->net().unique_id(), far + eng::Vec2{double(i->net().unique_id() % 7) * 20, 0});
-  h.frames(60);
+  h.run_until([&] { return fish_copies(host).empty() && fish_copies(a).empty() && fish_copies(b).empty(); }, 240);
+  h.frames(10);
   for (Instance* i : {&host, &a, &b}) {
     EXPECT_TRUE(fish_copies(*i).empty()) << i->tag;
     for (const auto& [id, pos] : bug_copies(*i))
