@@ -90,6 +90,35 @@ TEST(CreatureHits, HitsFromBeyondReachOrFromADeadPlayerAreRefused) {
   EXPECT_EQ(recs.at(near).hp, 2) << "the dead strike nothing";
 }
 
+TEST(CreatureHits, FishHitsWaitForTheAttackersCooldownWhileBugHitsDoNot) {
+  Fixture f;
+  ASSERT_TRUE(f.ready()) << log_of(f.host);
+  game::World& w = *world(f.host);
+  const int64_t fid = w.creatures._spawn_fish_at_world(f.pa->global_position() + eng::Vec2{74, -20});
+  ASSERT_GT(fid, 0);
+  auto& fish = w.creatures.st()._server_fishes;
+  fish.at(fid).hp = 10;
+  f.h.frames(5);
+  auto hit_fish = [&] { f.a.net().call_host(*world(f.a), "srv_request_click_hit_fish", fid, int64_t(0)); };
+  hit_fish();
+  f.h.frames(18);  // 0.3 s
+  hit_fish();
+  f.h.frames(2);
+  EXPECT_EQ(fish.at(fid).hp, 9) << "the second hit within 0.45 s is refused";
+  f.h.frames(12);
+  hit_fish();
+  f.h.frames(2);
+  EXPECT_EQ(fish.at(fid).hp, 8) << "accepted once the cool-down has passed";
+  // Bug hits 0.1 s apart are each applied.
+  const int64_t bid = f.bug_at(1, 10);
+  auto& bugs = w.creatures.st()._server_bugs;
+  for (int n = 1; n <= 4; ++n) {
+    hit_bug(f.a, bid, world_model::ITEM_NONE);
+    f.h.frames(6);
+    EXPECT_EQ(bugs.at(bid).hp, 10 - n);
+  }
+}
+
 TEST(CreatureHits, AKilledBugDropsStringByItsIdAndTheSeedAtAboutAThirdOfKills) {
   Harness h(opts());
   Instance& host = host_world(h);
