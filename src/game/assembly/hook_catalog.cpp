@@ -4,16 +4,22 @@
 
 #include <functional>
 
+#include "engine/core/context.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "game/assembly/world.hpp"
 #include "game/interaction/selected_item.hpp"
+#include "game/items/crafting_menu.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/items/inventory_menu.hpp"
+#include "game/items/oven_menu.hpp"
+#include "game/items/tool_durability.hpp"
 #include "game/player/death_screen.hpp"
 #include "game/player/player.hpp"
 #include "game/player/space_fade.hpp"
 #include "game/player/vitals.hpp"
 #include "game/session/player_save.hpp"
 #include "game/sky/day_night_clock.hpp"
+#include "game/sky/biome_backdrop.hpp"
 #include "game/sky/sky.hpp"
 
 namespace game {
@@ -78,12 +84,13 @@ void list(Listing& l, const interaction::TileEditHooks& h) {
 }
 
 void list(Listing& l, const interaction::BreakHooks& h) {
-  static_assert(hook_count<interaction::BreakHooks> == 6, "name the new break hook below");
+  static_assert(hook_count<interaction::BreakHooks> == 7, "name the new break hook below");
   l.hook("breaking.block_particles", h.block_particles);
   l.hook("breaking.dig_sound", h.dig_sound);
   l.hook("breaking.spawn_pickup", h.spawn_pickup);
   l.hook("breaking.break_box", h.break_box);
   l.hook("breaking.wear_selected_tool", h.wear_selected_tool);
+  l.hook("breaking.wear_lighter", h.wear_lighter);
   l.hook("breaking.live_player", h.live_player);
 }
 
@@ -96,6 +103,38 @@ void list(Listing& l, const interaction::MiningHooks& h) {
   l.hook("mining.stop_mining", h.stop_mining);
 }
 
+void list(Listing& l, const interaction::PickupHooks& h) {
+  static_assert(hook_count<interaction::PickupHooks> == 7, "name the new pickup hook below");
+  l.hook("pickups.live_player", h.live_player);
+  l.hook("pickups.local_player", h.local_player);
+  l.hook("pickups.space_for", h.space_for);
+  l.hook("pickups.add_with_meta", h.add_with_meta);
+  l.hook("pickups.stack_cap", h.stack_cap);
+  l.hook("pickups.play_pickup", h.play_pickup);
+  l.hook("pickups.relay_pickup_sound", h.relay_pickup_sound);
+}
+
+void list(Listing& l, const interaction::PlacingHooks& h) {
+  static_assert(hook_count<interaction::PlacingHooks> == 4, "name the new placing hook below");
+  l.hook("placing.local_player", h.local_player);
+  l.hook("placing.selected_slot", h.selected_slot);
+  l.hook("placing.pay_one", h.pay_one);
+  l.hook("placing.place_vorblite_box", h.place_vorblite_box);
+}
+
+void list(Listing& l, const interaction::WorldLoopHooks& h) {
+  static_assert(hook_count<interaction::WorldLoopHooks> == 9, "name the new loop hook below");
+  l.hook("loop.bind_target", h.bind_target);
+  l.hook("loop.local_player", h.local_player);
+  l.hook("loop.modal_open", h.modal_open);
+  l.hook("loop.update_bug_indices_and_positions", h.update_bug_indices_and_positions);
+  l.hook("loop.vacuum_dead_chunks_and_bugs", h.vacuum_dead_chunks_and_bugs);
+  l.hook("loop.tick_dynamite", h.tick_dynamite);
+  l.hook("loop.tick_bug_safety", h.tick_bug_safety);
+  l.hook("loop.night_start", h.night_start);
+  l.hook("loop.attack_step", h.attack_step);
+}
+
 void list(Listing& l, const creatures::CreatureHooks& h) {
   static_assert(hook_count<creatures::CreatureHooks> == 2, "name the new creatures hook below");
   l.hook("creatures.is_night_now", h.is_night_now);
@@ -103,12 +142,14 @@ void list(Listing& l, const creatures::CreatureHooks& h) {
 }
 
 void list(Listing& l, const hosting::HostingHooks& h) {
-  static_assert(hook_count<hosting::HostingHooks> == 20, "name the new hosting hook below");
+  static_assert(hook_count<hosting::HostingHooks> == 22, "name the new hosting hook below");
   l.hook("hosting.make_player", h.make_player);
   l.hook("hosting.snap_teleport", h.snap_teleport);
   l.hook("hosting.respawn_at", h.respawn_at);
   l.hook("hosting.apply_stats", h.apply_stats);
   l.hook("hosting.world_ready_answer", h.world_ready_answer);
+  l.hook("hosting.pickup_records", h.pickup_records);
+  l.hook("hosting.restore_pickups", h.restore_pickups);
   l.hook("hosting.join_resets", h.join_resets);
   l.hook("hosting.send_summit_apex", h.send_summit_apex);
   l.hook("hosting.restore_summit_apex", h.restore_summit_apex);
@@ -138,6 +179,12 @@ void list(Listing& l, const items::HotbarHooks& h) {
   l.hook("hotbar.toggle_spyglass", h.toggle_spyglass);
   l.hook("hotbar.toggle_inventory", h.toggle_inventory);
   l.hook("hotbar.request_drop", h.request_drop);
+}
+
+void list(Listing& l, const std::string& panel, const items::BoxPanelHooks& h) {
+  static_assert(hook_count<items::BoxPanelHooks> == 2, "name the new box-panel hook below");
+  l.hook(panel + ".box_panel.shown", h.shown);
+  l.hook(panel + ".box_panel.commit_and_close", h.commit_and_close);
 }
 
 void list(Listing& l, const RewardedAdHooks& h) {
@@ -215,6 +262,7 @@ void list_roles(Listing& l, const eng::SceneTree& t) {
   for (const char* role : {"inventory", "oven", "wheel_menu", "crafting"})
     l.interface(std::string("role ") + role + ": PanelToggle", in_role<PanelToggle>(t, role));
   l.interface("role parallax_biome: BrightnessTarget", in_role<BrightnessTarget>(t, "parallax_biome"));
+  l.interface("role parallax_biome: BiomeBackdrop", in_role<BiomeBackdrop>(t, "parallax_biome"));
 }
 
 }  // namespace
@@ -226,6 +274,9 @@ std::vector<HookState> hook_states(World& w) {
   list(l, w.edits.hooks);
   list(l, w.breaking.hooks);
   list(l, w.mining.hooks);
+  list(l, w.pickups.hooks);
+  list(l, w.placing.hooks);
+  list(l, w.loop.hooks);
   list(l, w.hosting.hooks);
   list(l, w.creatures.hooks);
   list(l, w.console.hooks);
@@ -233,6 +284,13 @@ std::vector<HookState> hook_states(World& w) {
   auto* hotbar = w.is_inside_tree() ? dynamic_cast<items::Hotbar*>(w.tree().first_in_role("hotbar")) : nullptr;
   l.interface("screen: hotbar", hotbar != nullptr);
   if (hotbar) list(l, hotbar->hooks);
+  if (w.is_inside_tree()) {
+    eng::SceneTree& t = w.tree();
+    l.hook("tool_durability.play_tool_break", w.ctx().singleton<items::ToolDurability>().play_tool_break);
+    if (auto* inv = t.first_in_role_as<items::InventoryMenu>("inventory")) list(l, "inventory", inv->box_panel);
+    if (auto* craft = t.first_in_role_as<items::CraftingMenu>("crafting")) list(l, "crafting", craft->box_panel);
+    if (auto* oven = t.first_in_role_as<items::OvenMenu>("oven")) list(l, "oven", oven->box_panel);
+  }
   DeathScreen* death = death_screen_of(w);
   l.interface("screen: death screen", death != nullptr);
   if (death) list(l, death->ads);

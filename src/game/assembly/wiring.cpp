@@ -8,13 +8,18 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/assembly/world.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/items/item_slot.hpp"
+#include "game/items/inventory_menu.hpp"
+#include "game/items/tool_durability.hpp"
 #include "game/player/damage.hpp"
 #include "game/player/eating.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/player_water.hpp"
 #include "game/player/stats_hud.hpp"
+#include "game/player/sound_relay.hpp"
 #include "game/player/vitals.hpp"
+#include "game/player/vitals_world.hpp"
 #include "game/sky/chunk_clouds.hpp"
 #include "game/sky/world_night.hpp"
 
@@ -64,6 +69,9 @@ void wire_interaction(World& w) {
     eng::Entity2D* p = w.hosting.st().players.get(pid);
     return p && !p->is_queued_for_free() ? p : nullptr;
   };
+  // The host's wear orders act on this machine's own hotbar.
+  w.breaking.hooks.wear_selected_tool = [&w](int n) { items::cli_damage_selected_tool(w.ctx(), n); };
+  w.breaking.hooks.wear_lighter = [&w] { items::cli_consume_lighter_durability(w.ctx()); };
   w.breaking.hooks.dig_sound = [&w](world_model::TileMaterial m, eng::Vec2 center) {
     w._broadcast_dig_sound(m, center);
   };
@@ -78,6 +86,75 @@ void wire_interaction(World& w) {
   };
   w.mining.hooks.stop_mining = [local] {
     if (Player* p = local()) stop_mining_sound(*p);
+  };
+  // Debris where a block broke, on every peer; the dust of mining on this machine only.
+  w.breaking.hooks.block_particles = [&w](eng::Vec2 c, world_model::AtlasCoords ac) {
+    w.effects.broadcast_block_particles(c, ac);
+  };
+  w.mining.hooks.dust = [&w](eng::Vec2 c) {
+    if (!w.ground) return;
+    w.effects._spawn_block_particles(c, w.ground->cell_atlas(w.ground->world_to_cell(c)), interaction::DUST_SCALE_MAX,
+                                     interaction::DUST_SCALE_MIN, interaction::DUST_AMOUNT);
+  };
+}
+
+void wire_placing(World& w) {
+  w.placing.hooks.local_player = w.mining.hooks.local_player;
+  // The tile change pays the pending placement of its cell.
+  w.edits.hooks.after_set_cell = [&w](world_model::Cell c) { w.placing.on_tile_changed(c); };
+}
+
+void wire_loop(World& w) {
+  auto& h = w.loop.hooks;
+  h.bind_target = [&w]() -> eng::Entity2D* {
+    eng::Entity2D* t = w.hosting.st()._target.get();
+    if (!t || t->is_queued_for_free()) {
+      w.hosting._try_bind_target();
+      t = w.hosting.st()._target.get();
+    }
+    return t && !t->is_queued_for_free() ? t : nullptr;
+  };
+  h.local_player = w.mining.hooks.local_player;
+  h.modal_open = w.mining.hooks.modal_open;
+}
+
+void wire_pickups(World& w) {
+  auto& p = w.pickups.hooks;
+  p.live_player = w.breaking.hooks.live_player;
+  p.local_player = [&w]() -> eng::Entity2D* {
+    eng::Entity2D* lp = w.hosting.st().local_player.get();
+    return lp && !lp->is_queued_for_free() ? lp : nullptr;
+  };
+  p.stack_cap = [](int item) { return items::stack_cap_for(item); };
+  p.play_pickup = [&w] {
+    Player* own = player_by_peer(w, w.ctx().net().unique_id());
+    if (!own) own = local_player(w.ctx());
+    eng::AudioPlayer2D* pop = own ? sound_player(*own, "pop") : nullptr;
+    if (!pop || !pop->stream) return;
+    pop->pitch = w.rng.randf_range(PICKUP_PITCH_MIN, PICKUP_PITCH_MAX);
+    pop->stop();
+    pop->play();
+  };
+  p.relay_pickup_sound = [&w](eng::PeerId taker, eng::Vec2 pos) {
+    _server_broadcast_player_sfx(w, taker, SFX_KIND_PICKUP, pickup_sound_path(player_by_peer(w, taker)), pos,
+                                 interaction::PICKUP_RELAY_DB);
+  };
+  w.pickups.collected_cake_columns = &w.hosting.st().records.collected_cake_columns;
+  w.pickups.collected_cake_cells = &w.hosting.st().records.collected_cake_cells;
+  w.breaking.hooks.spawn_pickup = [&w](int item, eng::Vec2 pos, world_model::AtlasCoords ac, int alt,
+                                       const eng::Record& meta) {
+    w.pickups._server_spawn_pickup(item, pos, ac, alt, eng::Record{{"meta", meta}});
+  };
+  auto& h = w.hosting.hooks;
+  h.world_ready_answer = [&w](eng::PeerId peer) { w.pickups.send_all_to(peer); };
+  h.pickup_records = [&w] { return w.pickups.records(); };
+  h.restore_pickups = [&w](const std::vector<PickupRecord>& saved) {
+    w.pickups.clear_records();
+    for (const PickupRecord& r : saved) {
+      eng::Record options{{"bypass_cake_ban", true}, {"reason", "load"}};
+      options["meta"] = r.meta.is_object() ? r.meta : eng::Record::object();
+      w.pickups._server_spawn_pickup(int(r.item_id), r.pos, r.ac, r.alt, options);
+    }
   };
 }
 
@@ -119,6 +196,8 @@ void wire_streaming(World& w) {
 void wire_creatures(World& w) {
   creatures::Creatures& c = w.creatures;
   c.hooks.is_night_now = [&w] { return w.terrain.hooks.is_night_now && w.terrain.hooks.is_night_now(); };
+  // A killed bug's string: one dropped item, drawn as its icon, with the default options.
+  c.hooks.spawn_pickup = [&w](int item, eng::Vec2 pos) { w.pickups._server_spawn_pickup(item, pos, {-1, -1}, 0); };
   auto& t = w.terrain.hooks;
   t.ensure_bugs_for_chunk = [&c](world_model::ChunkCoord cc) { c._ensure_bugs_for_chunk(cc); };
   t.ensure_surface_bugs_for_chunk = [&c](world_model::ChunkCoord cc) { c._ensure_surface_bugs_for_chunk(cc); };
@@ -130,8 +209,9 @@ void wire_creatures(World& w) {
   };
   t.instance_evil_dovvin = [&c](eng::Vec2 feet_wp) { return c.instance_evil_dovvin(feet_wp); };
   auto& h = w.hosting.hooks;
-  // Pickups add the dropped items to this answer.
-  h.world_ready_answer = [&w, &c](eng::PeerId pid) {
+  // The world-ready answer: the dropped items (as pickups answer), then every bug.
+  h.world_ready_answer = [&w, &c, items = h.world_ready_answer](eng::PeerId pid) {
+    if (items) items(pid);
     for (const auto& [id, rec] : c.st()._server_bugs)
       w.ctx().net().rpc_to(pid, w, "rpc_spawn_bug", id, rec.pos, rec.is_cave);
   };
@@ -150,6 +230,13 @@ void wire_creatures(World& w) {
   h.broadcast_bug_reconcile = [&c] { c.after_bugs_loaded(); };
   h.ensure_evil_mgr_timer = [&c] { c._ensure_evil_mgr_timer(); };
   h.reconcile_evil_dovvin = [&c] { c._reconcile_evil_dovvin(); };
+  // The per-frame loop's host bookkeeping: the join resets' next batches with the index pass first, the
+  // vacuum after streaming, the safety tick and the night start at the end.
+  auto& l = w.loop.hooks;
+  l.update_bug_indices_and_positions = [&c] { c.host_frame_start(); };
+  l.vacuum_dead_chunks_and_bugs = [&c] { c._vacuum_dead_chunks_and_bugs(); };
+  l.tick_bug_safety = [&c] { c._tick_bug_safety(); };
+  l.night_start = [&c] { c._night_start_step(); };
 }
 
 void wire_summit(World& w) {
@@ -167,6 +254,9 @@ void wire_world(World& w) {
   wire_hosting(w);
   wire_console(w);
   wire_interaction(w);
+  wire_pickups(w);
+  wire_placing(w);
+  wire_loop(w);
   wire_identity(w);
 }
 
@@ -174,9 +264,11 @@ void wire_running_world(World& w) {
   wire_streaming(w);
   wire_creatures(w);
   wire_summit(w);
+  eng::Context* c = &w.ctx();
+  // The running world's machine hears its own tools break.
+  c->singleton<items::ToolDurability>().play_tool_break = [c] { _play_tool_break_local(*c); };
   // The ground draws what the screen shows, never every block it holds: a player far away must not make
   // every frame walk the space between.
-  eng::Context* c = &w.ctx();
   w.ground->view_provider = [c]() -> std::optional<eng::Rect2> { return c->viewport().view_rect(); };
   w.hosting.local_player_ready.connect([&w](eng::Entity2D* p) { w.hosting.st()._target = p->ref_as<eng::Entity2D>(); },
                                        w.lifetime());
@@ -261,11 +353,48 @@ void wire_player_sounds(Player& p) {
   v.burst_sound = [](Player& pl) { play_burst_sound(pl); };
 }
 
-void wire_world_screen(World& w, items::Hotbar& hotbar) {
+void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& inventory) {
+  hotbar.hooks.toggle_inventory = [inv = inventory.ref_as<items::InventoryMenu>()] {
+    if (items::InventoryMenu* live = inv.get()) live->toggle_visible();
+  };
   // A change of the selected slot clears this machine's mining progress.
   hotbar.hooks.reset_local_mine_progress = [ref = w.ref_as<World>()] {
     if (World* live = ref.get()) live->mining.cli_reset_local_mine_progress();
   };
+  // Placing reads the selected slot and pays from the hotbar.
+  w.placing.hooks.selected_slot = [&hotbar]() -> std::optional<eng::Record> {
+    const int i = hotbar.selected;
+    if (i < 0 || i >= int(hotbar.slots().size()) || !hotbar.slots()[size_t(i)].is_object())
+      return eng::Record::object();
+    return hotbar.slots()[size_t(i)];
+  };
+  w.placing.hooks.pay_one = [&hotbar](int item) {
+    if (hotbar.consume_selected_exact_id(item, 1).count > 0) return true;
+    return hotbar.consume_item_id(item, 1) > 0;
+  };
+  hotbar.hooks.request_drop = [&w](int64_t id, int count, eng::Vec2 pos, const eng::Record& meta) {
+    w.pickups.request_drop(int(id), count, pos, meta);
+  };
+  // A grant goes into the hotbar first, then the inventory: the one place where pickups meet the inventory.
+  auto& p = w.pickups.hooks;
+  p.space_for = [&hotbar, inv = inventory.ref_as<items::InventoryMenu>()](int item, int amount) {
+    int room = 0;
+    if (items::InventoryMenu* live = inv.get()) room += live->space_for(item, amount);
+    if (room < amount) room += hotbar.space_for(item, amount - room);
+    return room;
+  };
+  p.add_with_meta = [&hotbar, inv = inventory.ref_as<items::InventoryMenu>()](int item, int amount,
+                                                                              const eng::Record& meta) {
+    int rest = hotbar.add_with_meta(item, amount, meta);
+    if (items::InventoryMenu* live = inv.get(); live && rest > 0) rest = live->add_with_meta(item, rest, meta);
+    return rest;
+  };
+  // The local player's start gives the status rows their pictures: only then can the hotbar measure them.
+  w.hosting.local_player_ready.connect(
+      [bar = hotbar.ref_as<items::Hotbar>()](eng::Entity2D*) {
+        if (items::Hotbar* live = bar.get()) live->request_status_layout();
+      },
+      hotbar.lifetime());
 }
 
 }  // namespace game

@@ -13,7 +13,10 @@
 #include "game/player/vitals_world.hpp"
 #include "game/sky/cloud_field.hpp"
 #include "game/sky/sky.hpp"
+#include "game/items/crafting_menu.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/items/inventory_menu.hpp"
+#include "game/items/oven_menu.hpp"
 #include "game/player/touch_controls.hpp"
 #include "game/world_model/world_assets.hpp"
 
@@ -26,13 +29,11 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   register_sky_art(ctx.assets().catalog());
   world_model::register_world_art(ctx.assets().catalog());
   world_model::register_world_sounds(ctx.assets().catalog());
-  auto* hud = screen->make_child<eng::ScreenLayer>("HUD", HUD_LAYER, false);
+  auto* hud = screen->make_child<WorldHud>();
   hud->make_child<PlayerNumberLabel>();
-  auto* saving = hud->make_child<SavingIndicator>();
-  const eng::Vec2 view = ctx.viewport().size().to_vec2();
-  saving->position = {view.x - 56, view.y - 56};
+  hud->make_child<SavingIndicator>();
   auto* leave = hud->make_child<eng::Button>("LeaveButton", "Leave");
-  leave->set_rect({{view.x - 136, HUD_MARGIN}, {120, 40}});
+  hud->layout(ctx.viewport().size().to_vec2());
   eng::Context* c = &ctx;
   leave->pressed.connect([c] { c->tree().defer([c] { leave_to_lobby(*c); }); }, leave->lifetime());
   // The sky starts before the world, whose start-up hands the day clock to it.
@@ -43,10 +44,14 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto* drifting = screen->make_child<CloudField>();
   drifting->z_index = world_model::CLOUDS_Z_INDEX;
   drifting->z_relative = false;
+  // The panels lie under the hotbar, which stays in sight and takes its own presses while one is shown.
+  auto* inventory = hud->make_child<items::InventoryMenu>();
+  hud->make_child<items::CraftingMenu>();
+  hud->make_child<items::OvenMenu>();
   auto* hotbar = hud->make_child<items::Hotbar>();
   auto* world = screen->make_child<World>();
   world->run_start_up = true;
-  wire_world_screen(*world, *hotbar);
+  wire_world_screen(*world, *hotbar, *inventory);
   attach_vitals_hud(*world, *hud);
   build_touch_controls(*hud);
   return screen;

@@ -93,7 +93,7 @@ class Creatures final : public CreatureWorld, public EvilWorld {
   // --- The per-frame loop's share (host) ---
   // First in every host frame: the join resets' next batches, then the index pass.
   void host_frame_start();
-  // At the end of a host frame that reaches it: the safety tick and the night start.
+  // At the end of a host frame that reaches it: the safety tick and the night start (as the loop runs them).
   void host_frame_end();
 
   // --- Bug population (bug_population.cpp) ---

@@ -411,7 +411,7 @@ void Hosting::_start_autosave(const std::string&) {
   t->timeout.connect(
       [this] {
         if (!is_host()) return;
-        save_world();
+        save_world(false);  // the chunk files are written off the frame
         show_saving_feedback();
       },
       w_.lifetime());
@@ -420,6 +420,7 @@ void Hosting::_start_autosave(const std::string&) {
 WorldRecords Hosting::records_for_save() const {
   WorldRecords r = st().records;
   if (hooks.bug_records) r.bugs = hooks.bug_records();
+  if (hooks.pickup_records) r.server_pickups = hooks.pickup_records();
   const auto& t = terrain_.state();
   r.world_seed = t.world_seed;
   r.appearance_seed = t.appearance_seed;
@@ -446,12 +447,17 @@ void Hosting::take_loaded_records(const WorldRecords& r) {
   st().records = r;
   st().records.cell_overrides.clear();
   st().records.removed_cells.clear();
+  // The cake rules read the collected tables just taken over.
+  if (hooks.restore_pickups) {
+    st().records.server_pickups.clear();
+    hooks.restore_pickups(r.server_pickups);
+  }
 }
 
-void Hosting::save_world() {
+void Hosting::save_world(bool wait) {
   const std::string& name = ctx().singleton<GameSession>().current_world_name;
   WorldFilesLink link(w_, terrain_, hooks);
-  WorldSave::save_world(ctx(), name, records_for_save(), link);
+  WorldSave::save_world(ctx(), name, records_for_save(), link, wait);
 }
 
 void Hosting::save_for_leaving() {

@@ -66,6 +66,9 @@ struct HostingHooks {
   std::function<void(eng::Entity2D&, const eng::Record& stats)> apply_stats;
   // `srv_world_ready`: every dropped item and every bug to that peer.
   std::function<void(eng::PeerId)> world_ready_answer;
+  // The dropped items the world files hold, and the loaded ones recorded again (under fresh ids).
+  std::function<std::vector<PickupRecord>()> pickup_records;
+  std::function<void(const std::vector<PickupRecord>&)> restore_pickups;
   // Join burst steps 7 and 8: the bug and fish resets.
   std::function<void()> join_resets;
   // Join burst step 9: the summit's apex to that peer when known.
@@ -131,7 +134,8 @@ class Hosting {
   double mono_now() const;
 
   // Saves: the world's files, the player file and the phase, as the role asks.
-  void save_world();
+  // `wait` false: returns before the chunk files are on disk (the autosave).
+  void save_world(bool wait = true);
   void save_for_leaving();       // leaving step 1
   void on_window_close();        // saves on the host only
   void _go_lobby_on_server_gone();

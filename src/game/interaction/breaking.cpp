@@ -65,6 +65,7 @@ void Breaking::register_rpcs(eng::RpcPart<Breaking>& t) {
   t.bind_call<eng::Vec2i, int>("srv_request_break", one_u,
                                [](Breaking& b, eng::Vec2i c, int item) { b.srv_request_break(c, item); });
   t.bind_call<int>("cli_damage_selected_tool", local_u, [](Breaking& b, int n) { b.cli_damage_selected_tool(n); });
+  t.bind_call<>("cli_consume_lighter_durability", local_u, [](Breaking& b) { b.cli_consume_lighter_durability(); });
 }
 
 eng::Vec2 Breaking::_cell_world_center(Cell c) const {
@@ -95,7 +96,13 @@ bool Breaking::_server_break_cell(Cell c, eng::PeerId actor, int item, bool supp
   const AtlasCoords ac = terrain_.ground()->cell_atlas(c);
   const int alt = terrain_.ground()->cell_alt(c);
   const std::optional<BreakDrop> drop = decide_break_drop(ac, alt, item, suppress_drop, rng_);
-  if (drop && drop->box && hooks.break_box) hooks.break_box(c);
+  // The box drops itself with its contents (an empty box when the host holds no record of it).
+  std::optional<eng::Record> box_meta;
+  if (drop && drop->box) {
+    box_meta = eng::Record::object();
+    if (std::optional<eng::Record> rec = hooks.break_box ? hooks.break_box(c) : std::nullopt; rec && rec->is_object())
+      (*box_meta)["box"] = *rec;
+  }
   const eng::Vec2 center = _cell_world_center(c);
   if (hooks.block_particles) hooks.block_particles(center, ac);
   if (std::find(LEAVES_CAVE_WALL.begin(), LEAVES_CAVE_WALL.end(), ac) != LEAVES_CAVE_WALL.end())
@@ -103,11 +110,12 @@ bool Breaking::_server_break_cell(Cell c, eng::PeerId actor, int item, bool supp
   else
     edits_.broadcast_erase_cell(c);
   if (hooks.dig_sound) hooks.dig_sound(material_for_ac(ac), center);
-  if (drop && !drop->box && drop->units > 0 && hooks.spawn_pickup) {
+  if (drop && drop->units > 0 && hooks.spawn_pickup) {
     const eng::Vec2 base = center + eng::Vec2{rng_.randf_range(-6, 6), -10};
+    const eng::Record meta = box_meta ? *box_meta : eng::Record::object();
     for (int i = 0; i < drop->units; ++i)
       hooks.spawn_pickup(drop->item, base + eng::Vec2{rng_.randf_range(-10, 10), -6}, drop->shown_ac,
-                         drop->shown_alt);
+                         drop->shown_alt, meta);
   }
   if (_is_mining_tool(item)) {
     if (actor == eng::SERVER_PEER)
@@ -132,6 +140,10 @@ void Breaking::srv_request_break(Cell c, int item) {
 
 void Breaking::cli_damage_selected_tool(int amount) {
   if (hooks.wear_selected_tool) hooks.wear_selected_tool(amount);
+}
+
+void Breaking::cli_consume_lighter_durability() {
+  if (hooks.wear_lighter) hooks.wear_lighter();
 }
 
 }  // namespace game::interaction

@@ -112,6 +112,7 @@ void give_template_streams(Player& p) {
   give("save", SAVE_SOUND_PATH);
   give("pop", PICKUP_FALLBACK_SOUND);
   give("burst", BURST_SOUND_PATH);
+  give("break", TOOL_BREAK_SOUND_PATH);
   if (eng::AudioPlayer2D* f = sound_player(p, "falling")) f->loop = true;  // started once, stopped explicitly
   if (auto* amb = dynamic_cast<eng::AudioPlayer*>(p.find("underwater")); amb && !amb->stream) {
     amb->stream = p._audio(UNDERWATER_SOUND_PATH);
@@ -173,6 +174,7 @@ void register_player_sound_assets(eng::ProceduralCatalog& catalog) {
   add(SAVE_SOUND_PATH, "save");
   add(FALLING_SOUND_PATH, "wind");
   add(BURST_SOUND_PATH, "pop");
+  add(TOOL_BREAK_SOUND_PATH, "dig_wood");
   add(UNDERWATER_SOUND_PATH, "wind");
   for (const char* path : PATH_ENTER_WATER) add(path, "splash");
   for (const char* path : PATH_EXIT_WATER) add(path, "splash");
@@ -432,6 +434,16 @@ void play_eat_sound(Player& p) {
 
 void play_burst_sound(Player& p) {
   if (eng::AudioPlayer2D* ap = sound_player(p, "burst"); ap && ap->stream) ap->play();
+}
+
+void _play_tool_break_local(eng::Context& ctx) {
+  Player* p = local_player(ctx);
+  if (!p || !p->is_owned_here()) return;
+  eng::AudioPlayer2D* ap = sound_player(*p, "break");
+  if (!ap || !ap->stream) return;
+  ap->pitch = ctx.rng().randf_range(0.95, 1.05);
+  ap->stop();
+  ap->play();
 }
 
 void play_save_sound(Player& p) {

@@ -146,4 +146,19 @@ TEST(CreatureHits, AKilledBugDropsStringByItsIdAndTheSeedAtAboutAThirdOfKills) {
   EXPECT_EQ(pieces, again);
 }
 
+TEST(CreatureHits, TheGamesOwnWiringDropsAKilledBugsStringAsADroppedItem) {
+  Harness h(opts());
+  Instance& host = host_world(h);
+  ASSERT_TRUE(h.run_until([&] { return has_players(host, 1); }));
+  auto* w = world(host);
+  const auto strings = [&] {
+    int n = 0;
+    for (const auto& [id, r] : w->pickups.server_pickups()) n += r.item_id == world_model::ITEM_STRING;
+    return n;
+  };
+  ASSERT_EQ(strings(), 0);
+  for (int64_t id = 1; id <= 40 && strings() == 0; ++id) w->creatures._maybe_drop_string_from_bug(id, {200, 100});
+  EXPECT_GE(strings(), 1) << "about a third of kills drop string";
+}
+
 }  // namespace
