@@ -25,7 +25,6 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"breaking.spawn_pickup", "pickups"},
     UnsetHook{"hotbar.request_drop", "pickups: dropping an item"},
     UnsetHook{"hosting.world_ready_answer", "pickups (and bugs) sent to a joiner"},
-    UnsetHook{"edits.after_set_cell", "placing: the pending placement's payment"},
     UnsetHook{"mining.dust", "mining dust"},
     // Boxes, pins, the prize wheel and ads.
     UnsetHook{"breaking.break_box", "storage boxes"},
@@ -35,7 +34,6 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"death_screen.ads.ensure_reward_loaded", "rewarded ads"},
     // Cakes, sand, melee, the spyglass, explosions, the pearl, anchors.
     UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
-    UnsetHook{"edits.after_erase_cell", "falling sand"},
     UnsetHook{"hotbar.toggle_spyglass", "the spyglass"},
     // Bugs and fish.
     UnsetHook{"terrain.ensure_bugs_for_chunk", "bugs"},

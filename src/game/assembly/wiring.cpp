@@ -79,6 +79,12 @@ void wire_interaction(World& w) {
   };
 }
 
+// Falling sand: the host's tile changes wake the grains they free or put over a hole.
+void wire_sand(World& w) {
+  w.edits.hooks.after_set_cell = [&w](world_model::Cell c) { w.sand.on_cell_set(c); };
+  w.edits.hooks.after_erase_cell = [&w](world_model::Cell c) { w.sand.on_cell_erased(c); };
+}
+
 void wire_identity(World& w) {
   w.identity.local_peer = [&w]() -> std::optional<eng::PeerId> {
     if (!w.is_inside_tree()) return std::nullopt;
@@ -129,6 +135,7 @@ void wire_world(World& w) {
   wire_hosting(w);
   wire_console(w);
   wire_interaction(w);
+  wire_sand(w);
   wire_identity(w);
 }
 

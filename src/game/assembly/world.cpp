@@ -151,7 +151,10 @@ void World::update(double dt) {
   }
 }
 
-void World::fixed_update(double) {}
+void World::fixed_update(double) {
+  if (!run_start_up || !terrain.state().world_inited) return;
+  if (ctx().net().is_server()) sand._tick_falling_sand();
+}
 
 void World::on_input(eng::InputEvent& ev) {
   if (!run_start_up) return;
