@@ -96,6 +96,16 @@ void list(Listing& l, const interaction::MiningHooks& h) {
   l.hook("mining.stop_mining", h.stop_mining);
 }
 
+void list(Listing& l, const interaction::MeleeHooks& h) {
+  static_assert(hook_count<interaction::MeleeHooks> == 6, "name the new melee hook below");
+  l.hook("melee.live_player", h.live_player);
+  l.hook("melee.local_player", h.local_player);
+  l.hook("melee.modal_open", h.modal_open);
+  l.hook("melee.selected_item", h.selected_item);
+  l.hook("melee.hit_bug", h.hit_bug);
+  l.hook("melee.hit_fish", h.hit_fish);
+}
+
 void list(Listing& l, const hosting::HostingHooks& h) {
   static_assert(hook_count<hosting::HostingHooks> == 16, "name the new hosting hook below");
   l.hook("hosting.make_player", h.make_player);
@@ -216,6 +226,7 @@ std::vector<HookState> hook_states(World& w) {
   list(l, w.edits.hooks);
   list(l, w.breaking.hooks);
   list(l, w.mining.hooks);
+  list(l, w.melee.hooks);
   list(l, w.hosting.hooks);
   list(l, w.console.hooks);
   l.hook("identity.local_peer", w.identity.local_peer);

@@ -36,6 +36,8 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
     UnsetHook{"hotbar.toggle_spyglass", "the spyglass"},
     // Bugs and fish.
+    UnsetHook{"melee.hit_bug", "bugs: a click hit on a bug"},
+    UnsetHook{"melee.hit_fish", "fish: a click hit on a fish"},
     UnsetHook{"terrain.ensure_bugs_for_chunk", "bugs"},
     UnsetHook{"terrain.ensure_surface_bugs_for_chunk", "bugs"},
     UnsetHook{"terrain.server_despawn_bugs_in_chunk", "bugs"},

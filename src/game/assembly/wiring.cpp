@@ -5,6 +5,7 @@
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "game/assembly/world.hpp"
+#include "game/interaction/selected_item.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/player/damage.hpp"
 #include "game/player/eating.hpp"
@@ -85,6 +86,15 @@ void wire_sand(World& w) {
   w.edits.hooks.after_erase_cell = [&w](world_model::Cell c) { w.sand.on_cell_erased(c); };
 }
 
+// Click attacks: the hit on a player is judged here; bugs and fish answer their own hits.
+void wire_melee(World& w) {
+  auto& h = w.melee.hooks;
+  h.live_player = w.breaking.hooks.live_player;
+  h.local_player = w.mining.hooks.local_player;
+  h.modal_open = w.mining.hooks.modal_open;
+  h.selected_item = [&w] { return interaction::selected_item_id(w.ctx().tree()); };
+}
+
 void wire_identity(World& w) {
   w.identity.local_peer = [&w]() -> std::optional<eng::PeerId> {
     if (!w.is_inside_tree()) return std::nullopt;
@@ -136,6 +146,7 @@ void wire_world(World& w) {
   wire_console(w);
   wire_interaction(w);
   wire_sand(w);
+  wire_melee(w);
   wire_identity(w);
 }
 

@@ -55,6 +55,8 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   interaction::Breaking::register_rpcs(breaking_part);
   RpcPart<interaction::Mining> mining_part(t, [](Node& n) -> interaction::Mining& { return static_cast<World&>(n).mining; });
   interaction::Mining::register_rpcs(mining_part);
+  RpcPart<interaction::Melee> melee_part(t, [](Node& n) -> interaction::Melee& { return static_cast<World&>(n).melee; });
+  interaction::Melee::register_rpcs(melee_part);
   RpcPart<World> self(t, [](Node& n) -> World& { return static_cast<World&>(n); });
   self.bind_call<int64_t, int64_t>("cli_give_item", {eng::RpcMode::AnyPeer, true, eng::Transfer::Unreliable},
                                    [](World& w, int64_t item, int64_t count) { w.cli_give_item(item, count); });
@@ -134,7 +136,13 @@ void World::ready() {
 
 void World::update(double dt) {
   if (!run_start_up || !terrain.state().world_inited) return;
-  mining.update(dt);
+  // A click attack ends the held button's work for the frame: no mining meanwhile.
+  if (melee.attack_step(dt)) {
+    mining.state()._break_progress.clear();
+    if (mining.hooks.stop_mining) mining.hooks.stop_mining();
+  } else {
+    mining.update(dt);
+  }
   eng::Entity2D* target = hosting.st()._target.get();
   if (!target || target->is_queued_for_free()) {
     hosting._try_bind_target();

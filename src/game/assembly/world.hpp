@@ -14,6 +14,7 @@
 #include "game/hosting/world_hosting.hpp"
 #include "game/interaction/breaking.hpp"
 #include "game/interaction/falling_sand.hpp"
+#include "game/interaction/melee.hpp"
 #include "game/interaction/interaction_state.hpp"
 #include "game/interaction/mining.hpp"
 #include "game/interaction/tile_edits.hpp"
@@ -50,6 +51,7 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
   interaction::Breaking breaking{*this, terrain, edits, interaction_state_, rng};
   interaction::Mining mining{*this, terrain, breaking, interaction_state_};
   interaction::FallingSand sand{*this, terrain, edits};
+  interaction::Melee melee{*this};
   hosting::Hosting hosting{*this, *this, terrain, rng};
   hosting::DevConsole console{*this, hosting, *this, terrain};
 
