@@ -106,6 +106,18 @@ void list(Listing& l, const interaction::MeleeHooks& h) {
   l.hook("melee.hit_fish", h.hit_fish);
 }
 
+void list(Listing& l, const interaction::ExplosiveHooks& h) {
+  static_assert(hook_count<interaction::ExplosiveHooks> == 8, "name the new explosives hook below");
+  l.hook("explosives.live_player", h.live_player);
+  l.hook("explosives.players", h.players);
+  l.hook("explosives.selected_item", h.selected_item);
+  l.hook("explosives.wear_selected_lighter", h.wear_selected_lighter);
+  l.hook("explosives.hurt_creatures", h.hurt_creatures);
+  l.hook("explosives.anchor_click", h.anchor_click);
+  l.hook("explosives.pearl_click", h.pearl_click);
+  l.hook("explosives.modal_open", h.modal_open);
+}
+
 void list(Listing& l, const hosting::HostingHooks& h) {
   static_assert(hook_count<hosting::HostingHooks> == 16, "name the new hosting hook below");
   l.hook("hosting.make_player", h.make_player);
@@ -227,6 +239,8 @@ std::vector<HookState> hook_states(World& w) {
   list(l, w.breaking.hooks);
   list(l, w.mining.hooks);
   list(l, w.melee.hooks);
+  l.hook("spyglass.own_player", w.spyglass.own_player);
+  list(l, w.explosives.hooks);
   list(l, w.hosting.hooks);
   list(l, w.console.hooks);
   l.hook("identity.local_peer", w.identity.local_peer);

@@ -15,6 +15,7 @@ struct UnsetHook {
 inline constexpr std::array UNSET_HOOKS{
     // The inventory, crafting, the oven and tool wear.
     UnsetHook{"breaking.wear_selected_tool", "tool durability"},
+    UnsetHook{"explosives.wear_selected_lighter", "tool durability: the lighter's wear"},
     UnsetHook{"hotbar.toggle_inventory", "the inventory panel"},
     UnsetHook{"role inventory: SaveSlots", "the inventory panel"},
     UnsetHook{"role inventory: PanelToggle", "the inventory panel"},
@@ -34,10 +35,13 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"death_screen.ads.ensure_reward_loaded", "rewarded ads"},
     // Cakes, sand, melee, the spyglass, explosions, the pearl, anchors.
     UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
-    UnsetHook{"hotbar.toggle_spyglass", "the spyglass"},
+    // The pearl and the anchors.
+    UnsetHook{"explosives.anchor_click", "anchors"},
+    UnsetHook{"explosives.pearl_click", "the pearl"},
     // Bugs and fish.
     UnsetHook{"melee.hit_bug", "bugs: a click hit on a bug"},
     UnsetHook{"melee.hit_fish", "fish: a click hit on a fish"},
+    UnsetHook{"explosives.hurt_creatures", "bugs and fish: a blast's damage and push on them"},
     UnsetHook{"terrain.ensure_bugs_for_chunk", "bugs"},
     UnsetHook{"terrain.ensure_surface_bugs_for_chunk", "bugs"},
     UnsetHook{"terrain.server_despawn_bugs_in_chunk", "bugs"},

@@ -95,6 +95,29 @@ void wire_melee(World& w) {
   h.selected_item = [&w] { return interaction::selected_item_id(w.ctx().tree()); };
 }
 
+// The spyglass zooms this peer's own player's camera.
+void wire_spyglass(World& w) {
+  w.spyglass.own_player = [&w]() -> eng::Entity2D* {
+    if (!w.is_inside_tree()) return nullptr;
+    eng::Entity2D* p = w.hosting.st().players.get(w.ctx().net().unique_id());
+    return p && !p->is_queued_for_free() ? p : nullptr;
+  };
+}
+
+// Explosives: the host's blasts hurt every listed player; the click handler starts anchors and pearls first.
+void wire_explosives(World& w) {
+  auto& h = w.explosives.hooks;
+  h.live_player = w.breaking.hooks.live_player;
+  h.players = [&w] {
+    std::vector<eng::Entity2D*> out;
+    for (const auto& [pid, ref] : w.hosting.st().players.entries())
+      if (eng::Entity2D* p = ref.get(); p && !p->is_queued_for_free()) out.push_back(p);
+    return out;
+  };
+  h.selected_item = w.melee.hooks.selected_item;
+  h.modal_open = w.mining.hooks.modal_open;
+}
+
 void wire_identity(World& w) {
   w.identity.local_peer = [&w]() -> std::optional<eng::PeerId> {
     if (!w.is_inside_tree()) return std::nullopt;
@@ -147,6 +170,8 @@ void wire_world(World& w) {
   wire_interaction(w);
   wire_sand(w);
   wire_melee(w);
+  wire_spyglass(w);
+  wire_explosives(w);
   wire_identity(w);
 }
 
@@ -240,6 +265,9 @@ void wire_world_screen(World& w, items::Hotbar& hotbar) {
   // A change of the selected slot clears this machine's mining progress.
   hotbar.hooks.reset_local_mine_progress = [ref = w.ref_as<World>()] {
     if (World* live = ref.get()) live->mining.cli_reset_local_mine_progress();
+  };
+  hotbar.hooks.toggle_spyglass = [ref = w.ref_as<World>()](bool on) {
+    if (World* live = ref.get()) live->spyglass.cli_toggle_spyglass(on);
   };
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
+#include "engine/render/viewport.hpp"
 #include "game/assembly/wiring.hpp"
 #include "game/interaction/dig_sounds.hpp"
 #include "game/items/hotbar.hpp"
@@ -57,6 +58,9 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   interaction::Mining::register_rpcs(mining_part);
   RpcPart<interaction::Melee> melee_part(t, [](Node& n) -> interaction::Melee& { return static_cast<World&>(n).melee; });
   interaction::Melee::register_rpcs(melee_part);
+  RpcPart<interaction::Explosives> explosives_part(
+      t, [](Node& n) -> interaction::Explosives& { return static_cast<World&>(n).explosives; });
+  interaction::Explosives::register_rpcs(explosives_part);
   RpcPart<World> self(t, [](Node& n) -> World& { return static_cast<World&>(n); });
   self.bind_call<int64_t, int64_t>("cli_give_item", {eng::RpcMode::AnyPeer, true, eng::Transfer::Unreliable},
                                    [](World& w, int64_t item, int64_t count) { w.cli_give_item(item, count); });
@@ -151,6 +155,7 @@ void World::update(double dt) {
   if (!target) return;
   if (ctx().net().is_server()) {
     terrain._ensure_chunks_for_all_players(world_model::ACTIVE_RADIUS_CHUNKS);
+    explosives._tick_dynamite(dt);
     // The end of the host's per-frame vacuum: the caches then hold only what one frame loaded.
     assets.unload_unused_assets();
   } else {
@@ -168,6 +173,13 @@ void World::on_input(eng::InputEvent& ev) {
   if (!run_start_up) return;
   // While the command box is shown, the world's other input handling waits.
   if (console.world_input(ev)) return;
+}
+
+void World::on_unhandled_input(eng::InputEvent& ev) {
+  if (!run_start_up || !terrain.state().world_inited) return;
+  // A left press no panel took: an anchor, the pearl, the lighter on dynamite, a crystal.
+  if (ev.kind != eng::InputEvent::Kind::MouseButton || ev.button != eng::MouseButton::Left || !ev.pressed) return;
+  if (explosives.on_world_click(ctx().viewport().mouse_world())) ev.accept();
 }
 
 void World::on_notification(eng::Notification what) {

@@ -13,8 +13,10 @@
 #include "game/hosting/hosting_state.hpp"
 #include "game/hosting/world_hosting.hpp"
 #include "game/interaction/breaking.hpp"
+#include "game/interaction/explosives.hpp"
 #include "game/interaction/falling_sand.hpp"
 #include "game/interaction/melee.hpp"
+#include "game/interaction/spyglass.hpp"
 #include "game/interaction/interaction_state.hpp"
 #include "game/interaction/mining.hpp"
 #include "game/interaction/tile_edits.hpp"
@@ -52,6 +54,8 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
   interaction::Mining mining{*this, terrain, breaking, interaction_state_};
   interaction::FallingSand sand{*this, terrain, edits};
   interaction::Melee melee{*this};
+  interaction::Spyglass spyglass{*this, assets};
+  interaction::Explosives explosives{*this, terrain, breaking, interaction_state_, assets, rng};
   hosting::Hosting hosting{*this, *this, terrain, rng};
   hosting::DevConsole console{*this, hosting, *this, terrain};
 
@@ -68,6 +72,7 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
   void update(double dt) override;
   void fixed_update(double dt) override;
   void on_input(eng::InputEvent& ev) override;
+  void on_unhandled_input(eng::InputEvent& ev) override;
   void on_notification(eng::Notification what) override;
 
   // `cli_give_item` on the taker's machine: into the hotbar; returns how many found no room (also put into the

@@ -48,8 +48,6 @@ bool is_dead(const eng::Entity2D* p) {
 
 }  // namespace
 
-bool _is_sword(int item) { return sword_damage_bonus(item) > 0; }
-
 int sword_damage_bonus(int item) {
   for (const auto& s : SWORD_BONUSES)
     if (s.item == item) return s.bonus;

@@ -26,7 +26,6 @@ inline constexpr int IRON_SWORD_DAMAGE_BONUS = 3;
 inline constexpr int VORBLITE_SWORD_DAMAGE_BONUS = 4;
 inline constexpr int CURSOR_PICK_MAX_RESULTS = 8;
 
-bool _is_sword(int item);
 // The bonus of a claimed sword; 0 for anything else.
 int sword_damage_bonus(int item);
 

@@ -12,6 +12,7 @@
 #include "game/hosting/world_fixture.hpp"
 #include "game/player/player.hpp"
 #include "game/world_model/items.hpp"
+#include "game/world_model/mining_tables.hpp"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(Melee, TheDamageRuleAddsTheClaimedSwordsBonus) {
     SCOPED_TRACE(item);
     m.set_equipped(7, item);
     EXPECT_EQ(m._attack_damage_for(7), damage);
-    EXPECT_EQ(game::interaction::_is_sword(item), damage > 1);
+    EXPECT_EQ(world_model::_is_sword(item), damage > 1);
   }
   EXPECT_EQ(m._attack_damage_for(99), 1);  // no claim yet
 }
