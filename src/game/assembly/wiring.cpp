@@ -4,9 +4,14 @@
 
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/tiles/tile_layer.hpp"
 #include "game/assembly/world.hpp"
 #include "game/interaction/selected_item.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/items/inventory_menu.hpp"
+#include "game/items/tool_durability.hpp"
+#include "game/world_model/items.hpp"
 #include "game/player/damage.hpp"
 #include "game/player/eating.hpp"
 #include "game/player/player.hpp"
@@ -63,6 +68,9 @@ void wire_interaction(World& w) {
     eng::Entity2D* p = w.hosting.st().players.get(pid);
     return p && !p->is_queued_for_free() ? p : nullptr;
   };
+  // The host's wear orders act on this machine's own hotbar.
+  w.breaking.hooks.wear_selected_tool = [&w](int n) { items::cli_damage_selected_tool(w.ctx(), n); };
+  w.breaking.hooks.wear_lighter = [&w] { items::cli_consume_lighter_durability(w.ctx()); };
   w.breaking.hooks.dig_sound = [&w](world_model::TileMaterial m, eng::Vec2 center) {
     w._broadcast_dig_sound(m, center);
   };
@@ -116,6 +124,9 @@ void wire_explosives(World& w) {
   };
   h.selected_item = w.melee.hooks.selected_item;
   h.modal_open = w.mining.hooks.modal_open;
+  h.anchor_click = [&w](world_model::Cell c) { return w.anchors._anchor_click(c); };
+  h.pearl_click = [&w](eng::Vec2 target) { return w.pearl._request_throw_pearl(target); };
+  w.pearl.hooks.live_player = w.breaking.hooks.live_player;
 }
 
 void wire_identity(World& w) {
@@ -178,6 +189,12 @@ void wire_world(World& w) {
 void wire_running_world(World& w) {
   wire_streaming(w);
   wire_summit(w);
+  eng::Context* c = &w.ctx();
+  // The running world's machine hears its own tools break.
+  c->singleton<items::ToolDurability>().play_tool_break = [c] { _play_tool_break_local(*c); };
+  // The ground draws what the screen shows, never every block it holds: a player far away must not make
+  // every frame walk the space between.
+  w.ground->view_provider = [c]() -> std::optional<eng::Rect2> { return c->viewport().view_rect(); };
   w.hosting.local_player_ready.connect([&w](eng::Entity2D* p) { w.hosting.st()._target = p->ref_as<eng::Entity2D>(); },
                                        w.lifetime());
 }
@@ -261,7 +278,10 @@ void wire_player_sounds(Player& p) {
   v.burst_sound = [](Player& pl) { play_burst_sound(pl); };
 }
 
-void wire_world_screen(World& w, items::Hotbar& hotbar) {
+void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& inventory) {
+  hotbar.hooks.toggle_inventory = [inv = inventory.ref_as<items::InventoryMenu>()] {
+    if (items::InventoryMenu* live = inv.get()) live->toggle_visible();
+  };
   // A change of the selected slot clears this machine's mining progress.
   hotbar.hooks.reset_local_mine_progress = [ref = w.ref_as<World>()] {
     if (World* live = ref.get()) live->mining.cli_reset_local_mine_progress();
@@ -269,6 +289,28 @@ void wire_world_screen(World& w, items::Hotbar& hotbar) {
   hotbar.hooks.toggle_spyglass = [ref = w.ref_as<World>()](bool on) {
     if (World* live = ref.get()) live->spyglass.cli_toggle_spyglass(on);
   };
+  // The pearl's and the anchors' costs come out of the selected slot only when it holds the item.
+  auto bar = hotbar.ref_as<items::Hotbar>();
+  w.pearl.hooks.consume_selected_pearl = [bar] {
+    if (items::Hotbar* live = bar.get()) live->consume_selected_exact_id(world_model::ITEM_VORBLITE_PEARL, 1);
+  };
+  w.anchors.hooks.consume_selected_vorblite = [bar] {
+    if (items::Hotbar* live = bar.get()) live->consume_selected_exact_id(world_model::ITEM_VORBLITE, 1);
+  };
+  w.anchors.hooks.selected_slot = [bar]() -> std::pair<int, int> {
+    items::Hotbar* live = bar.get();
+    if (!live) return {0, 0};
+    const int id = live->get_selected_item_id();
+    const auto& slots = live->slots();
+    const size_t i = size_t(std::clamp(live->selected, 0, int(slots.size()) - 1));
+    return {id, id == 0 ? 0 : int(eng::rec::get_int(slots[i], "count", 0))};
+  };
+  // The local player's start gives the status rows their pictures: only then can the hotbar measure them.
+  w.hosting.local_player_ready.connect(
+      [bar = hotbar.ref_as<items::Hotbar>()](eng::Entity2D*) {
+        if (items::Hotbar* live = bar.get()) live->request_status_layout();
+      },
+      hotbar.lifetime());
 }
 
 }  // namespace game

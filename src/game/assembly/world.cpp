@@ -9,6 +9,7 @@
 #include "game/assembly/wiring.hpp"
 #include "game/interaction/dig_sounds.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/items/inventory_menu.hpp"
 #include "game/items/item_grants.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/sound_relay.hpp"
@@ -61,6 +62,11 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   RpcPart<interaction::Explosives> explosives_part(
       t, [](Node& n) -> interaction::Explosives& { return static_cast<World&>(n).explosives; });
   interaction::Explosives::register_rpcs(explosives_part);
+  RpcPart<interaction::Pearl> pearl_part(t, [](Node& n) -> interaction::Pearl& { return static_cast<World&>(n).pearl; });
+  interaction::Pearl::register_rpcs(pearl_part);
+  RpcPart<interaction::Anchors> anchors_part(
+      t, [](Node& n) -> interaction::Anchors& { return static_cast<World&>(n).anchors; });
+  interaction::Anchors::register_rpcs(anchors_part);
   RpcPart<World> self(t, [](Node& n) -> World& { return static_cast<World&>(n); });
   self.bind_call<int64_t, int64_t>("cli_give_item", {eng::RpcMode::AnyPeer, true, eng::Transfer::Unreliable},
                                    [](World& w, int64_t item, int64_t count) { w.cli_give_item(item, count); });
@@ -86,7 +92,8 @@ void World::cli_play_dig_material(const std::string& material, eng::Vec2 pos) {
 int World::cli_give_item(int64_t item_id, int64_t count) {
   const int n = int(std::clamp<int64_t>(count, hosting::GIVE_COUNT_MIN, hosting::GIVE_COUNT_MAX));
   auto* hotbar = ctx().tree().first_in_role_as<items::Hotbar>("hotbar");
-  const int rest = items::give_without_meta(hotbar, hosting.st()._target.get(), item_id, n);
+  auto* inventory = ctx().tree().first_in_role_as<items::InventoryMenu>("inventory");
+  const int rest = items::give_without_meta(hotbar, inventory, hosting.st()._target.get(), item_id, n);
   if (rest > 0) console._show_cmd_info(items::no_room_text(item_id, rest));
   return rest;
 }

@@ -12,10 +12,12 @@
 #include "game/hosting/dev_console.hpp"
 #include "game/hosting/hosting_state.hpp"
 #include "game/hosting/world_hosting.hpp"
+#include "game/interaction/anchors.hpp"
 #include "game/interaction/breaking.hpp"
 #include "game/interaction/explosives.hpp"
 #include "game/interaction/falling_sand.hpp"
 #include "game/interaction/melee.hpp"
+#include "game/interaction/pearl.hpp"
 #include "game/interaction/spyglass.hpp"
 #include "game/interaction/interaction_state.hpp"
 #include "game/interaction/mining.hpp"
@@ -56,6 +58,8 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
   interaction::Melee melee{*this};
   interaction::Spyglass spyglass{*this, assets};
   interaction::Explosives explosives{*this, terrain, breaking, interaction_state_, assets, rng};
+  interaction::Pearl pearl{*this, terrain, assets};
+  interaction::Anchors anchors{*this, terrain, breaking, explosives, assets};
   hosting::Hosting hosting{*this, *this, terrain, rng};
   hosting::DevConsole console{*this, hosting, *this, terrain};
 

@@ -42,7 +42,6 @@ void Explosives::register_rpcs(eng::RpcPart<Explosives>& t) {
                                [](Explosives& e, eng::Vec2i c, int item) { e.srv_request_ignite_dynamite(c, item); });
   t.bind_call<eng::Vec2i>("srv_request_explode_crystal", to_host_r,
                           [](Explosives& e, eng::Vec2i c) { e.srv_request_explode_crystal(c); });
-  t.bind_call<>("cli_consume_lighter_durability", local_u, [](Explosives& e) { e.cli_consume_lighter_durability(); });
   t.bind_call<eng::Vec2i, double, eng::Vec2, bool>(
       "cli_on_dynamite_lit", local_u,
       [](Explosives& e, eng::Vec2i c, double fuse, eng::Vec2 centre, bool chain) {
@@ -126,7 +125,7 @@ void Explosives::_server_request_explode_crystal(eng::PeerId actor, Cell c) {
 void Explosives::_consume_lighter_for(eng::PeerId pid) {
   eng::Net& net = world_.ctx().net();
   if (pid == net.unique_id())
-    cli_consume_lighter_durability();
+    breaking_.cli_consume_lighter_durability();
   else
     net.rpc_to(pid, world_, "cli_consume_lighter_durability");
 }
@@ -205,12 +204,6 @@ void Explosives::_server_apply_explosion_damage(eng::Vec2 centre, double radius,
 
 // ---------------------------------------------------------------------------------------------------------
 // Every peer
-
-void Explosives::cli_consume_lighter_durability() {
-  if (!hooks.selected_item || hooks.selected_item() != ITEM_LIGHTER) return;
-  if (hooks.wear_selected_lighter) hooks.wear_selected_lighter();
-  world_.ctx().log().trace("CONSUMED LIGHTER");
-}
 
 void Explosives::cli_on_dynamite_lit(Cell, double, eng::Vec2 centre, bool by_chain) {
   if (!by_chain) play_sound_at(world_, assets_, FUSE, centre, FUSE_SOUND_DB);

@@ -44,9 +44,8 @@ struct ExplosiveHooks {
   std::function<eng::Entity2D*(eng::PeerId)> live_player;
   // Every listed player object, with its owner.
   std::function<std::vector<eng::Entity2D*>()> players;
-  // This machine's hotbar: the selected item, and the wear of a selected lighter by 1.
+  // This machine's selected hotbar item.
   std::function<int()> selected_item;
-  std::function<void()> wear_selected_lighter;
   // Host: the blast's damage and push on every bug and fish within the radius.
   std::function<void(eng::Vec2 centre, double radius, int base, double strength)> hurt_creatures;
   // The click handler's first two rules: an anchor under the mouse, the pearl selected. True: handled.
@@ -84,13 +83,13 @@ class Explosives {
                               int reach = world_model::DYN_RADIUS_CELLS);
   void _server_detonate_crystal(world_model::Cell c);
   void _server_apply_explosion_damage(eng::Vec2 centre, double radius, int base, double strength);
+  // The lighter's wear on the igniter's machine (the break facet's `cli_consume_lighter_durability`).
   void _consume_lighter_for(eng::PeerId pid);
   // The fuse left on a lit charge.
   std::optional<double> fuse_left(world_model::Cell c) const;
   size_t lit_count() const { return _lit_dynamite.size(); }
 
   // Every peer.
-  void cli_consume_lighter_durability();
   void cli_on_dynamite_lit(world_model::Cell c, double fuse, eng::Vec2 centre, bool by_chain);
   void cli_on_explosion(eng::Vec2 centre);
   void _queue_boom(eng::Vec2 pos);
