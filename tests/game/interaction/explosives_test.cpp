@@ -160,7 +160,7 @@ TEST(Explosives, ACrystalSparesItsSupportAndLeavesNoItem) {
 TEST(Explosives, AChainOfFiftyChargesBreaksEveryOneAndTheirSoundsMerge) {
   HostFixture f;
   Instance& client = join(f.h, "c");
-  ASSERT_TRUE(f.h.run_until([&] { return has_players(client, 2); }, 10));
+  ASSERT_TRUE(f.h.run_until([&] { return has_players(client, 2); }));
   f.h.frames(10);
   std::vector<Cell> charges;
   for (int i = 0; i < 50; ++i) charges.push_back({C.x + (i % 10) * 2, C.y + (i / 10) * 2});

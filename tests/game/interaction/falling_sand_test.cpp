@@ -29,7 +29,7 @@ TEST(FallingSand, AGrainOverADugHoleFallsWithTheSpeedCurveAndRestsOnEveryPeer) {
   Harness h(opts());
   Instance& host = host_world(h);
   Instance& client = join(h, "c");
-  ASSERT_TRUE(h.run_until([&] { return has_players(client, 2) && world(client)->terrain.state().world_inited; }, 10));
+  ASSERT_TRUE(h.run_until([&] { return has_players(client, 2) && world(client)->terrain.state().world_inited; }));
   h.frames(10);
   game::World& w = *world(host);
   const Cell sand{X, TOP}, log{X, TOP + 1}, floor{X, TOP + 13};

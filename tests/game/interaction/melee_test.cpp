@@ -54,7 +54,7 @@ struct Duel {
   Cell stand;
 
   Duel() {
-    EXPECT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(client, 2); }, 10));
+    EXPECT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(client, 2); }));
     cid = client.net().unique_id();
     client.net().set_trace(true);
     const int y0 = world(host)->terrain._surface_y_map_for_chunk({0, 0})[3];

@@ -33,7 +33,7 @@ TEST(Spyglass, SelectingItZoomsOnlyTheLocalCameraOutAndBackWithOneSoundEach) {
   Harness h(o);
   Instance& host = host_world(h);
   Instance& client = join(h, "c");
-  ASSERT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(client, 2); }, 10));
+  ASSERT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(client, 2); }));
   h.frames(10);
   auto* hotbar = client.tree().first_in_role_as<game::items::Hotbar>("hotbar");
   ASSERT_TRUE(hotbar);
