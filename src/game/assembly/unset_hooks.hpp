@@ -13,14 +13,9 @@ struct UnsetHook {
 };
 
 inline constexpr std::array UNSET_HOOKS{
-    // Placing, pickups, the per-frame loop and effects.
-    UnsetHook{"breaking.block_particles", "block particles"},
-    UnsetHook{"breaking.spawn_pickup", "pickups"},
-    UnsetHook{"hotbar.request_drop", "pickups: dropping an item"},
-    UnsetHook{"hosting.world_ready_answer", "pickups (and bugs) sent to a joiner"},
-    UnsetHook{"mining.dust", "mining dust"},
     // Boxes, pins, the prize wheel and ads.
     UnsetHook{"breaking.break_box", "storage boxes"},
+    UnsetHook{"placing.place_vorblite_box", "storage boxes: a placed box's container record"},
     UnsetHook{"inventory.box_panel.shown", "the storage-box panel"},
     UnsetHook{"inventory.box_panel.commit_and_close", "the storage-box panel"},
     UnsetHook{"crafting.box_panel.shown", "the storage-box panel"},
@@ -34,6 +29,10 @@ inline constexpr std::array UNSET_HOOKS{
     // Cakes, sand, melee, the spyglass, explosions (the host's order to wear a lighter), the pearl, anchors.
     UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
     // Bugs and fish.
+    UnsetHook{"loop.update_bug_indices_and_positions", "bugs"},
+    UnsetHook{"loop.vacuum_dead_chunks_and_bugs", "bugs and fish: the vacuum of unneeded chunks"},
+    UnsetHook{"loop.tick_bug_safety", "bugs"},
+    UnsetHook{"loop.night_start", "bugs: surface bugs when night begins"},
     UnsetHook{"melee.hit_bug", "bugs: a click hit on a bug"},
     UnsetHook{"melee.hit_fish", "fish: a click hit on a fish"},
     UnsetHook{"explosives.hurt_creatures", "bugs and fish: a blast's damage and push on them"},
@@ -55,6 +54,7 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"hosting.reconcile_evil_dovvin", "the stalking enemy"},
     // Music and the backdrop.
     UnsetHook{"role parallax_biome: BrightnessTarget", "the parallax backdrop"},
+    UnsetHook{"role parallax_biome: BiomeBackdrop", "the parallax backdrop"},
     // Built on both sides but not joined: the world object does not answer as the space fade's profile source
     // (the summit offers the profile). Joining them would start the fade in every world.
     UnsetHook{"role world: SpaceFadeProfileSource", "the space fade's profile"},

@@ -48,10 +48,17 @@ struct HostFixture {
   }()};
   Instance& host = host_world(h);
   game::World& w = *world(host);
-  std::vector<int> drops;
+  int64_t first_drop = 0;
   HostFixture() {
     h.frames(2);
-    w.breaking.hooks.spawn_pickup = [this](int item, eng::Vec2, AtlasCoords, int) { drops.push_back(item); };
+    first_drop = w.pickups.next_pickup_id();
+  }
+  // The items of the dropped-item records the host made since the fixture started.
+  std::vector<int> drops() const {
+    std::vector<int> out;
+    for (const auto& [id, r] : w.pickups.server_pickups())
+      if (id >= first_drop) out.push_back(int(r.item_id));
+    return out;
   }
   void put(Cell c, AtlasCoords ac) { w.edits.broadcast_set_cell(c, ac); }
   bool empty(Cell c) const { return w.ground->cell_source(c) < 0; }
@@ -94,7 +101,7 @@ TEST(Explosives, ADynamiteBlastBreaksItsSquareLightsOtherChargesAndSparesWhatCan
   EXPECT_EQ(f.at(wall), T_CAVESTONE);
   EXPECT_EQ(f.at({C.x + 4, C.y}), T_LOG);
   EXPECT_EQ(f.at({C.x, C.y - 4}), T_LOG);
-  EXPECT_EQ(f.drops, std::vector<int>(49 - 5, ITEM_LOG));
+  EXPECT_EQ(f.drops(), std::vector<int>(49 - 5, ITEM_LOG));
   // The second charge goes off within its chain fuse.
   f.h.frames(46);
   EXPECT_TRUE(f.empty(other));
@@ -152,7 +159,7 @@ TEST(Explosives, ACrystalSparesItsSupportAndLeavesNoItem) {
   EXPECT_TRUE(f.w.mining.state()._protected_cells.empty());
   // Dirt around left cave wall and dropped dirt; the crystal itself dropped nothing.
   EXPECT_EQ(f.at({C.x - 3, C.y - 3}), T_CAVESTONE);
-  EXPECT_EQ(f.drops, std::vector<int>(47, ITEM_DIRT));
+  EXPECT_EQ(f.drops(), std::vector<int>(47, ITEM_DIRT));
   // The clicker, two cells off, was hurt.
   EXPECT_LT(f.me().health, 10);
 }
@@ -174,7 +181,7 @@ TEST(Explosives, AChainOfFiftyChargesBreaksEveryOneAndTheirSoundsMerge) {
     EXPECT_TRUE(f.empty(c)) << c.x << "," << c.y;
     EXPECT_TRUE(world(client)->ground->cell_source(c) < 0) << c.x << "," << c.y;
   }
-  EXPECT_TRUE(f.drops.empty());
+  EXPECT_TRUE(f.drops().empty());
   // Every peer heard fewer sounds than blasts: those within 0.08 s of each other merged.
   for (Instance* i : {&f.host, &client}) {
     int booms = 0;
