@@ -26,8 +26,6 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"death_screen.ads.is_reward_ready", "rewarded ads"},
     UnsetHook{"death_screen.ads.show_reward_ad", "rewarded ads"},
     UnsetHook{"death_screen.ads.ensure_reward_loaded", "rewarded ads"},
-    // Cakes, sand, melee, the spyglass, explosions (the host's order to wear a lighter), the pearl, anchors.
-    UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
     // Bugs and fish.
     UnsetHook{"loop.update_bug_indices_and_positions", "bugs"},
     UnsetHook{"loop.vacuum_dead_chunks_and_bugs", "bugs and fish: the vacuum of unneeded chunks"},

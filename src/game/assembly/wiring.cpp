@@ -151,6 +151,11 @@ void wire_pickups(World& w) {
   h.world_ready_answer = [&w](eng::PeerId peer) { w.pickups.send_all_to(peer); };
   h.pickup_records = [&w] { return w.pickups.records(); };
   h.restore_pickups = [&w](const std::vector<PickupRecord>& saved) {
+    // What was spawned before the load (the cakes of the first chunks) goes with its records, so no object is
+    // left shown without one; no peer is connected yet to be told.
+    std::vector<int64_t> shown;
+    for (const auto& [id, r] : w.pickups.server_pickups()) shown.push_back(id);
+    for (int64_t id : shown) w.pickups.cli_despawn_pickup(id);
     w.pickups.clear_records();
     for (const PickupRecord& r : saved) {
       eng::Record options{{"bypass_cake_ban", true}, {"reason", "load"}};
@@ -158,6 +163,11 @@ void wire_pickups(World& w) {
       w.pickups._server_spawn_pickup(int(r.item_id), r.pos, r.ac, r.alt, options);
     }
   };
+}
+
+// Cakes: seeded on the host at the end of each chunk's generation.
+void wire_cakes(World& w) {
+  w.terrain.hooks.ensure_cakes_for_chunk = [&w](world_model::ChunkCoord cc) { w.cakes._ensure_cakes_for_chunk(cc); };
 }
 
 // Falling sand: the host's tile changes wake the grains they free or put over a hole.
@@ -260,6 +270,7 @@ void wire_world(World& w) {
   wire_pickups(w);
   wire_placing(w);
   wire_loop(w);
+  wire_cakes(w);
   wire_sand(w);
   wire_melee(w);
   wire_spyglass(w);

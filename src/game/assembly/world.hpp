@@ -14,6 +14,7 @@
 #include "game/hosting/world_hosting.hpp"
 #include "game/interaction/anchors.hpp"
 #include "game/interaction/breaking.hpp"
+#include "game/interaction/cakes.hpp"
 #include "game/interaction/effects.hpp"
 #include "game/interaction/explosives.hpp"
 #include "game/interaction/falling_sand.hpp"
@@ -62,6 +63,7 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
   interaction::Effects effects{*this, terrain, rng};
   interaction::Placing placing{*this, terrain, edits, breaking};
   interaction::WorldLoop loop{*this, terrain, mining, placing, pickups};
+  interaction::Cakes cakes{*this, terrain, pickups};
   interaction::FallingSand sand{*this, terrain, edits};
   interaction::Melee melee{*this};
   interaction::Spyglass spyglass{*this, assets};
