@@ -141,6 +141,39 @@ void list(Listing& l, const creatures::CreatureHooks& h) {
   l.hook("creatures.spawn_pickup", h.spawn_pickup);
 }
 
+void list(Listing& l, const interaction::MeleeHooks& h) {
+  static_assert(hook_count<interaction::MeleeHooks> == 6, "name the new melee hook below");
+  l.hook("melee.live_player", h.live_player);
+  l.hook("melee.local_player", h.local_player);
+  l.hook("melee.modal_open", h.modal_open);
+  l.hook("melee.selected_item", h.selected_item);
+  l.hook("melee.hit_bug", h.hit_bug);
+  l.hook("melee.hit_fish", h.hit_fish);
+}
+
+void list(Listing& l, const interaction::ExplosiveHooks& h) {
+  static_assert(hook_count<interaction::ExplosiveHooks> == 7, "name the new explosives hook below");
+  l.hook("explosives.live_player", h.live_player);
+  l.hook("explosives.players", h.players);
+  l.hook("explosives.selected_item", h.selected_item);
+  l.hook("explosives.hurt_creatures", h.hurt_creatures);
+  l.hook("explosives.anchor_click", h.anchor_click);
+  l.hook("explosives.pearl_click", h.pearl_click);
+  l.hook("explosives.modal_open", h.modal_open);
+}
+
+void list(Listing& l, const interaction::PearlHooks& h) {
+  static_assert(hook_count<interaction::PearlHooks> == 2, "name the new pearl hook below");
+  l.hook("pearl.live_player", h.live_player);
+  l.hook("pearl.consume_selected_pearl", h.consume_selected_pearl);
+}
+
+void list(Listing& l, const interaction::AnchorHooks& h) {
+  static_assert(hook_count<interaction::AnchorHooks> == 2, "name the new anchor hook below");
+  l.hook("anchors.selected_slot", h.selected_slot);
+  l.hook("anchors.consume_selected_vorblite", h.consume_selected_vorblite);
+}
+
 void list(Listing& l, const hosting::HostingHooks& h) {
   static_assert(hook_count<hosting::HostingHooks> == 22, "name the new hosting hook below");
   l.hook("hosting.make_player", h.make_player);
@@ -277,6 +310,11 @@ std::vector<HookState> hook_states(World& w) {
   list(l, w.pickups.hooks);
   list(l, w.placing.hooks);
   list(l, w.loop.hooks);
+  list(l, w.melee.hooks);
+  l.hook("spyglass.own_player", w.spyglass.own_player);
+  list(l, w.explosives.hooks);
+  list(l, w.pearl.hooks);
+  list(l, w.anchors.hooks);
   list(l, w.hosting.hooks);
   list(l, w.creatures.hooks);
   list(l, w.console.hooks);

@@ -26,12 +26,6 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"death_screen.ads.is_reward_ready", "rewarded ads"},
     UnsetHook{"death_screen.ads.show_reward_ad", "rewarded ads"},
     UnsetHook{"death_screen.ads.ensure_reward_loaded", "rewarded ads"},
-    // Cakes, sand, melee, the spyglass, explosions (the host's order to wear a lighter), the pearl, anchors.
-    UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
-    UnsetHook{"edits.after_erase_cell", "falling sand"},
-    UnsetHook{"hotbar.toggle_spyglass", "the spyglass"},
-    UnsetHook{"loop.tick_dynamite", "dynamite"},
-    UnsetHook{"loop.attack_step", "click attacks"},
     // Music and the backdrop.
     UnsetHook{"role parallax_biome: BrightnessTarget", "the parallax backdrop"},
     UnsetHook{"role parallax_biome: BiomeBackdrop", "the parallax backdrop"},

@@ -8,6 +8,8 @@
 #include "game/creatures/creatures.hpp"
 #include "game/creatures/fish.hpp"
 #include "game/hosting/world_hosting.hpp"
+#include "game/interaction/explosives.hpp"
+#include "game/interaction/melee.hpp"
 #include "game/player/player.hpp"
 #include "game/player/vitals.hpp"
 #include "game/world_model/items.hpp"
@@ -17,24 +19,10 @@
 
 namespace game::creatures {
 
-int _attack_damage_for(int64_t item_id) {
-  int bonus = 0;
-  switch (item_id) {
-    case world_model::ITEM_WOODEN_SWORD: bonus = 1; break;
-    case world_model::ITEM_STONE_SWORD: bonus = 2; break;
-    case world_model::ITEM_IRON_SWORD: bonus = 3; break;
-    case world_model::ITEM_VORBLITE_SWORD: bonus = 4; break;
-    default: break;
-  }
-  return MELEE_DAMAGE + bonus;
-}
-
-bool is_sword(int64_t item_id) { return _attack_damage_for(item_id) > MELEE_DAMAGE; }
-
 void Creatures::srv_request_click_hit_bug(int64_t bid, int64_t selected_item_id) {
   if (!is_host() || ctx().net().rpc_sender() == 0) return;
   const eng::PeerId attacker = ctx().net().rpc_sender();
-  hits._equipped_item[attacker] = selected_item_id;
+  melee_.set_equipped(attacker, int(selected_item_id));
   _server_click_hit_bug(attacker, bid);
 }
 
@@ -42,7 +30,7 @@ void Creatures::srv_request_click_hit_fish(int64_t fid, int64_t selected_item_id
   if (!is_host() || ctx().net().rpc_sender() == 0) return;
   ctx().log().trace("HIT THE FISH");
   const eng::PeerId attacker = ctx().net().rpc_sender();
-  hits._equipped_item[attacker] = selected_item_id;
+  melee_.set_equipped(attacker, int(selected_item_id));
   _server_click_hit_fish(attacker, fid);
 }
 
@@ -56,18 +44,6 @@ Player* Creatures::attacker_within(eng::PeerId attacker_id, eng::Vec2 target, in
   return world_model::_chebyshev(a, b) <= reach_cells ? p : nullptr;
 }
 
-void Creatures::charge_attacker(Player& p, eng::PeerId attacker_id) {
-  eng::Net& net = ctx().net();
-  net.rpc_to(p.owner_peer(), p, "cli_add_exhaustion", EXH_PER_ATTACK);
-  auto it = hits._equipped_item.find(attacker_id);
-  if (it != hits._equipped_item.end() && is_sword(it->second)) net.rpc_to(attacker_id, w_, "cli_damage_selected_tool", 1);
-}
-
-int64_t Creatures::equipped(eng::PeerId attacker_id) const {
-  auto it = hits._equipped_item.find(attacker_id);
-  return it == hits._equipped_item.end() ? world_model::ITEM_NONE : it->second;
-}
-
 void Creatures::_server_click_hit_bug(eng::PeerId attacker_id, int64_t bid) {
   if (!is_host()) return;
   auto obj = st_.bugs.find(bid);
@@ -78,10 +54,10 @@ void Creatures::_server_click_hit_bug(eng::PeerId attacker_id, int64_t bid) {
   Bug& bug = *obj->second.get();
   Player* p = attacker_within(attacker_id, bug.global_position(), MELEE_RANGE_CELLS_BUG);
   if (!p) return;
-  const int damage = _attack_damage_for(equipped(attacker_id));
+  const int damage = melee_._attack_damage_for(attacker_id);
   rec->second.hp = std::max(0, rec->second.hp - damage);
   ctx().net().rpc(bug, "cli_bug_take_damage", damage);
-  charge_attacker(*p, attacker_id);
+  melee_._charge_attacker(*p, attacker_id);
   if (rec->second.hp == 0) _server_kill_bug_with_fade(bid);
 }
 
@@ -95,15 +71,12 @@ void Creatures::_server_click_hit_fish(eng::PeerId attacker_id, int64_t fid) {
   Fish& fish = *obj->second.get();
   Player* p = attacker_within(attacker_id, fish.global_position(), MELEE_RANGE_CELLS_FISH);
   if (!p) return;
-  const double now = server_now();
-  if (auto last = hits._last_attack_at.find(attacker_id);
-      last != hits._last_attack_at.end() && now - last->second < MELEE_COOLDOWN)
-    return;
-  hits._last_attack_at[attacker_id] = now;
-  const int damage = _attack_damage_for(equipped(attacker_id));
+  // Fish share the host's pace of hits on players.
+  if (!melee_._take_attack_pace(attacker_id)) return;
+  const int damage = melee_._attack_damage_for(attacker_id);
   rec->second.hp = std::max(0, rec->second.hp - damage);
   ctx().net().rpc(fish, "cli_fish_take_damage", damage);
-  charge_attacker(*p, attacker_id);
+  melee_._charge_attacker(*p, attacker_id);
   if (rec->second.hp == 0) _server_kill_fish_with_fade(fid);
 }
 
@@ -115,6 +88,42 @@ void Creatures::_maybe_drop_string_from_bug(int64_t bid, eng::Vec2 where) {
   for (int64_t i = 0; i < count; ++i) {
     const eng::Vec2 at = where + eng::Vec2{rng_.randf_range(-10, 10), -6};
     if (hooks.spawn_pickup) hooks.spawn_pickup(world_model::ITEM_STRING, at);
+  }
+}
+
+void Creatures::_server_apply_explosion_damage(eng::Vec2 centre, double radius, int base, double strength) {
+  if (!is_host()) return;
+  // The kills change the tables: collect the hits first.
+  std::vector<std::pair<int64_t, interaction::BlastHit>> bug_hits, fish_hits;
+  for (const auto& [bid, ref] : st_.bugs) {
+    const Bug* bug = ref.get();
+    if (!bug || bug->is_queued_for_free() || !st_._server_bugs.contains(bid)) continue;
+    if (auto hit = interaction::blast_hit_at(centre, bug->global_position(), radius, base, strength))
+      bug_hits.emplace_back(bid, *hit);
+  }
+  for (const auto& [fid, ref] : st_.fishes) {
+    const Fish* fish = ref.get();
+    if (!fish || fish->is_queued_for_free() || !st_._server_fishes.contains(fid)) continue;
+    if (auto hit = interaction::blast_hit_at(centre, fish->global_position(), radius, base, strength))
+      fish_hits.emplace_back(fid, *hit);
+  }
+  for (const auto& [bid, hit] : bug_hits) {
+    auto rec = st_._server_bugs.find(bid);
+    Bug* bug = st_.bugs.contains(bid) ? st_.bugs.at(bid).get() : nullptr;
+    if (rec == st_._server_bugs.end() || !bug) continue;
+    rec->second.hp = std::max(0, rec->second.hp - hit.damage);
+    bug->cli_bug_take_damage(hit.damage);
+    bug->cli_bug_knockback(hit.push);
+    if (rec->second.hp == 0) _server_kill_bug_with_fade(bid);
+  }
+  for (const auto& [fid, hit] : fish_hits) {
+    auto rec = st_._server_fishes.find(fid);
+    Fish* fish = st_.fishes.contains(fid) ? st_.fishes.at(fid).get() : nullptr;
+    if (rec == st_._server_fishes.end() || !fish) continue;
+    rec->second.hp = std::max(0, rec->second.hp - hit.damage);
+    fish->cli_fish_take_damage(hit.damage);
+    // A fish blown to 0 goes at once, without a fade.
+    if (rec->second.hp == 0) _server_despawn_fish(fid);
   }
 }
 

@@ -17,8 +17,9 @@
 
 namespace game::creatures {
 
-Creatures::Creatures(eng::Entity2D& world, world_model::Terrain& terrain, hosting::Hosting& hosting, eng::Rng& rng)
-    : w_(world), terrain_(terrain), hosting_(hosting), rng_(rng) {}
+Creatures::Creatures(eng::Entity2D& world, world_model::Terrain& terrain, hosting::Hosting& hosting,
+                     interaction::Melee& melee, eng::Rng& rng)
+    : w_(world), terrain_(terrain), hosting_(hosting), melee_(melee), rng_(rng) {}
 
 eng::Context& Creatures::ctx() const { return w_.ctx(); }
 

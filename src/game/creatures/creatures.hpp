@@ -35,6 +35,10 @@ class Player;
 class Sky;
 }
 
+namespace game::interaction {
+class Melee;
+}  // namespace game::interaction
+
 namespace game::hosting {
 class Hosting;
 }
@@ -48,23 +52,11 @@ struct CreatureHooks {
   std::function<void(int item_id, eng::Vec2 pos)> spawn_pickup;
 };
 
-inline constexpr int MELEE_DAMAGE = 1;
-inline constexpr double MELEE_COOLDOWN = 0.45;
 inline constexpr int MELEE_RANGE_CELLS_BUG = 3;
 inline constexpr int MELEE_RANGE_CELLS_FISH = MELEE_RANGE_CELLS_BUG;
 inline constexpr double BUG_STRING_DROP_CHANCE = 0.35;
 inline constexpr int BUG_STRING_DROP_MIN = 1;
 inline constexpr int BUG_STRING_DROP_MAX = 2;
-
-// The damage of a click hit: 1 plus the bonus of the named sword (wooden 1, stone 2, iron 3, vorblite 4).
-int _attack_damage_for(int64_t item_id);
-bool is_sword(int64_t item_id);
-
-// The host's memory of each attacker: the item it last claimed to hold, and its last accepted hit (monotonic s).
-struct AttackerState {
-  std::map<eng::PeerId, int64_t> _equipped_item;
-  std::map<eng::PeerId, double> _last_attack_at;
-};
 
 // The host's record of its stalking enemy (the fields exist on every machine; only the host uses them).
 struct EvilDovvinTracker {
@@ -80,8 +72,10 @@ inline constexpr int EVIL_HOME_SEARCH_COLUMNS = 31;
 
 class Creatures final : public CreatureWorld, public EvilWorld {
  public:
-  // `rng`: the world's unseeded generator (fish, fades).
-  Creatures(eng::Entity2D& world, world_model::Terrain& terrain, hosting::Hosting& hosting, eng::Rng& rng);
+  // `rng`: the world's unseeded generator (fish, fades). `melee`: the click attacks, whose damage rule, claimed
+  // items, pace and charge on the attacker the hits on bugs and fish share.
+  Creatures(eng::Entity2D& world, world_model::Terrain& terrain, hosting::Hosting& hosting,
+            interaction::Melee& melee, eng::Rng& rng);
   ~Creatures() override;
 
   CreatureHooks hooks;
@@ -131,12 +125,13 @@ class Creatures final : public CreatureWorld, public EvilWorld {
   void rpc_despawn_fish(int64_t fid);
 
   // --- Hits (creature_hits.cpp) ---
-  AttackerState hits;
   void srv_request_click_hit_bug(int64_t bid, int64_t selected_item_id);
   void srv_request_click_hit_fish(int64_t fid, int64_t selected_item_id);
   void _server_click_hit_bug(eng::PeerId attacker_id, int64_t bid);
   void _server_click_hit_fish(eng::PeerId attacker_id, int64_t fid);
   void _maybe_drop_string_from_bug(int64_t bid, eng::Vec2 where);
+  // A blast's damage and push on every bug and fish within its radius (the players' share is the explosives').
+  void _server_apply_explosion_damage(eng::Vec2 centre, double radius, int base, double strength);
 
   // --- Kills (the host's side of a creature's death) ---
   void _server_kill_bug_with_fade(int64_t bid) override;
@@ -206,8 +201,6 @@ class Creatures final : public CreatureWorld, public EvilWorld {
   double server_now() const;
   // The attacker's living player when it stands within `reach_cells` of the target; else null.
   Player* attacker_within(eng::PeerId attacker_id, eng::Vec2 target, int reach_cells);
-  void charge_attacker(Player& p, eng::PeerId attacker_id);
-  int64_t equipped(eng::PeerId attacker_id) const;  // `_server_now`: the monotonic clock in seconds
   eng::PeerId actor() const;  // the sender, or this machine for a direct call
   // The chunks required now (within one chunk of a player), once per frame.
   const ChunkFlags& needed_chunks();
@@ -223,6 +216,7 @@ class Creatures final : public CreatureWorld, public EvilWorld {
   eng::Entity2D& w_;
   world_model::Terrain& terrain_;
   hosting::Hosting& hosting_;
+  interaction::Melee& melee_;
   eng::Rng& rng_;
   CreatureState st_;
   // Caches for one fixed step (players, night) and one frame (needed chunks).

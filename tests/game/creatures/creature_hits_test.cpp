@@ -6,6 +6,8 @@
 #include "engine/net/net.hpp"
 #include "game/creatures/bug.hpp"
 #include "game/creatures/creatures.hpp"
+#include "game/creatures/fish.hpp"
+#include "game/interaction/explosives.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/player/player.hpp"
 #include "game/world_model/items.hpp"
@@ -159,6 +161,36 @@ TEST(CreatureHits, TheGamesOwnWiringDropsAKilledBugsStringAsADroppedItem) {
   ASSERT_EQ(strings(), 0);
   for (int64_t id = 1; id <= 40 && strings() == 0; ++id) w->creatures._maybe_drop_string_from_bug(id, {200, 100});
   EXPECT_GE(strings(), 1) << "about a third of kills drop string";
+}
+
+TEST(CreatureHits, AJoinersClickAndABlastReachBugsAndFishThroughTheGamesWiring) {
+  Fixture f;
+  ASSERT_TRUE(f.ready()) << log_of(f.host);
+  game::World& w = *world(f.host);
+  auto& bugs = w.creatures.st()._server_bugs;
+  // The joiner's attack step names the bug it picked: the hit goes to the host with the claimed sword.
+  const int64_t clicked = f.bug_at(1, 5);
+  ASSERT_TRUE(world(f.a)->melee.hooks.hit_bug);
+  world(f.a)->melee.hooks.hit_bug(int(clicked), world_model::ITEM_WOODEN_SWORD);
+  f.h.frames(3);
+  EXPECT_EQ(bugs.at(clicked).hp, 3) << "bare 1 plus the wooden sword's 1";
+  // A blast two cells from a bug and at a fish: damage falls off with distance, the fish goes at once.
+  const int64_t blasted = f.bug_at(3, 20);
+  const eng::Vec2 at = f.pa->global_position() + eng::Vec2{3 * 74.0, 0};
+  const int64_t fid = w.creatures._spawn_fish_at_world(f.pa->global_position() + eng::Vec2{74, -20});
+  ASSERT_GT(fid, 0);
+  auto& fish = w.creatures.st()._server_fishes;
+  fish.at(fid).hp = 1;
+  f.h.frames(3);
+  const eng::Vec2 fish_at = w.creatures.st().fishes.at(fid).get()->global_position();
+  w.explosives._server_apply_explosion_damage(at + eng::Vec2{148, 0}, 3 * 74.0,
+                                               game::interaction::BLAST_BASE_DAMAGE, 0);
+  ASSERT_TRUE(bugs.contains(blasted));
+  EXPECT_LT(bugs.at(blasted).hp, 20) << "hurt by the blast two cells away";
+  EXPECT_GT(bugs.at(blasted).hp, 20 - game::interaction::BLAST_BASE_DAMAGE) << "less than at the centre";
+  w.explosives._server_apply_explosion_damage(fish_at, 74.0, game::interaction::BLAST_BASE_DAMAGE, 0);
+  f.h.frames(3);
+  EXPECT_FALSE(fish.contains(fid)) << "a fish blown to nothing is removed at once";
 }
 
 }  // namespace
