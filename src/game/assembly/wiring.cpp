@@ -7,10 +7,17 @@
 #include "engine/render/viewport.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/assembly/world.hpp"
+#include "game/items/ad_manager.hpp"
+#include "game/items/box_menu.hpp"
+#include "game/items/crafting_menu.hpp"
+#include "game/items/oven_menu.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/tool_durability.hpp"
+#include "game/session/game_session.hpp"
 #include "game/player/damage.hpp"
+#include "game/player/death_screen.hpp"
+#include "game/player/vitals_world.hpp"
 #include "game/player/eating.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_sounds.hpp"
@@ -86,6 +93,18 @@ void wire_interaction(World& w) {
   };
 }
 
+void wire_boxes(World& w) {
+  items::BoxTable& b = w.boxes;
+  b.hooks.live_player = [&w](eng::PeerId pid) -> eng::Entity2D* {
+    eng::Entity2D* p = w.hosting.st().players.get(pid);
+    return p && !p->is_queued_for_free() ? p : nullptr;
+  };
+  // A closed panel saves the world, once the world has its id.
+  b.hooks.save_world = [&w] {
+    if (!w.ctx().singleton<GameSession>().current_world_id.empty()) w.hosting.save_world();
+  };
+}
+
 void wire_identity(World& w) {
   w.identity.local_peer = [&w]() -> std::optional<eng::PeerId> {
     if (!w.is_inside_tree()) return std::nullopt;
@@ -136,6 +155,7 @@ void wire_world(World& w) {
   wire_hosting(w);
   wire_console(w);
   wire_interaction(w);
+  wire_boxes(w);
   wire_identity(w);
 }
 
@@ -231,6 +251,45 @@ void wire_player_sounds(Player& p) {
   v.burst_sound = [](Player& pl) { play_burst_sound(pl); };
 }
 
+void wire_box_panel(World& w, items::VorbliteBoxMenu& panel, items::InventoryMenu& inventory,
+                    items::CraftingMenu& crafting, items::OvenMenu& oven) {
+  panel.table = &w.boxes;
+  auto ref = panel.ref_as<items::VorbliteBoxMenu>();
+  // The host's answers reach the panel at the end of the frame.
+  auto later = [&w](std::function<void()> fn) { w.ctx().tree().defer(std::move(fn)); };
+  w.boxes.panel.open = [ref, later](world_model::Cell c, const eng::Record& snap) {
+    later([ref, c, snap] {
+      if (auto* p = ref.get()) p->open_for_world(c, snap);
+    });
+  };
+  w.boxes.panel.slot = [ref, later](world_model::Cell c, int idx, const eng::Record& s, int64_t rev) {
+    later([ref, c, idx, s, rev] {
+      if (auto* p = ref.get()) p->_on_box_slot(c, idx, s, rev);
+    });
+  };
+  w.boxes.panel.snapshot = [ref, later](world_model::Cell c, const eng::Record& snap) {
+    later([ref, c, snap] {
+      if (auto* p = ref.get()) p->_on_box_snapshot(c, snap);
+    });
+  };
+  // Returned items are this machine's at once: nothing may hold them in between.
+  w.boxes.panel.returned = [ref](world_model::Cell c, const eng::Record& s, items::BoxDest dest) {
+    if (auto* p = ref.get()) p->_on_box_return(c, s, dest);
+  };
+  items::BoxPanelHooks hooks;
+  hooks.shown = [ref] {
+    auto* p = ref.get();
+    return p && p->is_open();
+  };
+  hooks.commit_and_close = [ref] {
+    if (auto* p = ref.get()) p->_commit_and_close();
+  };
+  // Opening any of the other panels commits and closes the box panel.
+  inventory.box_panel = hooks;
+  crafting.box_panel = hooks;
+  oven.box_panel = hooks;
+}
+
 void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& inventory) {
   hotbar.hooks.toggle_inventory = [inv = inventory.ref_as<items::InventoryMenu>()] {
     if (items::InventoryMenu* live = inv.get()) live->toggle_visible();
@@ -245,6 +304,35 @@ void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& in
         if (items::Hotbar* live = bar.get()) live->request_status_layout();
       },
       hotbar.lifetime());
+}
+
+void wire_death_screen_ads(World& w, eng::Context& ctx) {
+  DeathScreen* death = death_screen_of(w);
+  if (!death) return;
+  items::AdManager& ads = items::ad_manager(ctx);
+  auto am = ads.ref_as<items::AdManager>();
+  death->ads.is_reward_ready = [am] {
+    const items::AdManager* live = am.get();
+    return live && live->is_reward_ready();
+  };
+  death->ads.show_reward_ad = [am] {
+    if (items::AdManager* live = am.get()) live->show_reward_ad();
+  };
+  death->ads.ensure_reward_loaded = [am] {
+    if (items::AdManager* live = am.get()) live->_ensure_reward_loaded();
+  };
+  // Desktop systems have no ad button: the death screen listens to the ads on phones only.
+  if (is_desktop_os(ctx.platform().os_name)) return;
+  auto d = death->ref_as<DeathScreen>();
+  auto on = [d](void (DeathScreen::*handler)()) {
+    return [d, handler] {
+      if (DeathScreen* live = d.get()) (live->*handler)();
+    };
+  };
+  ads.rewarded_ready.connect(on(&DeathScreen::_on_rewarded_ready), death->lifetime());
+  ads.rewarded_failed.connect(on(&DeathScreen::_on_rewarded_failed), death->lifetime());
+  ads.rewarded_closed.connect(on(&DeathScreen::_on_rewarded_closed), death->lifetime());
+  ads.rewarded_granted.connect(on(&DeathScreen::_on_rewarded_granted), death->lifetime());
 }
 
 }  // namespace game

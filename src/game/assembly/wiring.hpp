@@ -8,6 +8,10 @@
 // are its constructor's defaults: they join nothing but the terrain to itself.
 #pragma once
 
+namespace eng {
+class Context;
+}
+
 namespace game {
 
 class Player;
@@ -16,6 +20,9 @@ class World;
 namespace items {
 class Hotbar;
 class InventoryMenu;
+class VorbliteBoxMenu;
+class CraftingMenu;
+class OvenMenu;
 }
 
 // At construction, on every world object (bare ones in tests and tools included).
@@ -32,5 +39,10 @@ void wire_eating(Player& p);
 void wire_player_sounds(Player& p);
 // The world screen's pieces that call into the world.
 void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& inventory);
+// The storage-box panel: the world's box table, its answers, and the panels that close it.
+void wire_box_panel(World& w, items::VorbliteBoxMenu& panel, items::InventoryMenu& inventory,
+                    items::CraftingMenu& crafting, items::OvenMenu& oven);
+// The death screen's rewarded-ad respawn, on phones: the ad manager's calls and signals.
+void wire_death_screen_ads(World& w, eng::Context& ctx);
 
 }  // namespace game

@@ -56,6 +56,8 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   interaction::Breaking::register_rpcs(breaking_part);
   RpcPart<interaction::Mining> mining_part(t, [](Node& n) -> interaction::Mining& { return static_cast<World&>(n).mining; });
   interaction::Mining::register_rpcs(mining_part);
+  RpcPart<items::BoxTable> boxes_part(t, [](Node& n) -> items::BoxTable& { return static_cast<World&>(n).boxes; });
+  items::BoxTable::register_rpcs(boxes_part);
   RpcPart<World> self(t, [](Node& n) -> World& { return static_cast<World&>(n); });
   self.bind_call<int64_t, int64_t>("cli_give_item", {eng::RpcMode::AnyPeer, true, eng::Transfer::Unreliable},
                                    [](World& w, int64_t item, int64_t count) { w.cli_give_item(item, count); });

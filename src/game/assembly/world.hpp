@@ -16,6 +16,7 @@
 #include "game/interaction/interaction_state.hpp"
 #include "game/interaction/mining.hpp"
 #include "game/interaction/tile_edits.hpp"
+#include "game/items/box_table.hpp"
 #include "game/player/peer_identity.hpp"
 #include "game/player/player_world.hpp"
 #include "game/player/vitals_world.hpp"
@@ -50,6 +51,8 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
   interaction::Mining mining{*this, terrain, breaking, interaction_state_};
   hosting::Hosting hosting{*this, *this, terrain, rng};
   hosting::DevConsole console{*this, hosting, *this, terrain};
+  // The host's placed storage boxes live in the records the world save writes.
+  items::BoxTable boxes{*this, terrain, hosting.st().records.server_boxes};
 
   // Set by the world screen: the start-up of a running world (seeds, files, peers, players) runs when
   // the object starts. A bare world object (tests of one subsystem) only sets up its layers.

@@ -13,6 +13,7 @@
 #include "game/player/vitals_world.hpp"
 #include "game/sky/cloud_field.hpp"
 #include "game/sky/sky.hpp"
+#include "game/items/box_menu.hpp"
 #include "game/items/crafting_menu.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
@@ -48,13 +49,17 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   drifting->z_relative = false;
   // The panels lie under the hotbar, which stays in sight and takes its own presses while one is shown.
   auto* inventory = hud->make_child<items::InventoryMenu>();
-  hud->make_child<items::CraftingMenu>();
-  hud->make_child<items::OvenMenu>();
+  auto* crafting = hud->make_child<items::CraftingMenu>();
+  auto* oven = hud->make_child<items::OvenMenu>();
   auto* hotbar = hud->make_child<items::Hotbar>();
+  // The box panel draws above every other overlay.
+  auto* box_panel = hud->make_child<items::VorbliteBoxMenu>();
   auto* world = screen->make_child<World>();
   world->run_start_up = true;
   wire_world_screen(*world, *hotbar, *inventory);
+  wire_box_panel(*world, *box_panel, *inventory, *crafting, *oven);
   attach_vitals_hud(*world, *hud);
+  wire_death_screen_ads(*world, ctx);
   build_touch_controls(*hud);
   return screen;
 }
