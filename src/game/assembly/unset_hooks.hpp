@@ -23,7 +23,6 @@ inline constexpr std::array UNSET_HOOKS{
     // Boxes, pins, the prize wheel and ads.
     UnsetHook{"breaking.break_box", "storage boxes: a broken box drops as an item with its contents (pickups)"},
     UnsetHook{"boxes.drop_at", "pickups: what a box cannot take back is dropped at its player"},
-    UnsetHook{"role wheel_menu: PanelToggle", "the prize wheel"},
     // Cakes, sand, melee, the spyglass, explosions (the host's order to wear a lighter), the pearl, anchors.
     UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
     UnsetHook{"edits.after_erase_cell", "falling sand"},

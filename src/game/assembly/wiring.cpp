@@ -11,6 +11,8 @@
 #include "game/items/box_menu.hpp"
 #include "game/items/crafting_menu.hpp"
 #include "game/items/oven_menu.hpp"
+#include "game/items/wheel_menu.hpp"
+#include "engine/ui/button.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/tool_durability.hpp"
@@ -333,6 +335,15 @@ void wire_death_screen_ads(World& w, eng::Context& ctx) {
   ads.rewarded_failed.connect(on(&DeathScreen::_on_rewarded_failed), death->lifetime());
   ads.rewarded_closed.connect(on(&DeathScreen::_on_rewarded_closed), death->lifetime());
   ads.rewarded_granted.connect(on(&DeathScreen::_on_rewarded_granted), death->lifetime());
+}
+
+void wire_prize_button(eng::Context& ctx, items::WheelMenu& wheel, eng::Button& button) {
+  button.visible = !is_desktop_os(ctx.platform().os_name);
+  button.pressed.connect(
+      [ref = wheel.ref_as<items::WheelMenu>()] {
+        if (items::WheelMenu* live = ref.get()) live->_on_prize_btn_pressed();
+      },
+      button.lifetime());
 }
 
 }  // namespace game

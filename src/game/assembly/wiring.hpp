@@ -9,6 +9,7 @@
 #pragma once
 
 namespace eng {
+class Button;
 class Context;
 }
 
@@ -23,6 +24,7 @@ class InventoryMenu;
 class VorbliteBoxMenu;
 class CraftingMenu;
 class OvenMenu;
+class WheelMenu;
 }
 
 // At construction, on every world object (bare ones in tests and tools included).
@@ -42,6 +44,8 @@ void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& in
 // The storage-box panel: the world's box table, its answers, and the panels that close it.
 void wire_box_panel(World& w, items::VorbliteBoxMenu& panel, items::InventoryMenu& inventory,
                     items::CraftingMenu& crafting, items::OvenMenu& oven);
+// The prize button: shown on phones, where it opens the prize wheel; hidden on desktop systems.
+void wire_prize_button(eng::Context& ctx, items::WheelMenu& wheel, eng::Button& button);
 // The death screen's rewarded-ad respawn, on phones: the ad manager's calls and signals.
 void wire_death_screen_ads(World& w, eng::Context& ctx);
 

@@ -15,6 +15,7 @@
 #include "game/sky/sky.hpp"
 #include "game/items/box_menu.hpp"
 #include "game/items/crafting_menu.hpp"
+#include "game/items/wheel_menu.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/oven_menu.hpp"
@@ -51,6 +52,9 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto* inventory = hud->make_child<items::InventoryMenu>();
   auto* crafting = hud->make_child<items::CraftingMenu>();
   auto* oven = hud->make_child<items::OvenMenu>();
+  auto* wheel = hud->make_child<items::WheelMenu>();
+  auto* prize = hud->make_child<eng::Button>("PrizeButton", "PRIZE");
+  prize->set_rect({{view.x - 136, HUD_MARGIN + 52}, {120, 40}});
   auto* hotbar = hud->make_child<items::Hotbar>();
   // The box panel draws above every other overlay.
   auto* box_panel = hud->make_child<items::VorbliteBoxMenu>();
@@ -60,6 +64,7 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   wire_box_panel(*world, *box_panel, *inventory, *crafting, *oven);
   attach_vitals_hud(*world, *hud);
   wire_death_screen_ads(*world, ctx);
+  wire_prize_button(ctx, *wheel, *prize);
   build_touch_controls(*hud);
   return screen;
 }
