@@ -16,6 +16,7 @@
 #include "game/items/box_menu.hpp"
 #include "game/items/crafting_menu.hpp"
 #include "game/items/wheel_menu.hpp"
+#include "game/items/station_pins.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/oven_menu.hpp"
@@ -49,6 +50,8 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   drifting->z_index = world_model::CLOUDS_Z_INDEX;
   drifting->z_relative = false;
   // The panels lie under the hotbar, which stays in sight and takes its own presses while one is shown.
+  // The station pins lie under the panels.
+  auto* pins = hud->make_child<items::PinsOverlay>();
   auto* inventory = hud->make_child<items::InventoryMenu>();
   auto* crafting = hud->make_child<items::CraftingMenu>();
   auto* oven = hud->make_child<items::OvenMenu>();
@@ -62,6 +65,7 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   world->run_start_up = true;
   wire_world_screen(*world, *hotbar, *inventory);
   wire_box_panel(*world, *box_panel, *inventory, *crafting, *oven);
+  pins->table = &world->boxes;
   attach_vitals_hud(*world, *hud);
   wire_death_screen_ads(*world, ctx);
   wire_prize_button(ctx, *wheel, *prize);

@@ -213,3 +213,46 @@ TEST(BoxTable, ForgedAndOversizedRequestsChangeNothingOnTheHost) {
 }
 
 }  // namespace
+
+#include "game/items/crafting_menu.hpp"
+#include "game/items/station_pins.hpp"
+
+namespace {
+
+game::items::PinsOverlay* pins(Instance& i) {
+  return dynamic_cast<game::items::PinsOverlay*>(i.screen()->find("HUD/PinsOverlay"));
+}
+
+TEST(StationPins, TheNearestStationsInReachGetPinsAndABoxPinOpensTheBoxThroughTheHost) {
+  BoxWorld b;
+  game::World* w = world(*b.c1);
+  eng::Entity2D* me = hs(*b.c1).local_player.get();
+  const eng::Vec2i at = w->ground->world_to_cell(me->global_position());
+  // Two tables at distance one either side (the left one wins), an oven two cells up and left, one out of reach.
+  auto& edits = world(b.host)->edits;
+  edits.broadcast_set_cell(at + eng::Vec2i{-1, -1}, world_model::T_CRAFT);
+  edits.broadcast_set_cell(at + eng::Vec2i{1, -1}, world_model::T_CRAFT);
+  edits.broadcast_set_cell(at + eng::Vec2i{-2, -2}, world_model::T_OVEN);
+  edits.broadcast_set_cell(at + eng::Vec2i{3, -3}, world_model::T_OVEN);
+  b.h.frames(5);
+  auto* p = pins(*b.c1);
+  ASSERT_NE(p, nullptr);
+  p->_scan();
+  ASSERT_TRUE(p->targets[0] && p->targets[1] && p->targets[2]);
+  EXPECT_EQ(*p->targets[0], at + eng::Vec2i(-1, -1));
+  EXPECT_EQ(*p->targets[1], at + eng::Vec2i(-2, -2));
+  EXPECT_EQ(*p->targets[2], b.cell);
+  // A press below a pin's box (on its tip) opens nothing; one inside opens the crafting panel.
+  const eng::Rect2 craft = *p->_pin_rect(game::items::PinKind::Crafting);
+  auto* crafting = b.c1->tree().first_in_role_as<game::items::CraftingMenu>("crafting");
+  EXPECT_FALSE(p->press_at(craft.position + eng::Vec2{18, 40}) && crafting->is_open());
+  EXPECT_TRUE(p->press_at(craft.position + craft.size * 0.5));
+  EXPECT_TRUE(crafting->is_open());
+  // The box pin asks the host, whose answer opens the box panel.
+  crafting->toggle_visible();
+  const eng::Rect2 box = *p->_pin_rect(game::items::PinKind::Box);
+  EXPECT_TRUE(p->press_at(box.position + box.size * 0.5));
+  EXPECT_TRUE(b.h.run_until([&] { return panel(*b.c1)->is_open(); }, 60));
+}
+
+}  // namespace
