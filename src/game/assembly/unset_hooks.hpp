@@ -13,21 +13,17 @@ struct UnsetHook {
 };
 
 inline constexpr std::array UNSET_HOOKS{
-    // Placing, pickups, the per-frame loop and effects.
-    UnsetHook{"breaking.block_particles", "block particles"},
-    UnsetHook{"breaking.spawn_pickup", "pickups"},
-    UnsetHook{"hotbar.request_drop", "pickups: dropping an item"},
-    UnsetHook{"hosting.world_ready_answer", "pickups (and bugs) sent to a joiner"},
-    UnsetHook{"edits.after_set_cell", "placing: the pending placement's payment"},
-    UnsetHook{"mining.dust", "mining dust"},
-    // Boxes, pins, the prize wheel and ads.
-    UnsetHook{"breaking.break_box", "storage boxes: a broken box drops as an item with its contents (pickups)"},
-    UnsetHook{"boxes.drop_at", "pickups: what a box cannot take back is dropped at its player"},
     // Cakes, sand, melee, the spyglass, explosions (the host's order to wear a lighter), the pearl, anchors.
     UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
     UnsetHook{"edits.after_erase_cell", "falling sand"},
     UnsetHook{"hotbar.toggle_spyglass", "the spyglass"},
+    UnsetHook{"loop.tick_dynamite", "dynamite"},
+    UnsetHook{"loop.attack_step", "click attacks"},
     // Bugs and fish.
+    UnsetHook{"loop.update_bug_indices_and_positions", "bugs"},
+    UnsetHook{"loop.vacuum_dead_chunks_and_bugs", "bugs and fish: the vacuum of unneeded chunks"},
+    UnsetHook{"loop.tick_bug_safety", "bugs"},
+    UnsetHook{"loop.night_start", "bugs: surface bugs when night begins"},
     UnsetHook{"terrain.ensure_bugs_for_chunk", "bugs"},
     UnsetHook{"terrain.ensure_surface_bugs_for_chunk", "bugs"},
     UnsetHook{"terrain.server_despawn_bugs_in_chunk", "bugs"},
@@ -46,6 +42,7 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"hosting.reconcile_evil_dovvin", "the stalking enemy"},
     // Music and the backdrop.
     UnsetHook{"role parallax_biome: BrightnessTarget", "the parallax backdrop"},
+    UnsetHook{"role parallax_biome: BiomeBackdrop", "the parallax backdrop"},
     // Built on both sides but not joined: the world object does not answer as the space fade's profile source
     // (the summit offers the profile). Joining them would start the fade in every world.
     UnsetHook{"role world: SpaceFadeProfileSource", "the space fade's profile"},

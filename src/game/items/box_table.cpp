@@ -270,7 +270,13 @@ void BoxTable::srv_box_put(Cell c, int idx, const Record& stack, int64_t dest) {
     for (int i = 0; i < BOX_SLOTS && slot_count(rest) > 0; ++i)
       if (slot_empty(slots[size_t(i)])) fill(i);
   }
-  if (slot_count(rest) > 0) _return(sender, c, rest, dest);
+  if (slot_count(rest) <= 0) return;
+  // Items put back because the player had no room, and the box has none either, drop at the player.
+  eng::Entity2D* p = idx == -1 && hooks.drop_at && hooks.live_player ? hooks.live_player(*actor) : nullptr;
+  if (p)
+    hooks.drop_at(p->global_position(), rest);
+  else
+    _return(sender, c, rest, dest);
 }
 
 void BoxTable::srv_box_take(Cell c, int idx, int64_t expect_id, int64_t count, int64_t dest) {

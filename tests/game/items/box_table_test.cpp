@@ -256,3 +256,36 @@ TEST(StationPins, TheNearestStationsInReachGetPinsAndABoxPinOpensTheBoxThroughTh
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BoxPlacing, APlacedBoxFilesItsContentsAndPaysWithThatBoxEvenAfterASwitchOfSlots) {
+  BoxWorld b;
+  Instance& c = *b.c2;
+  game::World* w = world(c);
+  auto* hb = hotbar(c);
+  // Two boxes: a full one in slot 0 and an empty one in slot 1.
+  Record full = game::items::ensure_for_slot({{"id", world_model::ITEM_VORBLITE_BOX}, {"count", 1}});
+  full["meta"]["box"]["slots"][3] = {{"id", world_model::ITEM_COAL}, {"count", 5}};
+  hb->slots()[0] = full;
+  hb->slots()[1] = game::items::ensure_for_slot({{"id", world_model::ITEM_VORBLITE_BOX}, {"count", 1}});
+  hb->selected = 0;
+  const eng::Vec2i at = w->ground->world_to_cell(hs(c).local_player.get()->global_position());
+  std::optional<eng::Vec2i> target;
+  for (int dx = -2; dx <= 2 && !target; ++dx)
+    for (int dy = -2; dy <= 2 && !target; ++dy)
+      if (w->placing._can_place_at(at + eng::Vec2i{dx, dy})) target = at + eng::Vec2i{dx, dy};
+  ASSERT_TRUE(target);
+  w->placing._request_place_at_cell(*target);
+  hb->selected = 1;  // switched before the tile arrives
+  b.h.frames(20);
+  ASSERT_NE(world(b.host)->boxes.entry(*target), nullptr);
+  const Record& filed = (*world(b.host)->boxes.entry(*target))["box"]["slots"][3];
+  EXPECT_EQ(game::items::slot_id(filed), world_model::ITEM_COAL);
+  EXPECT_EQ(game::items::slot_count(filed), 5);
+  // The full box paid; the empty one is still held.
+  EXPECT_TRUE(game::items::slot_empty(hb->slots()[0]));
+  EXPECT_EQ(game::items::slot_id(hb->slots()[1]), world_model::ITEM_VORBLITE_BOX);
+}
+
+}  // namespace
