@@ -55,7 +55,7 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto* oven = hud->make_child<items::OvenMenu>();
   auto* wheel = hud->make_child<items::WheelMenu>();
   auto* prize = hud->make_child<eng::Button>("PrizeButton", "PRIZE");
-  prize->set_rect({{view.x - 136, HUD_MARGIN + 52}, {120, 40}});
+  prize->set_rect(prize_button_rect(ctx.viewport().size().to_vec2()));
   auto* hotbar = hud->make_child<items::Hotbar>();
   // The box panel draws above every other overlay.
   auto* box_panel = hud->make_child<items::VorbliteBoxMenu>();
