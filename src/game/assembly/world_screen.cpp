@@ -20,6 +20,7 @@
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/oven_menu.hpp"
+#include "game/items/panel_sounds.hpp"
 #include "game/player/touch_controls.hpp"
 #include "game/world_model/world_assets.hpp"
 
@@ -32,6 +33,7 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   register_sky_art(ctx.assets().catalog());
   world_model::register_world_art(ctx.assets().catalog());
   world_model::register_world_sounds(ctx.assets().catalog());
+  items::register_panel_sounds(ctx.assets().catalog());
   auto* hud = screen->make_child<WorldHud>();
   hud->make_child<PlayerNumberLabel>();
   hud->make_child<SavingIndicator>();

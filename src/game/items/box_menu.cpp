@@ -16,6 +16,7 @@
 #include "game/items/inventory_menu.hpp"
 #include "game/items/item_slot.hpp"
 #include "game/items/panel_common.hpp"
+#include "game/items/panel_sounds.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_world.hpp"
 #include "game/player/vitals_world.hpp"
@@ -89,6 +90,7 @@ void VorbliteBoxMenu::open_for_world(world_model::Cell c, const Record& snapshot
   visible = true;
   grab_focus();
   refresh_left_ = REFRESH_SEC;
+  play_panel_sound(*this, BOX_OPEN_SOUND_PLAYER, BOX_OPEN_SOUND_PATH);
 }
 
 void VorbliteBoxMenu::_on_box_slot(world_model::Cell c, int idx, const Record& stack, int64_t new_rev) {
@@ -264,9 +266,12 @@ void VorbliteBoxMenu::_commit_and_close() {
   box["uuid"] = _box_uuid;
   box["_rev"] = _box_rev;
   if (has_world_box && table) table->send_commit(cell, box);
+  play_panel_sound(*this, BOX_CLOSE_SOUND_PLAYER, BOX_CLOSE_SOUND_PATH);
   visible = false;
   release_focus();
   hover = -1;
+  hover_close = false;
+  ctx().input().set_cursor_shape(eng::CursorShape::Arrow);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -353,6 +358,7 @@ void VorbliteBoxMenu::gui_input(eng::InputEvent& ev) {
   const std::optional<int> at = _slot_at(ev.position);
   hover = at.value_or(-1);
   hover_close = _close_rect().has_point(ev.position);
+  ctx().input().set_cursor_shape(at || hover_close ? eng::CursorShape::PointingHand : eng::CursorShape::Arrow);
   if (!((ev.kind == K::MouseButton || ev.kind == K::Touch) && ev.pressed)) return;
   const bool left = ev.kind == K::Touch || ev.button == eng::MouseButton::Left;
   const bool right = ev.kind == K::MouseButton && ev.button == eng::MouseButton::Right;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/context.hpp"
+#include "engine/input/input.hpp"
 #include "engine/render/draw_list.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/scene_tree.hpp"
@@ -65,6 +66,16 @@ void PinsOverlay::update(double) {
   position = {0, 0};
   size = ctx().viewport().size().to_vec2();
   _scan();
+  // A pin that went away under a still pointer takes its hand with it.
+  bool any = false;
+  for (size_t k = 0; k < 3; ++k) {
+    if (!targets[k]) hovered[k] = false;
+    any = any || hovered[k];
+  }
+  if (!any && pointing_) {
+    pointing_ = false;
+    ctx().input().set_cursor_shape(eng::CursorShape::Arrow);
+  }
 }
 
 bool PinsOverlay::press_at(eng::Vec2 p) {
@@ -94,10 +105,14 @@ bool PinsOverlay::press_at(eng::Vec2 p) {
 void PinsOverlay::gui_input(eng::InputEvent& ev) {
   using K = eng::InputEvent::Kind;
   if (ev.kind == K::MouseMotion) {
+    bool any = false;
     for (size_t k = 0; k < 3; ++k) {
       const auto r = _pin_rect(PinKind(k));
       hovered[k] = r && r->has_point(ev.position);
+      any = any || hovered[k];
     }
+    pointing_ = any;
+    ctx().input().set_cursor_shape(any ? eng::CursorShape::PointingHand : eng::CursorShape::Arrow);
     return;  // motion is never consumed
   }
   const bool left_press = (ev.kind == K::MouseButton && ev.pressed && ev.button == eng::MouseButton::Left) ||

@@ -34,6 +34,9 @@ class PinsOverlay final : public eng::Widget {
   std::optional<eng::Rect2> _pin_rect(PinKind k) const;
   // Opens the station of the pin under a left press; false when no pin is there.
   bool press_at(eng::Vec2 screen_pos);
+
+ private:
+  bool pointing_ = false;  // the pointer was made a hand over a pin
 };
 
 }  // namespace game::items

@@ -4,7 +4,9 @@
 
 #include <map>
 
+#include "engine/audio/null_audio.hpp"
 #include "engine/core/rng.hpp"
+#include "engine/input/input.hpp"
 #include "engine/net/memory_transport.hpp"
 #include "engine/net/net.hpp"
 #include "engine/net/rpc_codec.hpp"
@@ -14,6 +16,8 @@
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/item_slot.hpp"
+#include "game/items/panel_sounds.hpp"
+#include "game/items/station_pins.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/tiles.hpp"
 
@@ -94,6 +98,68 @@ TEST(BoxTable, APlacedBoxOpensEmptyAtRevisionOneForAJoinerAndRefusesOneOutOfReac
   world(*b.c2)->boxes.send_open(b.cell + eng::Vec2i{40, 0});
   b.h.frames(30);
   EXPECT_FALSE(panel(*b.c2) && panel(*b.c2)->is_open());
+}
+
+void move_pointer(Instance& i, eng::Vec2 at) {
+  eng::InputEvent ev;
+  ev.kind = eng::InputEvent::Kind::MouseMotion;
+  ev.position = at;
+  i.ctx->input().inject(ev);
+}
+
+int plays_of(Instance& i, const char* path) {
+  int n = 0;
+  for (const eng::AudioRecord& r : dynamic_cast<eng::NullAudio&>(i.ctx->audio()).records_of(eng::AudioRecord::Kind::Play))
+    if (r.stream == path && r.bus == "SFX" && !r.positional) ++n;
+  return n;
+}
+
+TEST(BoxPanel, SoundsAsItOpensAndClosesAndThePointerIsAHandOverItsSlotsAndCloseButton) {
+  BoxWorld b;
+  Instance& c = *b.c1;
+  ASSERT_TRUE(b.open(c));
+  VorbliteBoxMenu* p = panel(c);
+  EXPECT_EQ(plays_of(c, game::items::BOX_OPEN_SOUND_PATH), 1);
+  EXPECT_EQ(plays_of(c, game::items::BOX_CLOSE_SOUND_PATH), 0);
+  eng::Input& in = c.ctx->input();
+  const eng::Rect2 slot = p->_slot_rect(9), close = p->_close_rect();
+  struct Case {
+    eng::Vec2 at;
+    eng::CursorShape shape;
+  };
+  for (Case k : {Case{slot.position + slot.size * 0.5, eng::CursorShape::PointingHand},
+                 Case{slot.position + eng::Vec2{63, 30}, eng::CursorShape::Arrow},  // the gap between two slots
+                 Case{close.position + close.size * 0.5, eng::CursorShape::PointingHand},
+                 Case{{4, 4}, eng::CursorShape::Arrow}}) {
+    move_pointer(c, k.at);
+    b.h.frame();
+    EXPECT_EQ(in.cursor_shape(), k.shape) << k.at.x << "," << k.at.y;
+  }
+  // Pressing the close button closes the panel with its sound, and the pointer is an arrow again.
+  move_pointer(c, close.position + close.size * 0.5);
+  b.h.frame();
+  eng::InputEvent press;
+  press.kind = eng::InputEvent::Kind::MouseButton;
+  press.button = eng::MouseButton::Left;
+  press.pressed = true;
+  press.position = close.position + close.size * 0.5;
+  in.inject(press);
+  b.h.frame();
+  EXPECT_FALSE(p->is_open());
+  EXPECT_EQ(plays_of(c, game::items::BOX_CLOSE_SOUND_PATH), 1);
+  EXPECT_EQ(in.cursor_shape(), eng::CursorShape::Arrow);
+  // The pins' hand: over the box's pin, and back to the arrow when the box goes from under a still pointer.
+  auto* pins = dynamic_cast<game::items::PinsOverlay*>(c.screen()->find("HUD/PinsOverlay"));
+  ASSERT_NE(pins, nullptr);
+  b.h.frame();
+  const auto pin = pins->_pin_rect(game::items::PinKind::Box);
+  ASSERT_TRUE(pin);
+  move_pointer(c, pin->position + pin->size * 0.5);
+  b.h.frame();
+  EXPECT_EQ(in.cursor_shape(), eng::CursorShape::PointingHand);
+  EXPECT_TRUE(pins->hovered[size_t(game::items::PinKind::Box)]);
+  world(b.host)->edits.broadcast_erase_cell(b.cell);
+  EXPECT_TRUE(b.h.run_until([&] { return in.cursor_shape() == eng::CursorShape::Arrow; }, 60));
 }
 
 TEST(BoxTable, TwoJoinersMovingAtRandomWithLostMessagesEndEqualToTheHostAndLoseNoItem) {
