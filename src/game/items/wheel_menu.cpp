@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/audio_player.hpp"
 #include "engine/core/context.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
@@ -15,6 +16,7 @@
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/panel_common.hpp"
+#include "game/items/panel_sounds.hpp"
 #include "game/player/damage.hpp"
 #include "game/player/player.hpp"
 #include "game/player/vitals_world.hpp"
@@ -25,6 +27,8 @@ namespace game::items {
 namespace {
 constexpr double PI = 3.14159265358979323846;
 constexpr double TAU = 2 * PI;
+constexpr double TICKER_FLAP = 0.35;  // radians either way
+constexpr double TICKER_FLAPS_PER_SEC = 12;
 double wrap(double a) {
   a = std::fmod(a, TAU);
   return a < 0 ? a + TAU : a;
@@ -45,6 +49,7 @@ void WheelMenu::enter_tree() {
   if (!input.has_action("toggle_wheel")) input.bind("toggle_wheel", eng::InputBinding::key(eng::keys::V));
   set_update_enabled(true);
   rng.randomize(ctx());
+  confetti_rng.randomize(ctx());
   if (entries.empty()) {
     static const char* PRIZES[] = {PRIZE_NOTHING, PRIZE_HEALTH, PRIZE_HUNGER, PRIZE_LOOT, PRIZE_LUCKY};
     const int n = int(rng.randi_range(6, 18));
@@ -75,11 +80,14 @@ void WheelMenu::toggle_visible() {
     visible = true;
     z_index = 1000;
     grab_focus();
+    if (!spinning) _play_ticker("default");
   } else {
     visible = false;
     release_focus();
+    stop_panel_sound(*this, SPINNING_SOUND_PLAYER);
     // A spin still running ends without a prize.
     spinning = false;
+    _play_ticker("default");
     repeat_btn_visible = false;
     last_winner.clear();
     _ad_mode.clear();
@@ -183,6 +191,17 @@ void WheelMenu::_begin_spin() {
   angular_velocity = rng.randi_range(0, 1) == 0 ? w0 : -w0;
   spinning = true;
   time_elapsed = 0;
+  _play_ticker("spin");
+  if (eng::AudioPlayer* p = panel_sound_player(*this, SPINNING_SOUND_PLAYER, WHEEL_SPIN_SOUND_PATH)) {
+    p->loop = true;
+    if (p->stream) p->play();
+  }
+}
+
+void WheelMenu::_play_ticker(const char* animation) {
+  ticker_animation = animation;
+  ticker_speed = 1;
+  ticker_time = 0;
 }
 
 int WheelMenu::_index_at_rotation(double r) const {
@@ -196,6 +215,7 @@ int WheelMenu::_index_at_rotation(double r) const {
 void WheelMenu::_select_and_award() {
   if (entries.empty()) return;
   const std::string winner = entries[size_t(_index_at_rotation(final_rotation))];
+  stop_panel_sound(*this, SPINNING_SOUND_PLAYER);
   _apply_reward(winner);
   if (spins_left > 0) --spins_left;
   if (spins_left == 0) drag_unlocked = false;
@@ -273,7 +293,49 @@ void WheelMenu::_notify(const std::string& text) {
   ctx().log().trace("[WHEEL]" + text);
 }
 
-void WheelMenu::_celebrate_confetti() { ++celebrations; }
+void WheelMenu::_celebrate_confetti() {
+  ++celebrations;
+  play_panel_sound(*this, CONFETTI_SOUND_PLAYER, CONFETTI_SOUND_PATH);
+  const eng::Vec2 from = _center();
+  eng::Rng& r = confetti_rng;
+  for (int i = 0; i < CONFETTI_COUNT; ++i) {
+    ConfettiPiece c;
+    c.position = from;
+    const double dir = r.randf_range(0, TAU), speed = r.randf_range(CONFETTI_MIN_SPEED, CONFETTI_MAX_SPEED);
+    c.velocity = eng::Vec2{std::cos(dir), std::sin(dir)} * speed;
+    c.spin = r.randf_range(-CONFETTI_MAX_SPIN, CONFETTI_MAX_SPIN);
+    c.angle = r.randf_range(0, TAU);
+    c.color = from_hsv(std::fmod(double(i) / CONFETTI_COUNT + r.randf_range(0, 0.2), 1.0), 0.8, 1, 1);
+    c.size = {r.randf_range(CONFETTI_MIN_SIZE.x, CONFETTI_MAX_SIZE.x), r.randf_range(CONFETTI_MIN_SIZE.y, CONFETTI_MAX_SIZE.y)};
+    c.life = CONFETTI_LIFETIME;
+    confetti.push_back(c);
+  }
+}
+
+void WheelMenu::_step_confetti(double dt) {
+  const double drag = std::pow(CONFETTI_DRAG, dt);
+  for (ConfettiPiece& c : confetti) {
+    c.velocity.y += CONFETTI_GRAVITY * dt;
+    c.velocity = c.velocity * drag;
+    c.position += c.velocity * dt;
+    c.angle += c.spin * dt;
+    c.life -= dt;
+  }
+  std::erase_if(confetti, [](const ConfettiPiece& c) { return c.life <= 0; });
+}
+
+void WheelMenu::_draw_confetti_on(eng::DrawList& d) const {
+  for (const ConfettiPiece& c : confetti) {
+    const double alpha = std::clamp(c.life / CONFETTI_LIFETIME, 0.0, 1.0);
+    const eng::Vec2 half = c.size * ((0.85 + 0.25 * alpha) / 2);
+    const eng::Vec2 ax{std::cos(c.angle), std::sin(c.angle)}, ay{-ax.y, ax.x};
+    eng::Color col = c.color;
+    col.a = float(alpha);
+    d.polygon({c.position - ax * half.x - ay * half.y, c.position + ax * half.x - ay * half.y,
+               c.position + ax * half.x + ay * half.y, c.position - ax * half.x + ay * half.y},
+              col);
+  }
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Frames and input
@@ -285,13 +347,22 @@ void WheelMenu::update(double dt) {
   if (!visible) return;
   const eng::Rect2 p = _panel_rect();
   radius = std::clamp(0.35 * std::min(p.size.x, p.size.y), 80.0, 220.0);
+  _step_confetti(dt);
+  ticker_time += ticker_speed * dt;
   if (!spinning) return;
   time_elapsed += dt;
   const double s = std::min(time_elapsed / SPIN_TIME, 1.0);
   rotation += angular_velocity * (1 - s) * (1 - s) * dt;
   final_rotation = rotation;
+  if (time_elapsed < TICKER_SLOW_END) {
+    const double k = time_elapsed / TICKER_SLOW_END;
+    ticker_speed = 1 - (1 - TICKER_MIN_SPEED) * k * k;
+  } else {
+    ticker_speed = TICKER_MIN_SPEED;
+  }
   if (time_elapsed >= SPIN_TIME) {
     spinning = false;
+    _play_ticker("default");
     _select_and_award();
   }
 }
@@ -411,9 +482,14 @@ void WheelMenu::draw(eng::DrawList& d) {
     d.line(c + eng::Vec2{std::cos(a0), std::sin(a0)} * radius, c + eng::Vec2{std::cos(a1), std::sin(a1)} * radius,
            rgba(0, 0, 0, 1), 3);
   }
-  // The ticker, straight above the centre, pointing down at the wheel.
+  // The ticker, straight above the centre, pointing down at the wheel; while the wheel spins it flaps
+  // against the slices, at its own speed.
   const eng::Vec2 t = c - eng::Vec2{0, radius};
-  d.polygon({t + eng::Vec2{-10, -18}, t + eng::Vec2{10, -18}, t + eng::Vec2{0, 4}}, rgba(1, 1, 1, 1));
+  const double flap = ticker_animation == "spin" ? TICKER_FLAP * std::sin(TAU * TICKER_FLAPS_PER_SEC * ticker_time) : 0;
+  auto tick = [&](eng::Vec2 v) {
+    return t + eng::Vec2{v.x * std::cos(flap) - v.y * std::sin(flap), v.x * std::sin(flap) + v.y * std::cos(flap)};
+  };
+  d.polygon({tick({-10, -18}), tick({10, -18}), tick({0, 4})}, rgba(1, 1, 1, 1));
   const eng::Rect2 x = _close_rect();
   d.rect(x, rgba(0.15, 0.15, 0.15, 0.95));
   d.line(x.position + eng::Vec2{7, 7}, x.position + eng::Vec2{21, 21}, rgba(1, 1, 1, 1), 2);
@@ -429,6 +505,7 @@ void WheelMenu::draw(eng::DrawList& d) {
     AdManager* am = ads();
     button(_repeat_button_rect(), test_mode_no_ads || (am && am->is_reward_ready()) ? "GET AGAIN" : "AD IS LOADING...");
   }
+  _draw_confetti_on(d);
 }
 
 }  // namespace game::items

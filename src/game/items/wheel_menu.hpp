@@ -19,6 +19,13 @@ inline constexpr const char* PRIZE_HUNGER = "Add Hunger";
 inline constexpr const char* PRIZE_LOOT = "Random Loot";
 inline constexpr const char* PRIZE_LUCKY = "Lucky Blocks";
 
+// One piece of a win's confetti, in the panel's pixels.
+struct ConfettiPiece {
+  eng::Vec2 position, velocity, size;
+  double angle = 0, spin = 0, life = 0;
+  eng::Color color;
+};
+
 class WheelMenu final : public eng::Widget, public PanelToggle {
  public:
   static constexpr int SPINS_PER_AD = 5;
@@ -27,6 +34,15 @@ class WheelMenu final : public eng::Widget, public PanelToggle {
   static constexpr size_t MAX_SAMPLES = 5;
   static constexpr double SPIN_TIME = 7.5;
   static constexpr double START_VEL_MIN = 23.0, START_VEL_MAX = 29.0;
+  // The ticker slows over the last quarter of a spin, down to a fifth of its speed.
+  static constexpr double TICKER_SLOW_END = SPIN_TIME - 1.875, TICKER_MIN_SPEED = 0.2;
+  static constexpr int CONFETTI_COUNT = 40;
+  static constexpr double CONFETTI_MIN_SPEED = 220, CONFETTI_MAX_SPEED = 560;
+  static constexpr double CONFETTI_MAX_SPIN = 9;
+  static constexpr eng::Vec2 CONFETTI_MIN_SIZE{4, 7}, CONFETTI_MAX_SIZE{9, 14};
+  static constexpr double CONFETTI_LIFETIME = 1.25;
+  static constexpr double CONFETTI_GRAVITY = 980;
+  static constexpr double CONFETTI_DRAG = 0.98;
 
   WheelMenu();
   void enter_tree() override;
@@ -81,8 +97,13 @@ class WheelMenu final : public eng::Widget, public PanelToggle {
   int ad_fail_count = 0;
   double radius = 140;
   int celebrations = 0;  // confetti bursts started
+  std::vector<ConfettiPiece> confetti;
+  // The ticker: its animation ("default" still, "spin" flapping), its speed and its clock.
+  std::string ticker_animation = "default";
+  double ticker_speed = 1, ticker_time = 0;
   std::string last_notice;
   eng::Rng rng;
+  eng::Rng confetti_rng;  // apart from the prizes' draws, so that drawing never changes a prize
 
   eng::Rect2 _panel_rect() const;
   eng::Rect2 _main_button_rect() const;
@@ -95,6 +116,9 @@ class WheelMenu final : public eng::Widget, public PanelToggle {
   bool desktop() const;
   void _notify(const std::string& text);
   void _celebrate_confetti();
+  void _step_confetti(double dt);
+  void _draw_confetti_on(eng::DrawList& d) const;
+  void _play_ticker(const char* animation);
   void _end_flick(double dt_last);
   double last_dt_ = 1.0 / 60;
 };

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <set>
 
+#include "engine/audio/null_audio.hpp"
 #include "engine/testing/fake_ads.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/item_slot.hpp"
+#include "game/items/panel_sounds.hpp"
 #include "game/items/wheel_menu.hpp"
 #include "game/player/player.hpp"
 #include "game/world_model/items.hpp"
@@ -197,6 +199,70 @@ TEST(WheelMenu, AnotherAdGivesTheLastPrizeOnceAgainAndOnlyWhenWatched) {
   s.wheel->toggle_visible();
   EXPECT_TRUE(s.wheel->last_winner.empty());
   EXPECT_EQ(s.wheel->spins_left, 0);
+}
+
+TEST(WheelMenu, ASpinRatchetsAndSlowsItsTickerAndAWinThrowsConfettiThatFallsAndFades) {
+  using eng::AudioRecord;
+  PhoneWheel s;
+  s.start();
+  auto& audio = dynamic_cast<eng::NullAudio&>(s.host.ctx->audio());
+  auto records = [&](AudioRecord::Kind kind, const char* path) {
+    std::vector<AudioRecord> out;
+    for (const AudioRecord& r : audio.records_of(kind))
+      if (r.stream == path) out.push_back(r);
+    return out;
+  };
+  s.wheel->toggle_visible();
+  s.fake->load_succeeds();
+  s.wheel->_on_watch_ad_pressed();
+  s.fake->watched();
+  ASSERT_EQ(s.wheel->spins_left, 5);
+  s.wheel->_begin_spin();
+  const auto spinning = records(AudioRecord::Kind::Play, game::items::WHEEL_SPIN_SOUND_PATH);
+  ASSERT_EQ(spinning.size(), 1u);
+  EXPECT_TRUE(spinning[0].loop);
+  EXPECT_EQ(spinning[0].bus, "SFX");
+  EXPECT_EQ(s.wheel->ticker_animation, "spin");
+  // The ticker slows towards the end of the spin and stays at a fifth from 5.625 s.
+  s.h.frames(60);
+  const double early = s.wheel->ticker_speed;
+  ASSERT_TRUE(s.h.run_until([&] { return s.wheel->time_elapsed > 6.0; }, 600));
+  EXPECT_LT(s.wheel->ticker_speed, early);
+  EXPECT_DOUBLE_EQ(s.wheel->ticker_speed, WheelMenu::TICKER_MIN_SPEED);
+  ASSERT_TRUE(s.h.run_until([&] { return !s.wheel->spinning; }, 600));
+  EXPECT_EQ(s.wheel->ticker_animation, "default");
+  EXPECT_EQ(records(AudioRecord::Kind::Stop, game::items::WHEEL_SPIN_SOUND_PATH).size(), 1u);
+  // The win: the confetti sound and forty pieces from the panel's centre, which fall, turn and fade away.
+  EXPECT_EQ(records(AudioRecord::Kind::Play, game::items::CONFETTI_SOUND_PATH).size(), 1u);
+  ASSERT_EQ(s.wheel->confetti.size(), size_t(WheelMenu::CONFETTI_COUNT));
+  std::set<int> hues;
+  for (const auto& c : s.wheel->confetti) {
+    const double speed = c.velocity.length();
+    EXPECT_GE(speed, WheelMenu::CONFETTI_MIN_SPEED - 1e-9);
+    EXPECT_LE(speed, WheelMenu::CONFETTI_MAX_SPEED + 1e-9);
+    EXPECT_GE(c.size.x, 4);
+    EXPECT_LE(c.size.y, 14);
+    EXPECT_LE(std::abs(c.spin), 9);
+    hues.insert(int(c.color.r * 8) * 64 + int(c.color.g * 8) * 8 + int(c.color.b * 8));
+  }
+  EXPECT_GT(hues.size(), 10u) << "the pieces run through the hues";
+  const auto first = s.wheel->confetti[0];
+  s.h.frames(30);
+  ASSERT_FALSE(s.wheel->confetti.empty());
+  const auto later = s.wheel->confetti[0];
+  EXPECT_GT(later.velocity.y, first.velocity.y) << "gravity pulls the pieces down";
+  EXPECT_LT(later.life, first.life);
+  EXPECT_NE(later.angle, first.angle);
+  s.h.frames(50);
+  EXPECT_TRUE(s.wheel->confetti.empty()) << "gone after 1.25 s";
+  // Closing during the next spin stops its sound and gives nothing.
+  s.wheel->_begin_spin();
+  s.h.frames(10);
+  const int celebrated = s.wheel->celebrations;
+  s.wheel->toggle_visible();
+  EXPECT_EQ(records(AudioRecord::Kind::Stop, game::items::WHEEL_SPIN_SOUND_PATH).size(), 2u);
+  EXPECT_FALSE(s.wheel->spinning);
+  EXPECT_EQ(s.wheel->celebrations, celebrated);
 }
 
 TEST(WheelMenu, OnADesktopTheWheelNeverOpensAndThePrizeButtonIsHidden) {
