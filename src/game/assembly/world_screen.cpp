@@ -13,6 +13,7 @@
 #include "game/player/vitals_world.hpp"
 #include "game/sky/cloud_field.hpp"
 #include "game/sky/sky.hpp"
+#include "game/items/ad_cover.hpp"
 #include "game/items/box_menu.hpp"
 #include "game/items/crafting_menu.hpp"
 #include "game/items/wheel_menu.hpp"
@@ -61,6 +62,8 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto* hotbar = hud->make_child<items::Hotbar>();
   // The box panel draws above every other overlay.
   auto* box_panel = hud->make_child<items::VorbliteBoxMenu>();
+  // A rewarded ad covers everything while it plays.
+  hud->make_child<items::AdCover>();
   auto* world = screen->make_child<World>();
   world->run_start_up = true;
   wire_world_screen(*world, *hotbar, *inventory);

@@ -5,6 +5,8 @@
 
 #include "engine/testing/fake_ads.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/ui/gui_dispatch.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/items/ad_manager.hpp"
 #include "game/items/hotbar.hpp"
@@ -142,6 +144,25 @@ TEST(AdManager, TheStandInLoadsShowsAPlaceholderAndThenRewardsAndCloses) {
   ASSERT_TRUE(h.run_until([&] { return closed == 1; }, 400));
   EXPECT_EQ(granted, 1);
   EXPECT_FALSE(i.ctx->ads().showing());
+}
+
+TEST(AdManager, TheStandInsPlaceholderCoversTheWorldScreenAndTakesItsPressesWhileTheAdPlays) {
+  eng::testkit::Harness h(hosting_test::opts());
+  auto& host = hosting_test::host_world(h, "CoverWorld");
+  AdManager& am = game::items::ad_manager(*host.ctx);
+  ASSERT_TRUE(h.run_until([&] { return am.is_reward_ready(); }, 120));
+  auto* cover = dynamic_cast<eng::Widget*>(host.screen()->find("HUD/AdCover"));
+  ASSERT_NE(cover, nullptr);
+  EXPECT_FALSE(cover->visible);
+  am.show_reward_ad();
+  h.frames(2);
+  EXPECT_TRUE(cover->visible);
+  const eng::Vec2 view = host.ctx->viewport().size().to_vec2();
+  for (eng::Vec2 at : {view * 0.5, eng::Vec2{view.x - 30, 30}, eng::Vec2{view.x * 0.5, view.y - 20}})
+    EXPECT_EQ(eng::gui_widget_at(host.tree(), at), cover) << at.x << "," << at.y;
+  ASSERT_TRUE(h.run_until([&] { return !host.ctx->ads().showing(); }, 400));
+  h.frames(1);
+  EXPECT_FALSE(cover->visible);
 }
 
 // A phone's world screen: VORBLE_PLATFORM=mobile, with the scripted ads in the platform's place.
