@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -116,6 +117,20 @@ TEST(WheelMenu, PrizesFollowTheirTableOverManySeededSpins) {
   EXPECT_EQ(*lucky_sizes.rbegin(), 20);
   EXPECT_EQ(*loot_sizes.begin(), 1);
   EXPECT_EQ(*loot_sizes.rbegin(), 20);
+  // A prize with no room in the slots drops at the player through the host; the notice counts what arrived.
+  s.empty_slots();
+  s.hotbar->try_add(world_model::ITEM_WOODEN_SWORD, 100);
+  s.inventory->try_add(world_model::ITEM_WOODEN_SWORD, 100);
+  s.wheel->_apply_reward(game::items::PRIZE_LUCKY);
+  int wanted = 0;
+  ASSERT_EQ(std::sscanf(s.wheel->last_notice.c_str(), "Inventory full! You only received 0/%d", &wanted), 1)
+      << s.wheel->last_notice;
+  s.h.frames(10);
+  int dropped = 0;
+  for (const auto& [id, pk] : hosting_test::world(s.host)->pickups.server_pickups())
+    if (pk.item_id == world_model::ITEM_LUCKY) ++dropped;
+  EXPECT_GT(dropped, 0);
+  EXPECT_EQ(dropped, wanted);
   // Health is capped at ten.
   s.me->health = 9;
   s.wheel->_apply_reward(game::items::PRIZE_HEALTH);
