@@ -184,11 +184,15 @@ std::optional<Record> BoxTable::take_box(Cell c) {
   return box;
 }
 
+eng::PeerId BoxTable::_sender() const {
+  const eng::PeerId s = world_.ctx().net().rpc_sender();
+  return s == 0 ? eng::SERVER_PEER : s;  // 0: a direct call on the host
+}
+
 std::optional<eng::PeerId> BoxTable::_box_check(Cell c) const {
   eng::Net& net = world_.ctx().net();
   if (!net.is_server() || !is_box_cell(c)) return std::nullopt;
-  const eng::PeerId s = net.rpc_sender();
-  const eng::PeerId actor = s == 0 ? eng::SERVER_PEER : s;
+  const eng::PeerId actor = _sender();
   eng::Entity2D* p = hooks.live_player ? hooks.live_player(actor) : nullptr;
   if (!p) return std::nullopt;
   const eng::TileLayer* g = terrain_.ground();
@@ -236,8 +240,7 @@ void BoxTable::srv_request_open_box(Cell c) {
 
 void BoxTable::srv_box_put(Cell c, int idx, const Record& stack, int64_t dest) {
   if (!world_.ctx().net().is_server()) return;
-  const eng::PeerId s = world_.ctx().net().rpc_sender();
-  const eng::PeerId sender = s == 0 ? eng::SERVER_PEER : s;
+  const eng::PeerId sender = _sender();
   // A stack no player could hold is refused whole: nothing stored, nothing sent back.
   auto checked = checked_box_stack(stack);
   if (!checked || slot_empty(*checked)) return;
@@ -302,8 +305,7 @@ void BoxTable::srv_box_take(Cell c, int idx, int64_t expect_id, int64_t count, i
 
 void BoxTable::srv_box_swap(Cell c, int idx, const Record& expect, const Record& stack, int64_t dest) {
   if (!world_.ctx().net().is_server()) return;
-  const eng::PeerId s = world_.ctx().net().rpc_sender();
-  const eng::PeerId sender = s == 0 ? eng::SERVER_PEER : s;
+  const eng::PeerId sender = _sender();
   auto checked = checked_box_stack(stack);
   if (!checked || slot_empty(*checked)) return;
   const auto actor = _box_check(c);

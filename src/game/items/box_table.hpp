@@ -104,6 +104,8 @@ class BoxTable {
   // The box check: the actor of the call (0: the host's own player), when its player stands within reach of a
   // box at the cell.
   std::optional<eng::PeerId> _box_check(world_model::Cell c) const;
+  // The peer a request came from, the host for a direct call.
+  eng::PeerId _sender() const;
   eng::Record _snapshot(const eng::Record& entry) const;
   void _answer_snapshot(eng::PeerId to, world_model::Cell c);
   void _return(eng::PeerId to, world_model::Cell c, const eng::Record& stack, int64_t dest);

@@ -8,6 +8,7 @@
 #include "engine/render/viewport.hpp"
 #include "engine/ui/gui_dispatch.hpp"
 #include "game/hosting/world_fixture.hpp"
+#include "game/items/phone_fixture.hpp"
 #include "game/items/ad_manager.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/player/death_screen.hpp"
@@ -165,21 +166,8 @@ TEST(AdManager, TheStandInsPlaceholderCoversTheWorldScreenAndTakesItsPressesWhil
   EXPECT_FALSE(cover->visible);
 }
 
-// A phone's world screen: VORBLE_PLATFORM=mobile, with the scripted ads in the platform's place.
-struct PhoneWorld {
-  PhoneWorld() { setenv("VORBLE_PLATFORM", "mobile", 1); }
-  ~PhoneWorld() { unsetenv("VORBLE_PLATFORM"); }
-  FakeAds* fake = nullptr;
-  eng::testkit::Harness h{[this] {
-    auto o = hosting_test::opts();
-    o.boot = [this](eng::Context& c) {
-      auto ads = std::make_unique<FakeAds>();
-      fake = ads.get();
-      c.set_ads(std::move(ads));
-    };
-    return o;
-  }()};
-};
+// A phone's world screen, with the scripted ads.
+using PhoneWorld = items_test::PhoneHarness;
 
 TEST(DeathScreenAds, OnAPhoneAWatchedAdRespawnsTheDeadPlayerKeepingTheInventory) {
   PhoneWorld pw;

@@ -10,6 +10,7 @@
 #include "engine/audio/null_audio.hpp"
 #include "engine/testing/fake_ads.hpp"
 #include "game/hosting/world_fixture.hpp"
+#include "game/items/phone_fixture.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/item_slot.hpp"
@@ -24,23 +25,7 @@ using eng::testkit::FakeAds;
 using game::items::WheelMenu;
 constexpr double PI = 3.14159265358979323846;
 
-// Set before the host's context reads the platform.
-struct MobilePlatform {
-  MobilePlatform() { setenv("VORBLE_PLATFORM", "mobile", 1); }
-  ~MobilePlatform() { unsetenv("VORBLE_PLATFORM"); }
-};
-
-struct PhoneWheel : MobilePlatform {
-  FakeAds* fake = nullptr;
-  eng::testkit::Harness h{[this] {
-    auto o = hosting_test::opts();
-    o.boot = [this](eng::Context& c) {
-      auto ads = std::make_unique<FakeAds>();
-      fake = ads.get();
-      c.set_ads(std::move(ads));
-    };
-    return o;
-  }()};
+struct PhoneWheel : items_test::PhoneHarness {
   hosting_test::Instance& host = hosting_test::host_world(h, "WheelWorld");
   WheelMenu* wheel = nullptr;
   game::Player* me = nullptr;
