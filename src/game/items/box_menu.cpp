@@ -271,7 +271,8 @@ void VorbliteBoxMenu::_commit_and_close() {
   release_focus();
   hover = -1;
   hover_close = false;
-  ctx().input().set_cursor_shape(eng::CursorShape::Arrow);
+  if (pointing_) ctx().input().set_cursor_shape(eng::CursorShape::Arrow);
+  pointing_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -302,6 +303,8 @@ void VorbliteBoxMenu::update(double dt) {
   position = {0, 0};
   size = ctx().viewport().size().to_vec2();
   if (!visible) return;
+  // The pointer moves over the panel without an event reaching it (from outside, or as the window resizes).
+  _hover_at(ctx().input().mouse_position());
   for (const char* role : {"inventory", "crafting", "oven", "wheel_menu"}) {
     auto* panel = dynamic_cast<PanelToggle*>(tree().first_in_role(role));
     if (panel && panel->panel_open()) {
@@ -354,11 +357,8 @@ void VorbliteBoxMenu::gui_input(eng::InputEvent& ev) {
   using K = eng::InputEvent::Kind;
   if (!visible) return;
   if (ev.kind != K::MouseButton && ev.kind != K::MouseMotion && ev.kind != K::Touch) return;
-  pointer = ev.position;
+  _hover_at(ev.position);
   const std::optional<int> at = _slot_at(ev.position);
-  hover = at.value_or(-1);
-  hover_close = _close_rect().has_point(ev.position);
-  ctx().input().set_cursor_shape(at || hover_close ? eng::CursorShape::PointingHand : eng::CursorShape::Arrow);
   if (!((ev.kind == K::MouseButton || ev.kind == K::Touch) && ev.pressed)) return;
   const bool left = ev.kind == K::Touch || ev.button == eng::MouseButton::Left;
   const bool right = ev.kind == K::MouseButton && ev.button == eng::MouseButton::Right;
@@ -394,6 +394,20 @@ eng::Rect2 VorbliteBoxMenu::_slot_rect(int i) const {
 eng::Rect2 VorbliteBoxMenu::_close_rect() const {
   const eng::Rect2 p = _panel_rect();
   return {{p.position.x + p.size.x + 8, p.position.y - 8}, {24, 24}};
+}
+
+void VorbliteBoxMenu::_hover_at(eng::Vec2 p) {
+  pointer = p;
+  hover = _slot_at(p).value_or(-1);
+  hover_close = _close_rect().has_point(p);
+  const bool over = hover >= 0 || hover_close;
+  if (over == pointing_) return;
+  pointing_ = over;
+  ctx().input().set_cursor_shape(over ? eng::CursorShape::PointingHand : eng::CursorShape::Arrow);
+}
+
+bool VorbliteBoxMenu::has_point(eng::Vec2 local) const {
+  return visible && (_panel_rect().has_point(local) || _close_rect().has_point(local));
 }
 
 std::optional<int> VorbliteBoxMenu::_slot_at(eng::Vec2 p) const {

@@ -27,6 +27,8 @@ class VorbliteBoxMenu final : public eng::Widget {
   void on_input(eng::InputEvent& ev) override;
   void gui_input(eng::InputEvent& ev) override;
   void draw(eng::DrawList& d) override;
+  // While shown, the panel and its close button; a press anywhere else reaches what lies beneath.
+  bool has_point(eng::Vec2 local) const override;
 
   BoxTable* table = nullptr;  // the world's, set by the wiring
 
@@ -51,6 +53,8 @@ class VorbliteBoxMenu final : public eng::Widget {
   eng::Rect2 _slot_rect(int i) const;
   eng::Rect2 _close_rect() const;
   std::optional<int> _slot_at(eng::Vec2 p) const;
+  // The slot and the close button under the pointer; the pointer is a hand over them.
+  void _hover_at(eng::Vec2 p);
 
   world_model::Cell cell{0, 0};
   bool has_world_box = false;
@@ -75,6 +79,7 @@ class VorbliteBoxMenu final : public eng::Widget {
   // What this machine cannot hold goes to the ground, or back into the box.
   void _give_or_put_back(const eng::Record& stack);
   void _take(int idx, int64_t count, BoxDest dest);
+  bool pointing_ = false;  // the pointer was made a hand over a slot or the close button
   double refresh_left_ = 0;
   std::map<int64_t, int> incoming_;  // items asked for and not yet arrived, by id
 };

@@ -10,6 +10,7 @@
 #include "engine/render/viewport.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "engine/tiles/tile_layer.hpp"
+#include "engine/ui/gui_dispatch.hpp"
 #include "game/items/box_table.hpp"
 #include "game/items/panel_common.hpp"
 #include "game/player/death_screen.hpp"
@@ -66,16 +67,32 @@ void PinsOverlay::update(double) {
   position = {0, 0};
   size = ctx().viewport().size().to_vec2();
   _scan();
-  // A pin that went away under a still pointer takes its hand with it.
+  // The view moves under a still pointer too.
+  _hover_at(ctx().input().mouse_position());
+}
+
+void PinsOverlay::_hover_at(eng::Vec2 p) {
   bool any = false;
   for (size_t k = 0; k < 3; ++k) {
-    if (!targets[k]) hovered[k] = false;
+    const auto r = _pin_rect(PinKind(k));
+    hovered[k] = r && r->has_point(p);
     any = any || hovered[k];
   }
-  if (!any && pointing_) {
-    pointing_ = false;
-    ctx().input().set_cursor_shape(eng::CursorShape::Arrow);
+  // A panel drawn over the pin hides it from the pointer.
+  if (any && eng::gui_widget_at(tree(), p) != this) {
+    hovered = {};
+    any = false;
   }
+  if (any == pointing_) return;
+  pointing_ = any;
+  ctx().input().set_cursor_shape(any ? eng::CursorShape::PointingHand : eng::CursorShape::Arrow);
+}
+
+bool PinsOverlay::has_point(eng::Vec2 local) const {
+  if (!is_inside_tree()) return false;
+  for (size_t k = 0; k < 3; ++k)
+    if (const auto r = _pin_rect(PinKind(k)); r && r->has_point(local)) return true;
+  return false;
 }
 
 bool PinsOverlay::press_at(eng::Vec2 p) {
@@ -105,14 +122,7 @@ bool PinsOverlay::press_at(eng::Vec2 p) {
 void PinsOverlay::gui_input(eng::InputEvent& ev) {
   using K = eng::InputEvent::Kind;
   if (ev.kind == K::MouseMotion) {
-    bool any = false;
-    for (size_t k = 0; k < 3; ++k) {
-      const auto r = _pin_rect(PinKind(k));
-      hovered[k] = r && r->has_point(ev.position);
-      any = any || hovered[k];
-    }
-    pointing_ = any;
-    ctx().input().set_cursor_shape(any ? eng::CursorShape::PointingHand : eng::CursorShape::Arrow);
+    _hover_at(ev.position);
     return;  // motion is never consumed
   }
   const bool left_press = (ev.kind == K::MouseButton && ev.pressed && ev.button == eng::MouseButton::Left) ||

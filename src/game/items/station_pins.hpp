@@ -24,6 +24,8 @@ class PinsOverlay final : public eng::Widget {
   void update(double dt) override;
   void gui_input(eng::InputEvent& ev) override;
   void draw(eng::DrawList& d) override;
+  // Only a pin's box is the overlay's: a press anywhere else reaches what lies beneath.
+  bool has_point(eng::Vec2 local) const override;
 
   BoxTable* table = nullptr;  // the world's, set by the wiring
 
@@ -34,6 +36,8 @@ class PinsOverlay final : public eng::Widget {
   std::optional<eng::Rect2> _pin_rect(PinKind k) const;
   // Opens the station of the pin under a left press; false when no pin is there.
   bool press_at(eng::Vec2 screen_pos);
+  // Which pins lie under the pointer; the pointer is a hand over any of them.
+  void _hover_at(eng::Vec2 screen_pos);
 
  private:
   bool pointing_ = false;  // the pointer was made a hand over a pin

@@ -7,6 +7,8 @@
 #include "engine/audio/null_audio.hpp"
 #include "engine/core/rng.hpp"
 #include "engine/input/input.hpp"
+#include "engine/ui/gui_dispatch.hpp"
+#include "engine/ui/widget.hpp"
 #include "engine/net/memory_transport.hpp"
 #include "engine/net/net.hpp"
 #include "engine/net/rpc_codec.hpp"
@@ -135,6 +137,10 @@ TEST(BoxPanel, SoundsAsItOpensAndClosesAndThePointerIsAHandOverItsSlotsAndCloseB
     b.h.frame();
     EXPECT_EQ(in.cursor_shape(), k.shape) << k.at.x << "," << k.at.y;
   }
+  // Neither the shown panel nor the pins take what lies outside them: Leave still gets its press.
+  auto* leave = dynamic_cast<eng::Widget*>(c.screen()->find("HUD/LeaveButton"));
+  ASSERT_NE(leave, nullptr);
+  EXPECT_EQ(eng::gui_widget_at(c.tree(), leave->global_position() + leave->size * 0.5), leave);
   // Pressing the close button closes the panel with its sound, and the pointer is an arrow again.
   move_pointer(c, close.position + close.size * 0.5);
   b.h.frame();
