@@ -2,6 +2,7 @@
 // hosted world; each capture is kept as an artifact for people to look at.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,10 +14,12 @@
 #include "engine/input/keys.hpp"
 #include "engine/render/png.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/viewport.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/assembly/boot.hpp"
 #include "game/session/game_session.hpp"
 #include "game/hosting/world_hosting.hpp"
+#include "game/items/ad_manager.hpp"
 #include "game/items/box_menu.hpp"
 #include "game/items/station_pins.hpp"
 #include "game/items/wheel_menu.hpp"
@@ -118,6 +121,31 @@ TEST(BoxPanelsSmoke, ThePhonesPrizeWheelOpensFromThePrizeButton) {
   eng::save_png(shot, h.dir / "wheel.png");
   const eng::Vec2 c = wheel->_center();
   EXPECT_GT(colours_in(shot, {c - eng::Vec2{60, 60}, {120, 120}}), 4u) << "the slices' colours";
+  // The stand-in's ad covers the screen while it plays, and its reward unlocks the spins.
+  game::items::AdManager& ads = game::items::ad_manager(ctx);
+  for (int i = 0; i < 120 && !ads.is_reward_ready(); ++i) frames_then_capture(ctx, 1);
+  ASSERT_TRUE(ads.is_reward_ready());
+  wheel->_on_watch_ad_pressed();
+  const eng::Image cover = frames_then_capture(ctx, 10);
+  eng::save_png(cover, h.dir / "ad_cover.png");
+  const eng::Vec2 view = ctx.viewport().size().to_vec2();
+  EXPECT_LT(cover.get(20, int(view.y) - 20).r, 0.1) << "the world shows beside the ad";
+  EXPECT_LT(cover.get(int(view.x) - 20, 20).b, 0.1) << "the world shows beside the ad";
+  for (int i = 0; i < 400 && !wheel->drag_unlocked; ++i) frames_then_capture(ctx, 1);
+  ASSERT_TRUE(wheel->drag_unlocked);
+  // A win's confetti flies over the panel.
+  const eng::Image before = frames_then_capture(ctx, 2);
+  wheel->_celebrate_confetti();
+  const eng::Image confetti = frames_then_capture(ctx, 8);
+  eng::save_png(confetti, h.dir / "wheel_confetti.png");
+  const eng::Rect2 panel = wheel->_panel_rect();
+  int changed = 0;
+  for (int y = int(panel.position.y); y < int(panel.position.y + panel.size.y); ++y)
+    for (int x = int(panel.position.x); x < int(panel.position.x + panel.size.x); ++x) {
+      const eng::Color a = before.get(x, y), b = confetti.get(x, y);
+      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.3) ++changed;
+    }
+  EXPECT_GT(changed, 400) << "confetti pieces drawn over the wheel";
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ void WheelMenu::enter_tree() {
   if (!input.has_action("toggle_wheel")) input.bind("toggle_wheel", eng::InputBinding::key(eng::keys::V));
   set_update_enabled(true);
   rng.randomize(ctx());
-  confetti_rng.randomize(ctx());
+  confetti_rng.randomize(rng);
   if (entries.empty()) {
     static const char* PRIZES[] = {PRIZE_NOTHING, PRIZE_HEALTH, PRIZE_HUNGER, PRIZE_LOOT, PRIZE_LUCKY};
     const int n = int(rng.randi_range(6, 18));

@@ -75,6 +75,10 @@ class WheelMenu final : public eng::Widget, public PanelToggle {
   // many reached the slots.
   int _give_like_pickup(int64_t item_id, int amount);
   std::string main_button_text();
+  // A win's celebration: the confetti sound and a burst from the panel's centre.
+  void _celebrate_confetti();
+  void _step_confetti(double dt);
+  void _draw_confetti_on(eng::DrawList& d) const;
 
   // Settings.
   int random_loot_min = 1, random_loot_max = 20;
@@ -115,9 +119,6 @@ class WheelMenu final : public eng::Widget, public PanelToggle {
   AdManager* ads() const;
   bool desktop() const;
   void _notify(const std::string& text);
-  void _celebrate_confetti();
-  void _step_confetti(double dt);
-  void _draw_confetti_on(eng::DrawList& d) const;
   void _play_ticker(const char* animation);
   void _end_flick(double dt_last);
   double last_dt_ = 1.0 / 60;
