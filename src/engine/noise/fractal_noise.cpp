@@ -125,8 +125,11 @@ void simplex_points_plain(int32_t seed, double x, const double* ys, size_t n, do
 // fused multiply-add, and a floor that is exact), so every value is the same double. Points whose lattice
 // coordinates could leave the 32-bit lanes go through simplex_at.
 constexpr double LANE_LIMIT = double(1 << 28);
-alignas(32) constexpr double GRAD_X[8] = {1, -1, 0, 0, SQRT_HALF, -SQRT_HALF, SQRT_HALF, -SQRT_HALF};
-alignas(32) constexpr double GRAD_Y[8] = {0, 0, 1, -1, SQRT_HALF, SQRT_HALF, -SQRT_HALF, -SQRT_HALF};
+// The gradient table's two halves, each four doubles that vpermd picks from as pairs of 32-bit words.
+alignas(32) constexpr double GRAD_X_LOW[4] = {1, -1, 0, 0};
+alignas(32) constexpr double GRAD_X_HIGH[4] = {SQRT_HALF, -SQRT_HALF, SQRT_HALF, -SQRT_HALF};
+alignas(32) constexpr double GRAD_Y_LOW[4] = {0, 0, 1, -1};
+alignas(32) constexpr double GRAD_Y_HIGH[4] = {SQRT_HALF, SQRT_HALF, -SQRT_HALF, -SQRT_HALF};
 
 __attribute__((target("avx2"))) inline __m128i lattice_hash4(__m128i seed_part, __m128i ix, __m128i iy) {
   __m128i h = _mm_xor_si128(seed_part, _mm_mullo_epi32(ix, _mm_set1_epi32(int32_t(0x85EBCA77u))));
@@ -139,12 +142,27 @@ __attribute__((target("avx2"))) inline __m128i lattice_hash4(__m128i seed_part, 
   return _mm_xor_si128(h, _mm_srli_epi32(h, 16));
 }
 
+// The doubles of a four-entry table that each lane's pair of word indices names.
+__attribute__((target("avx2"))) inline __m256d pick4(const double* table, __m256i words) {
+  const __m256i t = _mm256_load_si256(reinterpret_cast<const __m256i*>(table));
+  return _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(t, words));
+}
+
+// GRADIENTS[hash & 7] of four lattice points: the hash's two low bits pick a double from each half of the table
+// (vpermd reads only an index's three low bits, so hash * 2 and hash * 2 + 1 name the double's two words), and its
+// third bit picks the half. The very table values, fetched without a gather, which this processor does slowly.
+__attribute__((target("avx2"))) inline void gradients4(__m128i hash, __m256d& gx, __m256d& gy) {
+  const __m128i even = _mm_slli_epi32(hash, 1), odd = _mm_or_si128(even, _mm_set1_epi32(1));
+  const __m256i words = _mm256_set_m128i(_mm_unpackhi_epi32(even, odd), _mm_unpacklo_epi32(even, odd));
+  // The hash's bit 2 is bit 35 of its lane's index pair; moved to the sign bit it chooses the half.
+  const __m256d upper = _mm256_castsi256_pd(_mm256_slli_epi64(words, 28));
+  gx = _mm256_blendv_pd(pick4(GRAD_X_LOW, words), pick4(GRAD_X_HIGH, words), upper);
+  gy = _mm256_blendv_pd(pick4(GRAD_Y_LOW, words), pick4(GRAD_Y_HIGH, words), upper);
+}
+
 __attribute__((target("avx2"))) inline __m256d corner4(__m128i hash, __m256d dx, __m256d dy) {
-  const __m128i g = _mm_and_si128(hash, _mm_set1_epi32(7));
-  // The masked gather with every lane on: the plain one leaves GCC 12 warning about its undefined source.
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), none = _mm256_setzero_pd();
-  const __m256d gx = _mm256_mask_i32gather_pd(none, GRAD_X, g, all, 8);
-  const __m256d gy = _mm256_mask_i32gather_pd(none, GRAD_Y, g, all, 8);
+  __m256d gx, gy;
+  gradients4(hash, gx, gy);
   const __m256d t = _mm256_sub_pd(_mm256_sub_pd(_mm256_set1_pd(0.5), _mm256_mul_pd(dx, dx)), _mm256_mul_pd(dy, dy));
   const __m256d tt = _mm256_mul_pd(t, t);
   const __m256d share =
@@ -152,13 +170,18 @@ __attribute__((target("avx2"))) inline __m256d corner4(__m128i hash, __m256d dx,
   return _mm256_andnot_pd(_mm256_cmp_pd(t, _mm256_setzero_pd(), _CMP_LE_OQ), share);
 }
 
-// Four points of one line; false, with nothing written, when one of them is out of the lanes' reach.
-__attribute__((target("avx2"))) bool simplex_four(int32_t seed, double x, const double* ys, double* out) {
-  const __m256d vx = _mm256_set1_pd(x), y = _mm256_loadu_pd(ys), one = _mm256_set1_pd(1.0);
+// Whether four coordinates along the line keep their lattice coordinates inside the 32-bit lanes.
+__attribute__((target("avx2"))) inline bool in_lanes(__m256d y) {
   const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), y);
-  if (_mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(LANE_LIMIT), _CMP_LT_OQ)) != 0xF) return false;
+  return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(LANE_LIMIT), _CMP_LT_OQ)) == 0xF;
+}
+
+// Four points of the line at vx, all in the lanes' reach; seed_part is the seed's share of the lattice hash.
+// Inlined into the loop below, so that the processor works on two of these at once.
+__attribute__((target("avx2"), always_inline)) inline __m256d simplex_four(__m128i seed_part, __m256d vx, __m256d y) {
+  const __m256d one = _mm256_set1_pd(1.0);
   const __m256d g = _mm256_set1_pd(UNSKEW_G), g2 = _mm256_set1_pd(2.0 * UNSKEW_G);
-  const __m128i seed_part = _mm_set1_epi32(int32_t(uint32_t(seed) * 0x9E3779B1u)), ones = _mm_set1_epi32(1);
+  const __m128i ones = _mm_set1_epi32(1);
   const __m256d s = _mm256_mul_pd(_mm256_add_pd(vx, y), _mm256_set1_pd(SKEW_F));
   const __m256d fi = _mm256_floor_pd(_mm256_add_pd(vx, s)), fj = _mm256_floor_pd(_mm256_add_pd(y, s));
   const __m256d t = _mm256_mul_pd(_mm256_add_pd(fi, fj), g);
@@ -173,22 +196,39 @@ __attribute__((target("avx2"))) bool simplex_four(int32_t seed, double x, const 
   const __m256d c1 = corner4(lattice_hash4(seed_part, _mm_add_epi32(i, di), _mm_add_epi32(j, dj)), x1, y1);
   const __m256d c2 = corner4(lattice_hash4(seed_part, _mm_add_epi32(i, ones), _mm_add_epi32(j, ones)), x2, y2);
   const __m256d v = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(c0, c1), c2), _mm256_set1_pd(SIMPLEX_SCALE));
-  _mm256_storeu_pd(out, _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-1.0)), one));
-  return true;
+  return _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-1.0)), one);
 }
 
 __attribute__((target("avx2"))) void simplex_points_avx2(int32_t seed, double x, const double* ys, size_t n,
                                                         double* out) {
   if (!(std::fabs(x) < LANE_LIMIT)) return simplex_points_plain(seed, x, ys, n, out);
+  const __m128i seed_part = _mm_set1_epi32(int32_t(uint32_t(seed) * 0x9E3779B1u));
+  const __m256d vx = _mm256_set1_pd(x);
   size_t k = 0;
-  for (; k + 4 <= n; k += 4)
-    if (!simplex_four(seed, x, ys + k, out + k)) simplex_points_plain(seed, x, ys + k, 4, out + k);
+  for (; k + 8 <= n; k += 8) {
+    const __m256d a = _mm256_loadu_pd(ys + k), b = _mm256_loadu_pd(ys + k + 4);
+    if (!in_lanes(a) || !in_lanes(b)) {
+      simplex_points_plain(seed, x, ys + k, 8, out + k);
+      continue;
+    }
+    _mm256_storeu_pd(out + k, simplex_four(seed_part, vx, a));
+    _mm256_storeu_pd(out + k + 4, simplex_four(seed_part, vx, b));
+  }
   if (k == n) return;
-  // The last one to three points, with the last repeated to fill the lanes.
-  double rest[4], values[4];
-  for (size_t j = 0; j < 4; ++j) rest[j] = ys[std::min(k + j, n - 1)];
-  if (!simplex_four(seed, x, rest, values)) return simplex_points_plain(seed, x, ys + k, n - k, out + k);
-  std::copy(values, values + (n - k), out + k);
+  // The last one to seven points, with the last repeated to fill the lanes.
+  for (; k < n; k += 4) {
+    double rest[4];
+    for (size_t j = 0; j < 4; ++j) rest[j] = ys[std::min(k + j, n - 1)];
+    const __m256d a = _mm256_loadu_pd(rest);
+    const size_t count = std::min<size_t>(4, n - k);
+    if (!in_lanes(a)) {
+      simplex_points_plain(seed, x, ys + k, count, out + k);
+      continue;
+    }
+    double values[4];
+    _mm256_storeu_pd(values, simplex_four(seed_part, vx, a));
+    std::copy(values, values + count, out + k);
+  }
 }
 
 bool has_avx2() {
