@@ -379,20 +379,31 @@ void SettlingNoise::at_column(double x, std::span<const double> ys, std::span<Fr
       for (size_t k = 0; k < open_count; ++k) scaled[k] = ys[from + open[k]] * f;
       simplex_points(octave_seed, x * f, scaled, open_count, v);
       f *= noise_.lacunarity;
+      const double amplitude = amplitudes_[i];
+      if (i + 1 == octaves) {
+        for (size_t k = 0; k < open_count; ++k) {
+          const uint32_t p = open[k];
+          const double t = total[p] += amplitude * v[k];
+          const bool none = bound_ == 0.0 || !std::isfinite(t);
+          out[from + p] = {Settled::Exact, none ? 0.0 : std::clamp(t / bound_, -1.0, 1.0)};
+        }
+        break;
+      }
+      // Whether a point settles here depends on the noise, so no branch asks it: every point is written as
+      // settled on its side and kept open when it is on neither, and a later octave writes it again.
+      const double below = below_[i], above = above_[i];
       size_t still = 0;
       for (size_t k = 0; k < open_count; ++k) {
         const uint32_t p = open[k];
-        const double t = total[p] += amplitudes_[i] * v[k];
-        if (i + 1 == octaves || !std::isfinite(t)) {
-          const bool none = bound_ == 0.0 || !std::isfinite(t);
-          out[from + p] = {Settled::Exact, none ? 0.0 : std::clamp(t / bound_, -1.0, 1.0)};
-        } else if (t < below_[i]) {
-          out[from + p] = {Settled::Below, 0.0};
-        } else if (t > above_[i]) {
-          out[from + p] = {Settled::Above, 0.0};
-        } else {
-          open[still++] = p;
+        const double t = total[p] += amplitude * v[k];
+        if (!std::isfinite(t)) [[unlikely]] {
+          out[from + p] = {Settled::Exact, 0.0};
+          continue;
         }
+        const bool is_below = t < below, is_above = t > above;
+        out[from + p] = {is_below ? Settled::Below : Settled::Above, 0.0};
+        open[still] = p;
+        still += size_t(!is_below && !is_above);
       }
       open_count = still;
     }
