@@ -121,9 +121,10 @@ void simplex_points_plain(int32_t seed, double x, const double* ys, size_t n, do
 }
 
 #ifdef VORBLE_NOISE_X86
-// Four points at a time with the very same operations in the very same order as simplex_at, lane by lane (no
-// fused multiply-add, and a floor that is exact), so every value is the same double. Points whose lattice
-// coordinates could leave the 32-bit lanes go through simplex_at.
+// Eight points at a time, as two groups of four doubles, with the very same operations in the very same order as
+// simplex_at, lane by lane (no fused multiply-add, and a floor that is exact), so every value is the same double;
+// the lattice hashes of both groups share eight 32-bit lanes. Points whose lattice coordinates could leave those
+// lanes go through simplex_at.
 constexpr double LANE_LIMIT = double(1 << 28);
 // The gradient table's two halves, each four doubles that vpermd picks from as pairs of 32-bit words.
 alignas(32) constexpr double GRAD_X_LOW[4] = {1, -1, 0, 0};
@@ -131,15 +132,15 @@ alignas(32) constexpr double GRAD_X_HIGH[4] = {SQRT_HALF, -SQRT_HALF, SQRT_HALF,
 alignas(32) constexpr double GRAD_Y_LOW[4] = {0, 0, 1, -1};
 alignas(32) constexpr double GRAD_Y_HIGH[4] = {SQRT_HALF, SQRT_HALF, -SQRT_HALF, -SQRT_HALF};
 
-__attribute__((target("avx2"))) inline __m128i lattice_hash4(__m128i seed_part, __m128i ix, __m128i iy) {
-  __m128i h = _mm_xor_si128(seed_part, _mm_mullo_epi32(ix, _mm_set1_epi32(int32_t(0x85EBCA77u))));
-  h = _mm_or_si128(_mm_slli_epi32(h, 13), _mm_srli_epi32(h, 19));
-  h = _mm_xor_si128(h, _mm_mullo_epi32(iy, _mm_set1_epi32(int32_t(0xC2B2AE3Du))));
-  h = _mm_xor_si128(h, _mm_srli_epi32(h, 16));
-  h = _mm_mullo_epi32(h, _mm_set1_epi32(int32_t(0x7FEB352Du)));
-  h = _mm_xor_si128(h, _mm_srli_epi32(h, 15));
-  h = _mm_mullo_epi32(h, _mm_set1_epi32(int32_t(0x846CA68Bu)));
-  return _mm_xor_si128(h, _mm_srli_epi32(h, 16));
+__attribute__((target("avx2"))) inline __m256i lattice_hash8(__m256i seed_part, __m256i ix, __m256i iy) {
+  __m256i h = _mm256_xor_si256(seed_part, _mm256_mullo_epi32(ix, _mm256_set1_epi32(int32_t(0x85EBCA77u))));
+  h = _mm256_or_si256(_mm256_slli_epi32(h, 13), _mm256_srli_epi32(h, 19));
+  h = _mm256_xor_si256(h, _mm256_mullo_epi32(iy, _mm256_set1_epi32(int32_t(0xC2B2AE3Du))));
+  h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 16));
+  h = _mm256_mullo_epi32(h, _mm256_set1_epi32(int32_t(0x7FEB352Du)));
+  h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 15));
+  h = _mm256_mullo_epi32(h, _mm256_set1_epi32(int32_t(0x846CA68Bu)));
+  return _mm256_xor_si256(h, _mm256_srli_epi32(h, 16));
 }
 
 // The doubles of a four-entry table that each lane's pair of word indices names.
@@ -148,25 +149,33 @@ __attribute__((target("avx2"))) inline __m256d pick4(const double* table, __m256
   return _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(t, words));
 }
 
-// GRADIENTS[hash & 7] of four lattice points: the hash's two low bits pick a double from each half of the table
-// (vpermd reads only an index's three low bits, so hash * 2 and hash * 2 + 1 name the double's two words), and its
-// third bit picks the half. The very table values, fetched without a gather, which this processor does slowly.
-__attribute__((target("avx2"))) inline void gradients4(__m128i hash, __m256d& gx, __m256d& gy) {
-  const __m128i even = _mm_slli_epi32(hash, 1), odd = _mm_or_si128(even, _mm_set1_epi32(1));
-  const __m256i words = _mm256_set_m128i(_mm_unpackhi_epi32(even, odd), _mm_unpacklo_epi32(even, odd));
-  // The hash's bit 2 is bit 35 of its lane's index pair; moved to the sign bit it chooses the half.
+struct Gradients4 {
+  __m256d x, y;
+};
+
+// GRADIENTS[hash & 7] of four lattice points, from the word pairs hash * 2, hash * 2 + 1 of each lane: vpermd reads
+// only an index's three low bits, so these name the double that the hash's two low bits pick from each half of the
+// table, and the hash's bit 2, bit 35 of the pair, moved to the sign bit chooses the half. The very table values,
+// fetched without a gather, which this processor does slowly.
+__attribute__((target("avx2"))) inline Gradients4 gradients4(__m256i words) {
   const __m256d upper = _mm256_castsi256_pd(_mm256_slli_epi64(words, 28));
-  gx = _mm256_blendv_pd(pick4(GRAD_X_LOW, words), pick4(GRAD_X_HIGH, words), upper);
-  gy = _mm256_blendv_pd(pick4(GRAD_Y_LOW, words), pick4(GRAD_Y_HIGH, words), upper);
+  return {_mm256_blendv_pd(pick4(GRAD_X_LOW, words), pick4(GRAD_X_HIGH, words), upper),
+          _mm256_blendv_pd(pick4(GRAD_Y_LOW, words), pick4(GRAD_Y_HIGH, words), upper)};
 }
 
-__attribute__((target("avx2"))) inline __m256d corner4(__m128i hash, __m256d dx, __m256d dy) {
-  __m256d gx, gy;
-  gradients4(hash, gx, gy);
+// The gradients of the eight lattice points whose hashes the lanes hold: the first group's from the low four.
+__attribute__((target("avx2"))) inline void gradients8(__m256i hash, Gradients4& first, Gradients4& second) {
+  const __m256i even = _mm256_slli_epi32(hash, 1), odd = _mm256_or_si256(even, _mm256_set1_epi32(1));
+  const __m256i low = _mm256_unpacklo_epi32(even, odd), high = _mm256_unpackhi_epi32(even, odd);
+  first = gradients4(_mm256_permute2x128_si256(low, high, 0x20));
+  second = gradients4(_mm256_permute2x128_si256(low, high, 0x31));
+}
+
+__attribute__((target("avx2"))) inline __m256d corner4(Gradients4 grad, __m256d dx, __m256d dy) {
   const __m256d t = _mm256_sub_pd(_mm256_sub_pd(_mm256_set1_pd(0.5), _mm256_mul_pd(dx, dx)), _mm256_mul_pd(dy, dy));
   const __m256d tt = _mm256_mul_pd(t, t);
   const __m256d share =
-      _mm256_mul_pd(_mm256_mul_pd(tt, tt), _mm256_add_pd(_mm256_mul_pd(gx, dx), _mm256_mul_pd(gy, dy)));
+      _mm256_mul_pd(_mm256_mul_pd(tt, tt), _mm256_add_pd(_mm256_mul_pd(grad.x, dx), _mm256_mul_pd(grad.y, dy)));
   return _mm256_andnot_pd(_mm256_cmp_pd(t, _mm256_setzero_pd(), _CMP_LE_OQ), share);
 }
 
@@ -176,58 +185,76 @@ __attribute__((target("avx2"))) inline bool in_lanes(__m256d y) {
   return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(LANE_LIMIT), _CMP_LT_OQ)) == 0xF;
 }
 
-// Four points of the line at vx, all in the lanes' reach; seed_part is the seed's share of the lattice hash.
-// Inlined into the loop below, so that the processor works on two of these at once.
-__attribute__((target("avx2"), always_inline)) inline __m256d simplex_four(__m128i seed_part, __m256d vx, __m256d y) {
+// Four points' skewed cell, which of its triangles holds each, and their offsets from the triangle's corners.
+struct Cell4 {
+  __m128i i, j, di, dj;
+  __m256d x0, y0, x1, y1, x2, y2;
+};
+
+__attribute__((target("avx2"))) inline Cell4 cell4(__m256d vx, __m256d y) {
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d g = _mm256_set1_pd(UNSKEW_G), g2 = _mm256_set1_pd(2.0 * UNSKEW_G);
-  const __m128i ones = _mm_set1_epi32(1);
   const __m256d s = _mm256_mul_pd(_mm256_add_pd(vx, y), _mm256_set1_pd(SKEW_F));
   const __m256d fi = _mm256_floor_pd(_mm256_add_pd(vx, s)), fj = _mm256_floor_pd(_mm256_add_pd(y, s));
   const __m256d t = _mm256_mul_pd(_mm256_add_pd(fi, fj), g);
-  const __m256d x0 = _mm256_sub_pd(vx, _mm256_sub_pd(fi, t)), y0 = _mm256_sub_pd(y, _mm256_sub_pd(fj, t));
-  const __m256d lower = _mm256_cmp_pd(x0, y0, _CMP_GT_OQ);
+  Cell4 c;
+  c.x0 = _mm256_sub_pd(vx, _mm256_sub_pd(fi, t));
+  c.y0 = _mm256_sub_pd(y, _mm256_sub_pd(fj, t));
+  const __m256d lower = _mm256_cmp_pd(c.x0, c.y0, _CMP_GT_OQ);
   const __m256d i1 = _mm256_and_pd(lower, one), j1 = _mm256_andnot_pd(lower, one);
-  const __m256d x1 = _mm256_add_pd(_mm256_sub_pd(x0, i1), g), y1 = _mm256_add_pd(_mm256_sub_pd(y0, j1), g);
-  const __m256d x2 = _mm256_add_pd(_mm256_sub_pd(x0, one), g2), y2 = _mm256_add_pd(_mm256_sub_pd(y0, one), g2);
-  const __m128i i = _mm256_cvttpd_epi32(fi), j = _mm256_cvttpd_epi32(fj);
-  const __m128i di = _mm256_cvttpd_epi32(i1), dj = _mm256_cvttpd_epi32(j1);
-  const __m256d c0 = corner4(lattice_hash4(seed_part, i, j), x0, y0);
-  const __m256d c1 = corner4(lattice_hash4(seed_part, _mm_add_epi32(i, di), _mm_add_epi32(j, dj)), x1, y1);
-  const __m256d c2 = corner4(lattice_hash4(seed_part, _mm_add_epi32(i, ones), _mm_add_epi32(j, ones)), x2, y2);
+  c.x1 = _mm256_add_pd(_mm256_sub_pd(c.x0, i1), g);
+  c.y1 = _mm256_add_pd(_mm256_sub_pd(c.y0, j1), g);
+  c.x2 = _mm256_add_pd(_mm256_sub_pd(c.x0, one), g2);
+  c.y2 = _mm256_add_pd(_mm256_sub_pd(c.y0, one), g2);
+  c.i = _mm256_cvttpd_epi32(fi);
+  c.j = _mm256_cvttpd_epi32(fj);
+  c.di = _mm256_cvttpd_epi32(i1);
+  c.dj = _mm256_cvttpd_epi32(j1);
+  return c;
+}
+
+__attribute__((target("avx2"))) inline __m256d finish4(__m256d c0, __m256d c1, __m256d c2) {
   const __m256d v = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(c0, c1), c2), _mm256_set1_pd(SIMPLEX_SCALE));
-  return _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-1.0)), one);
+  return _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-1.0)), _mm256_set1_pd(1.0));
+}
+
+// Eight points of the line at vx, ys[0 … 7], all in the lanes' reach; seed_part is the seed's share of the hash.
+__attribute__((target("avx2"))) inline void simplex_eight(__m256i seed_part, __m256d vx, const double* ys,
+                                                          double* out) {
+  const Cell4 a = cell4(vx, _mm256_loadu_pd(ys)), b = cell4(vx, _mm256_loadu_pd(ys + 4));
+  const __m256i i = _mm256_set_m128i(b.i, a.i), j = _mm256_set_m128i(b.j, a.j);
+  const __m256i di = _mm256_set_m128i(b.di, a.di), dj = _mm256_set_m128i(b.dj, a.dj);
+  const __m256i ones = _mm256_set1_epi32(1);
+  Gradients4 ga0, gb0, ga1, gb1, ga2, gb2;
+  gradients8(lattice_hash8(seed_part, i, j), ga0, gb0);
+  gradients8(lattice_hash8(seed_part, _mm256_add_epi32(i, di), _mm256_add_epi32(j, dj)), ga1, gb1);
+  gradients8(lattice_hash8(seed_part, _mm256_add_epi32(i, ones), _mm256_add_epi32(j, ones)), ga2, gb2);
+  _mm256_storeu_pd(out, finish4(corner4(ga0, a.x0, a.y0), corner4(ga1, a.x1, a.y1), corner4(ga2, a.x2, a.y2)));
+  _mm256_storeu_pd(out + 4, finish4(corner4(gb0, b.x0, b.y0), corner4(gb1, b.x1, b.y1), corner4(gb2, b.x2, b.y2)));
 }
 
 __attribute__((target("avx2"))) void simplex_points_avx2(int32_t seed, double x, const double* ys, size_t n,
                                                         double* out) {
   if (!(std::fabs(x) < LANE_LIMIT)) return simplex_points_plain(seed, x, ys, n, out);
-  const __m128i seed_part = _mm_set1_epi32(int32_t(uint32_t(seed) * 0x9E3779B1u));
+  const __m256i seed_part = _mm256_set1_epi32(int32_t(uint32_t(seed) * 0x9E3779B1u));
   const __m256d vx = _mm256_set1_pd(x);
-  size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    const __m256d a = _mm256_loadu_pd(ys + k), b = _mm256_loadu_pd(ys + k + 4);
-    if (!in_lanes(a) || !in_lanes(b)) {
-      simplex_points_plain(seed, x, ys + k, 8, out + k);
-      continue;
+  for (size_t k = 0; k < n; k += 8) {
+    const size_t count = std::min<size_t>(8, n - k);
+    // The last one to seven points with the last repeated to fill the lanes.
+    double rest[8], values[8];
+    const double* points = ys + k;
+    if (count < 8) {
+      for (size_t q = 0; q < 8; ++q) rest[q] = ys[std::min(k + q, n - 1)];
+      points = rest;
     }
-    _mm256_storeu_pd(out + k, simplex_four(seed_part, vx, a));
-    _mm256_storeu_pd(out + k + 4, simplex_four(seed_part, vx, b));
-  }
-  if (k == n) return;
-  // The last one to seven points, with the last repeated to fill the lanes.
-  for (; k < n; k += 4) {
-    double rest[4];
-    for (size_t j = 0; j < 4; ++j) rest[j] = ys[std::min(k + j, n - 1)];
-    const __m256d a = _mm256_loadu_pd(rest);
-    const size_t count = std::min<size_t>(4, n - k);
-    if (!in_lanes(a)) {
+    if (!in_lanes(_mm256_loadu_pd(points)) || !in_lanes(_mm256_loadu_pd(points + 4))) {
       simplex_points_plain(seed, x, ys + k, count, out + k);
-      continue;
+    } else if (count == 8) {
+      simplex_eight(seed_part, vx, points, out + k);
+    } else {
+      simplex_eight(seed_part, vx, points, values);
+      std::copy(values, values + count, out + k);
     }
-    double values[4];
-    _mm256_storeu_pd(values, simplex_four(seed_part, vx, a));
-    std::copy(values, values + count, out + k);
   }
 }
 
