@@ -47,6 +47,8 @@ class Signal {
   void disconnect_all() {
     for (auto& c : conns_) c.dead = true;
   }
+  // True when the signal holds no connection at all, dead or alive: an emit then calls nobody.
+  bool empty() const { return conns_.empty(); }
   size_t connection_count() const {
     size_t n = 0;
     for (const auto& c : conns_)

@@ -65,29 +65,44 @@ void TileLayer::set_cell(Vec2i c, int source, Vec2i atlas, int alt) {
 template <class ValueAt>
 void TileLayer::write_column(Vec2i top, size_t n, ValueAt value) {
   auto fits_byte = [](int v) { return v >= 0 && v <= 255; };
+  // With nobody listening, no one can look at the layer until the column is written, so the counts are kept
+  // here and added once a block is left: the cell writes would otherwise make the compiler store them every cell.
+  const bool heard = !cell_changed.empty();
   Block* block = nullptr;  // the block of the cell before, while it holds the next as well
-  int block_y = 0;
+  int block_y = 0, filled = 0;  // filled: cells of `block` that were empty, not yet counted
+  uint64_t changes = 0;         // changes not yet counted in the revision
+  auto count_block = [&] {
+    if (block) block->used += filled;
+    used_cells_ += size_t(filled);
+    filled = 0;
+  };
   for (size_t i = 0; i < n; ++i) {
     const Vec2i c{top.x, top.y + int(i)};
     const CellValue v = value(i);
     if (v.source < 0 || v.atlas == Vec2i{-1, -1}) {
+      count_block();
       erase_cell(c);
       block = nullptr;  // erasing may remove the block
       continue;
     }
     if (v.source > 127 || !fits_byte(v.atlas.x) || !fits_byte(v.atlas.y) || !fits_byte(v.alt)) continue;
     if (!block || block_of(c).y != block_y) {
+      count_block();
       block_y = block_of(c).y;
       block = &blocks_[block_of(c)];
     }
     Cell& cell = block->cells[size_t(index_in_block(c))];
-    if (cell.source < 0) {
-      ++block->used;
-      ++used_cells_;
-    }
+    filled += cell.source < 0 ? 1 : 0;
     cell = {int8_t(v.source), uint8_t(v.atlas.x), uint8_t(v.atlas.y), uint8_t(v.alt)};
-    changed(c);
+    if (heard) {
+      count_block();
+      changed(c);
+    } else {
+      ++changes;
+    }
   }
+  count_block();
+  revision_ += changes;
 }
 
 void TileLayer::set_column(Vec2i top, int source, std::span<const Vec2i> atlas) {

@@ -95,23 +95,27 @@ TEST(TileLayerStorage, SetReadAndEraseAcrossBlocksAndSigns) {
 }
 
 // A column written in one go leaves the layer, its count, its revision and its signals as cell by cell would:
-// across block borders, over cells already set, with erasures and values the cells cannot hold.
+// across block borders, over cells already set, with erasures and values the cells cannot hold, with someone
+// listening to the cells and with nobody (the column then keeps its counts until it leaves a block).
 TEST(TileLayerStorage, AColumnWrittenAtOnceIsTheSameAsCellByCell) {
   const std::vector<Vec2i> atlas = {{1, 1}, {2, 3}, {-1, -1}, {300, 0}, {4, 4}, {0, 0}, {7, 7}, {1, 2}, {3, 3},
                                     {2, 2}, {5, 1}, {-1, -1}, {6, 0}, {0, 5}, {1, 1}, {2, 2}, {3, 3}, {4, 4},
                                     {5, 5}, {6, 6}, {7, 7}, {0, 1}, {1, 0}, {2, 1}, {1, 2}, {3, 0}, {0, 3},
                                     {4, 1}, {1, 4}, {5, 2}, {2, 5}, {6, 3}, {3, 6}, {7, 4}, {4, 7}, {0, 0},
                                     {1, 1}, {2, 2}, {3, 3}, {4, 4}};
+  for (bool listening : {true, false})
   for (Vec2i top : {Vec2i{-70, -40}, Vec2i{5, 0}, Vec2i{31, 29}, Vec2i{-1, -33}}) {
-    SCOPED_TRACE(testing::Message() << top.x << "," << top.y);
+    SCOPED_TRACE(testing::Message() << top.x << "," << top.y << (listening ? " listening" : " unheard"));
     TileLayer one("One", make_tile_set()), each("Each", make_tile_set());
     for (TileLayer* l : {&one, &each}) {
       l->set_cell({top.x, top.y + 2}, 0, {3, 3}, 1);  // erased by the column
       l->set_cell({top.x, top.y + 5}, 0, {2, 2}, 1);  // rewritten with alternative 0
     }
     std::vector<Vec2i> seen_one, seen_each;
-    one.cell_changed.connect([&](Vec2i c) { seen_one.push_back(c); });
-    each.cell_changed.connect([&](Vec2i c) { seen_each.push_back(c); });
+    if (listening) {
+      one.cell_changed.connect([&](Vec2i c) { seen_one.push_back(c); });
+      each.cell_changed.connect([&](Vec2i c) { seen_each.push_back(c); });
+    }
     one.set_column(top, 0, atlas);
     for (size_t i = 0; i < atlas.size(); ++i) each.set_cell({top.x, top.y + int(i)}, 0, atlas[i], 0);
     EXPECT_EQ(one.used_cell_count(), each.used_cell_count());
@@ -126,7 +130,7 @@ TEST(TileLayerStorage, AColumnWrittenAtOnceIsTheSameAsCellByCell) {
   }
 }
 
-// The same for a column of whole cell values, alternatives included, and reading a column back gives what the
+// The same for a column of whole cell values, alternatives included, heard or not, and reading a column back gives what the
 // getters give cell by cell, empty cells and missing blocks included.
 TEST(TileLayerStorage, AColumnOfCellValuesIsWrittenAndReadAsCellByCell) {
   using CellValue = TileLayer::CellValue;
@@ -139,16 +143,19 @@ TEST(TileLayerStorage, AColumnOfCellValuesIsWrittenAndReadAsCellByCell) {
     else if (kind == 7) cells.push_back({200, {1, 1}, 0});          // a source the cell cannot hold
     else cells.push_back({i % 2, {i % 8, (i / 8) % 8}, i % 3});
   }
+  for (bool listening : {true, false})
   for (Vec2i top : {Vec2i{-70, -40}, Vec2i{5, 0}, Vec2i{31, 29}, Vec2i{-1, -33}}) {
-    SCOPED_TRACE(testing::Message() << top.x << "," << top.y);
+    SCOPED_TRACE(testing::Message() << top.x << "," << top.y << (listening ? " listening" : " unheard"));
     TileLayer one("One", make_tile_set()), each("Each", make_tile_set());
     for (TileLayer* l : {&one, &each}) {
       l->set_cell({top.x, top.y + 2}, 0, {3, 3}, 1);  // erased by the column
       l->set_cell({top.x, top.y + 6}, 0, {2, 2}, 1);  // kept: the value there cannot be held
     }
     std::vector<Vec2i> seen_one, seen_each;
-    one.cell_changed.connect([&](Vec2i c) { seen_one.push_back(c); });
-    each.cell_changed.connect([&](Vec2i c) { seen_each.push_back(c); });
+    if (listening) {
+      one.cell_changed.connect([&](Vec2i c) { seen_one.push_back(c); });
+      each.cell_changed.connect([&](Vec2i c) { seen_each.push_back(c); });
+    }
     one.set_column(top, cells);
     for (size_t i = 0; i < cells.size(); ++i)
       each.set_cell({top.x, top.y + int(i)}, cells[i].source, cells[i].atlas, cells[i].alt);
