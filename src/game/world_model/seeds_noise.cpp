@@ -1,6 +1,8 @@
 // Seed formulas, noise set-up and the seeded-generator texts.
 #include "game/world_model/seeds_noise.hpp"
 
+#include <charconv>
+
 #include "engine/core/hash.hpp"
 #include "game/world_model/terrain.hpp"
 
@@ -58,7 +60,19 @@ std::string mountain_end(int32_t ws, int32_t as) { return join({"thr.vorble.moun
 std::string post_mountain_band(int32_t ws, int64_t band) { return join({"post-mtn", dec(ws), dec(band)}, ":"); }
 std::string evil_dovvin_home(int32_t ws, int32_t as) { return join({"evil-dovvin-home", dec(ws), dec(as)}, ":"); }
 std::string sky(int32_t as) { return "sky:" + dec(as); }
-std::string surface_variant(int x, int y, int32_t as) { return join({dec(x), dec(y), dec(as)}, "_"); }
+std::string surface_variant(int x, int y, int32_t as) { return std::string(surface_variant_text(x, y, as).view()); }
+SurfaceVariantText surface_variant_text(int x, int y, int32_t as) {
+  SurfaceVariantText t;
+  char* at = t.chars.data();
+  char* const end = at + t.chars.size();
+  at = std::to_chars(at, end, x).ptr;
+  *at++ = '_';
+  at = std::to_chars(at, end, y).ptr;
+  *at++ = '_';
+  at = std::to_chars(at, end, as).ptr;
+  t.size = size_t(at - t.chars.data());
+  return t;
+}
 std::string ore_noise(std::string_view word, int32_t ws) { return std::string(word) + ":" + dec(ws); }
 }  // namespace seed_text
 

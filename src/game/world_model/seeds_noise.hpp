@@ -1,6 +1,7 @@
 // The two world seeds, the terrain and ore noises seeded from them, and the seeded generators
 // that every peer builds afresh from fixed texts so that all agree without comparing terrain.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,6 +47,13 @@ std::string post_mountain_band(int32_t world_seed, int64_t band);         // "po
 std::string evil_dovvin_home(int32_t world_seed, int32_t appearance_seed);
 std::string sky(int32_t appearance_seed);                                 // "sky:as"
 std::string surface_variant(int x, int y, int32_t appearance_seed);       // "x_y_as"
+// The same text written in place, with no allocation: every column's surface cell asks for its look.
+struct SurfaceVariantText {
+  std::array<char, 3 * 11 + 2> chars;  // three 32-bit integers of at most 11 characters and two separators
+  size_t size = 0;
+  std::string_view view() const { return {chars.data(), size}; }
+};
+SurfaceVariantText surface_variant_text(int x, int y, int32_t appearance_seed);
 std::string ore_noise(std::string_view word, int32_t world_seed);         // "ore_choice:ws" ...
 }  // namespace seed_text
 

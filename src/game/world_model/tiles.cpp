@@ -68,7 +68,7 @@ int atlas_to_item_id(AtlasCoords ac) {
 AtlasCoords variant_at(int x, int y, std::span<const AtlasCoords> list, int32_t appearance_seed) {
   if (list.empty()) return NO_TILE;
   // The hash is unsigned, so its absolute value is itself.
-  return list[eng::stable_hash(seed_text::surface_variant(x, y, appearance_seed)) % list.size()];
+  return list[eng::stable_hash(seed_text::surface_variant_text(x, y, appearance_seed).view()) % list.size()];
 }
 
 AtlasCoords item_id_to_atlas(int id, int x, int y, int32_t appearance_seed) {

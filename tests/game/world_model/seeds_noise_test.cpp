@@ -140,6 +140,7 @@ TEST(SeededGenerators, TextsAreBuiltAsWritten) {
       {wm::seed_text::evil_dovvin_home(7, 8), "evil-dovvin-home:7:8"},
       {wm::seed_text::sky(2147483647), "sky:2147483647"},
       {wm::seed_text::surface_variant(-5, 40, 3), "-5_40_3"},
+      {wm::seed_text::surface_variant(INT32_MIN, INT32_MAX, INT32_MIN), "-2147483648_2147483647_-2147483648"},
       {wm::seed_text::ore_noise("gold_patch", 11), "gold_patch:11"},
   };
   for (const auto& r : rows) EXPECT_EQ(r.got, r.want);
