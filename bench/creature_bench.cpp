@@ -127,6 +127,14 @@ void BM_HostCreatureStep(benchmark::State& state) {
   state.counters["seen"] = double(st._bug_viewers.size());
   std::filesystem::remove_all(data);
 }
-BENCHMARK(BM_HostCreatureStep)->Arg(0)->Arg(1)->ArgNames({"all_seen"})->Unit(benchmark::kMillisecond);
+// A fixed four seconds of the game (240 frames), so that every run steps the population through the same
+// frames and a profiler counts the same work.
+constexpr int FRAMES = 240;
+BENCHMARK(BM_HostCreatureStep)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"all_seen"})
+    ->Iterations(FRAMES)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
