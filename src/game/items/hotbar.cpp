@@ -19,6 +19,7 @@
 #include "game/items/panel_common.hpp"
 #include "game/items/tool_durability.hpp"
 #include "game/player/player.hpp"
+#include "game/player/stats_hud.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/world_model/items.hpp"
 
@@ -484,6 +485,8 @@ bool Hotbar::_layout_status_over_slots() {
   const eng::Vec2 offsets[3] = {health_visual_offset, hunger_visual_offset, oxygen_visual_offset};
   for (eng::Entity2D* w : widgets)
     if (!w) return false;
+  // Measured at rest: a shaking row would otherwise be placed by where its shake had it this frame.
+  if (Player* me = local_player(ctx())) rest_status_rows(*me);
   const double k = status_pc_scale;
   eng::Rect2 box[3];
   for (int i = 0; i < 3; ++i) {
