@@ -14,6 +14,7 @@
 #include "game/player/vitals.hpp"
 #include "game/session/player_save.hpp"
 #include "game/sky/day_night_clock.hpp"
+#include "game/sky/biome_backdrop.hpp"
 #include "game/sky/sky.hpp"
 
 namespace game {
@@ -205,6 +206,7 @@ void list_roles(Listing& l, const eng::SceneTree& t) {
   for (const char* role : {"inventory", "oven", "wheel_menu", "crafting"})
     l.interface(std::string("role ") + role + ": PanelToggle", in_role<PanelToggle>(t, role));
   l.interface("role parallax_biome: BrightnessTarget", in_role<BrightnessTarget>(t, "parallax_biome"));
+  l.interface("role parallax_biome: BiomeBackdrop", in_role<BiomeBackdrop>(t, "parallax_biome"));
 }
 
 }  // namespace

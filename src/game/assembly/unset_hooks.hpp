@@ -54,11 +54,6 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"terrain.instance_evil_dovvin", "the stalking enemy"},
     UnsetHook{"hosting.ensure_evil_mgr_timer", "the stalking enemy"},
     UnsetHook{"hosting.reconcile_evil_dovvin", "the stalking enemy"},
-    // Music and the backdrop.
-    UnsetHook{"role parallax_biome: BrightnessTarget", "the parallax backdrop"},
-    // Built on both sides but not joined: the world object does not answer as the space fade's profile source
-    // (the summit offers the profile). Joining them would start the fade in every world.
-    UnsetHook{"role world: SpaceFadeProfileSource", "the space fade's profile"},
 };
 
 }  // namespace game

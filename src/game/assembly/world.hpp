@@ -18,6 +18,7 @@
 #include "game/interaction/tile_edits.hpp"
 #include "game/player/peer_identity.hpp"
 #include "game/player/player_world.hpp"
+#include "game/player/space_fade.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/world_model/summit.hpp"
 #include "game/world_model/terrain.hpp"
@@ -25,7 +26,10 @@
 
 namespace game {
 
-class World final : public eng::Entity2D, public PlayerWorld, public hosting::HostedWorld {
+class World final : public eng::Entity2D,
+                    public PlayerWorld,
+                    public hosting::HostedWorld,
+                    public SpaceFadeProfileSource {
   // The state several facets share; each is handed to the facets that need it and to no other.
   world_model::TerrainState terrain_state_;
   interaction::InteractionState interaction_state_;
@@ -72,6 +76,9 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
   // Host: `cli_play_dig_material` to every player within hearing of a broken or placed block.
   void _broadcast_dig_sound(world_model::TileMaterial m, eng::Vec2 pos);
   void cli_play_dig_material(const std::string& material, eng::Vec2 pos);
+
+  // SpaceFadeProfileSource: the summit's rows, which the local player fades the sky to space between.
+  eng::Record get_vorble_space_fade_profile() override { return summit.get_vorble_space_fade_profile(); }
 
   // PlayerWorld
   eng::Entity2D& world_node() override { return *this; }

@@ -12,6 +12,8 @@
 #include "game/hosting/world_hosting.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/sky/cloud_field.hpp"
+#include "game/sky/music_director.hpp"
+#include "game/sky/parallax_background.hpp"
 #include "game/sky/sky.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/player/touch_controls.hpp"
@@ -24,6 +26,8 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   // The sky covers the whole view; the clear colour only shows for a frame before it starts.
   ctx.viewport().clear_color = eng::Color::rgb8(6, 8, 28);
   register_sky_art(ctx.assets().catalog());
+  register_backdrop_art(ctx.assets().catalog());
+  register_music(ctx.assets().catalog());
   world_model::register_world_art(ctx.assets().catalog());
   world_model::register_world_sounds(ctx.assets().catalog());
   auto* hud = screen->make_child<eng::ScreenLayer>("HUD", HUD_LAYER, false);
@@ -40,6 +44,8 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto* sky = sky_layer->make_child<Sky>();
   sky->blacker = hud->make_child<eng::Sprite>("Blacker")->ref_as<eng::Sprite>();
   sky->tint = screen->make_child<eng::ViewTint>("WorldTint")->ref_as<eng::ViewTint>();
+  // The scenery between the sky and the world.
+  screen->make_child<ParallaxBackground>();
   auto* drifting = screen->make_child<CloudField>();
   drifting->z_index = world_model::CLOUDS_Z_INDEX;
   drifting->z_relative = false;
