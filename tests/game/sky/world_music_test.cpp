@@ -1,0 +1,138 @@
+// The music and the backdrop of a real world screen, as the game builds and wires it: a walk from plain land
+// into the evil forest and up past the summit into space switches the music at each boundary, as the audio server
+// records it; the lobby's music switch turned off means no music in the world.
+#include <gtest/gtest.h>
+
+#include "engine/audio/null_audio.hpp"
+#include "game/hosting/world_fixture.hpp"
+#include "game/player/player.hpp"
+#include "game/sky/music_director.hpp"
+#include "game/sky/parallax_background.hpp"
+#include "game/sky/sky.hpp"
+#include "game/world_model/biome_layout.hpp"
+
+namespace {
+
+using namespace hosting_test;
+using world_model::CHUNK_SIZE;
+using world_model::TILE_SIZE_PX;
+
+constexpr double DT = 1.0 / 30;
+
+game::Sky& sky_of(Instance& i) { return *i.tree().first_in_role_as<game::Sky>("daynight"); }
+eng::NullAudio& audio(Instance& i) { return dynamic_cast<eng::NullAudio&>(i.ctx->audio()); }
+std::vector<std::string> music_plays(Instance& i) {
+  std::vector<std::string> out;
+  for (const auto& r : audio(i).records_of(eng::AudioRecord::Kind::Play))
+    if (r.bus == eng::MASTER_BUS && r.stream.starts_with("music/")) out.push_back(r.stream);
+  return out;
+}
+std::string playing(Instance& i) {
+  eng::AudioPlayer* p = sky_of(i).music.player();
+  return p && p->is_playing() ? p->stream_path : "";
+}
+bool in_list(std::span<const std::string_view> list, const std::string& track) {
+  return std::find(list.begin(), list.end(), track) != list.end();
+}
+game::Player* local(Instance& i) { return dynamic_cast<game::Player*>(hs(i).local_player.get()); }
+void seconds(Harness& h, double s) { h.frames(int(std::lround(s / DT))); }
+// Keeps the local player at the top edge of the cell (x, row) for a while, as if standing there.
+void hold_at(Harness& h, Instance& i, int x, int row, double s) {
+  for (int k = 0; k < int(std::lround(s / DT)); ++k) {
+    local(i)->cli_snap_teleport_to({(x + 0.5) * TILE_SIZE_PX, row * TILE_SIZE_PX - 27.0});
+    h.frame();
+  }
+}
+
+// Stands the local player on the cell (x, row), once the host has generated that column's chunk.
+void stand_at(Harness& h, Instance& i, int x, int row) {
+  const eng::Vec2 at{(x + 0.5) * TILE_SIZE_PX, (row - 1.0) * TILE_SIZE_PX};
+  local(i)->cli_snap_teleport_to(at);
+  const world_model::ChunkCoord cc{world_model::chunk_index_for_cell_x(x), 0};
+  ASSERT_TRUE(h.run_until([&] { return world(i)->terrain.state().chunks.contains(cc); }, 60));
+  local(i)->cli_snap_teleport_to(at);
+  h.frame();
+}
+
+TEST(WorldMusic, AWalkIntoTheEvilForestAndUpPastTheSummitIntoSpaceSwitchesTrackAtEachBoundary) {
+  Harness h(opts(DT));
+  Instance& host = host_world(h);
+  ASSERT_TRUE(h.run_until([&] { return local(host) != nullptr; }));
+  ASSERT_TRUE(host.tree().first_in_role_as<game::ParallaxBackground>("parallax_biome"));
+  game::World& w = *world(host);
+  game::Sky& sky = sky_of(host);
+
+  // Plain land at the start: a day track after the start hold.
+  ASSERT_EQ(w.terrain._biome_for_chunk({0, 0}), world_model::BIOME_NORMAL);
+  seconds(h, 10.5);
+  ASSERT_EQ(music_plays(host).size(), 1u);
+  EXPECT_TRUE(in_list(game::DAY_MUSIC, playing(host))) << playing(host);
+
+  // Into the evil forest.
+  int evil_cx = 0;
+  while (!w.terrain.is_evil_chunk({evil_cx, 0}) && evil_cx > -400) --evil_cx;
+  ASSERT_TRUE(w.terrain.is_evil_chunk({evil_cx, 0}));
+  const int ex = evil_cx * CHUNK_SIZE + 32;
+  stand_at(h, host, ex, w.terrain._get_surface_y_at(ex));
+  seconds(h, 0.4);
+  sky.set_in_evil_forest(true);
+  seconds(h, 2);
+  EXPECT_EQ(playing(host), game::EVIL_FOREST_MUSIC[0]);
+  EXPECT_EQ(music_plays(host).size(), 2u);
+
+  // Up the mountain: the summit is built once its chunk is generated; a block placed above the apex lifts the
+  // player past it, and the player's own step fades the sky to space.
+  const int m = w.terrain._vorblemountain_left_threshold();
+  bool apex_known = false;
+  for (int cx = m; cx < m + 8 && !apex_known; ++cx) {
+    const int x = cx * CHUNK_SIZE + 32;
+    stand_at(h, host, x, w.terrain._get_surface_y_at(x));
+    apex_known = h.run_until([&] { return w.summit._summit_apex_y != 0; }, 30);
+  }
+  ASSERT_TRUE(apex_known) << "the summit was built";
+  sky.set_in_evil_forest(false);
+  sky.set_in_vorble_biome(true);
+  const int ax = int(w.summit._summit_apex_x), ay = int(w.summit._summit_apex_y);
+  stand_at(h, host, ax, ay);
+  hold_at(h, host, ax, ay, 1.0);
+  EXPECT_FALSE(sky.space_visible()) << "at the apex itself";
+  hold_at(h, host, ax, ay - 8, 2.5);  // eight rows above it, as on a tower built there
+  EXPECT_TRUE(sky.space_visible()) << sky.space_progress();
+  EXPECT_EQ(playing(host), game::SPACE_MUSIC[0]);
+
+  // Down onto the ground again, outside the forest: the day's playlist returns.
+  sky.set_in_vorble_biome(false);
+  stand_at(h, host, 32, w.terrain._get_surface_y_at(32));
+  seconds(h, 2.5);
+  EXPECT_FALSE(sky.space_visible());
+  EXPECT_TRUE(in_list(game::DAY_MUSIC, playing(host))) << playing(host);
+
+  // Every switch went through silence: each new track started at the silent level and rose to the normal one.
+  const auto all = audio(host).records();
+  std::vector<std::string> order;
+  for (const auto& r : all)
+    if (r.kind == eng::AudioRecord::Kind::Play && r.stream.starts_with("music/")) {
+      EXPECT_DOUBLE_EQ(r.volume_db, -60.0) << r.stream;
+      order.push_back(r.stream);
+    }
+  ASSERT_EQ(order.size(), 4u);
+  EXPECT_EQ(order[1], game::EVIL_FOREST_MUSIC[0]);
+  EXPECT_EQ(order[2], game::SPACE_MUSIC[0]);
+  EXPECT_DOUBLE_EQ(sky.music.player()->volume_db, -20.0);
+}
+
+TEST(WorldMusic, MusicSwitchedOffInTheLobbyMeansNoMusicInTheWorld) {
+  Harness h(opts(DT));
+  Instance& host = h.add_host("host");
+  host.ctx->singleton<game::GameSession>().music = false;
+  set_session(host, "Quiet", true);
+  game::open_world_screen(*host.ctx);
+  ASSERT_TRUE(h.run_until([&] { return local(host) != nullptr; }));
+  seconds(h, 12);
+  sky_of(host).set_in_evil_forest(true);
+  seconds(h, 2);
+  EXPECT_TRUE(music_plays(host).empty());
+  EXPECT_FALSE(sky_of(host).music.music_enabled);
+}
+
+}  // namespace
