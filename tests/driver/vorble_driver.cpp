@@ -12,6 +12,9 @@
 //                             of that name on the current screen, wherever the screen's layout put it
 //   shot NAME                 saves the frame as NAME (a plain file name) inside the shots folder
 //   report                    prints where the local player and its camera are
+//   teleport X Y              puts the local player at X, Y (world pixels)
+//   go-to-biome N             puts the local player on the surface in the middle of the chunk of biome N (the
+//                             numbers of the biome layout) nearest to chunk 0
 //   quit                      ends the run after this frame; every script has one
 #include <algorithm>
 #include <array>
@@ -38,6 +41,7 @@
 #include "game/assembly/launch.hpp"
 #include "game/player/player.hpp"
 #include "game/assembly/world.hpp"
+#include "game/world_model/tiles.hpp"
 
 namespace {
 
@@ -101,6 +105,8 @@ bool arity_ok(const Step& s) {
            number(s.args[n - 1]);
   if (s.action == "shot") return n == 1;
   if (s.action == "report" || s.action == "quit") return n == 0;
+  if (s.action == "teleport") return n == 2 && number(s.args[0]) && number(s.args[1]);
+  if (s.action == "go-to-biome") return n == 1 && number(s.args[0]);
   return false;
 }
 
@@ -171,6 +177,8 @@ class Player {
     }
     else if (s.action == "shot") shot(a[0]);
     else if (s.action == "report") report(frame);
+    else if (s.action == "teleport") teleport(point(a[0], a[1]));
+    else if (s.action == "go-to-biome") go_to_biome(int(*number(a[0])));
     else if (s.action == "quit") ctx_.request_quit();
   }
 
@@ -241,9 +249,30 @@ class Player {
       ctx_.log().error("cannot save the screenshot " + name);
   }
 
-  void report(int frame) {
+  game::Player* local_player() {
     auto* w = ctx_.tree().first_in_role_as<game::World>("world");
-    auto* p = w ? dynamic_cast<game::Player*>(w->hosting.st().local_player.get()) : nullptr;
+    return w ? dynamic_cast<game::Player*>(w->hosting.st().local_player.get()) : nullptr;
+  }
+
+  void teleport(eng::Vec2 at) {
+    if (game::Player* p = local_player()) p->cli_snap_teleport_to(at);
+    else ctx_.log().error("no local player to teleport");
+  }
+
+  void go_to_biome(int biome) {
+    auto* w = ctx_.tree().first_in_role_as<game::World>("world");
+    for (int r = 0; w && r < 400; ++r)
+      for (int cx : {-r, r}) {
+        if (w->terrain._biome_for_chunk({cx, 0}) != biome) continue;
+        const int x = cx * world_model::CHUNK_SIZE + world_model::CHUNK_SIZE / 2;
+        const int row = w->terrain._get_surface_y_at(x);
+        return teleport({(x + 0.5) * world_model::TILE_SIZE_PX, (row - 1.5) * world_model::TILE_SIZE_PX});
+      }
+    ctx_.log().error("no chunk of biome " + std::to_string(biome) + " near");
+  }
+
+  void report(int frame) {
+    game::Player* p = local_player();
     if (p && p->cam)
       std::printf("local player at frame %d: x=%.2f y=%.2f on_floor=%d camera_x=%.2f camera_y=%.2f\n", frame,
                   p->position.x, p->position.y, int(p->is_on_floor()), p->cam->screen_center().x,

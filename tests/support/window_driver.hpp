@@ -47,6 +47,9 @@ class DriverScript {
   // Prints the local player's and its camera's place; read it back with DriverResult::player_report.
   DriverScript& report_player(int frame) { return add(frame, "report"); }
   DriverScript& quit(int frame) { return add(frame, "quit"); }
+  // Puts the local player at a place in the world (pixels), or on the surface of the nearest chunk of a biome.
+  DriverScript& teleport(int frame, eng::Vec2 at);
+  DriverScript& go_to_biome(int frame, int biome) { return add(frame, "go-to-biome " + std::to_string(biome)); }
 
   const std::string& text() const { return text_; }
 
