@@ -12,3 +12,8 @@ if [ -n "${DISPLAY:-}" ]; then
 else
   xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
 fi
+# The code must build with Clang as well as GCC: every target once more, compiled only.
+if command -v clang++-14 >/dev/null 2>&1; then
+  cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORBLE_WERROR=ON -DCMAKE_CXX_COMPILER=clang++-14
+  cmake --build build-clang -j"$(nproc)"
+fi

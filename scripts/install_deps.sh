@@ -3,7 +3,7 @@
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-PKGS=(build-essential cmake ninja-build pkg-config
+PKGS=(build-essential clang-14 cmake ninja-build pkg-config
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libopenal-dev
       libenet-dev libminiupnpc-dev libcurl4-openssl-dev nlohmann-json3-dev
       libgtest-dev libgmock-dev libbenchmark-dev

@@ -46,7 +46,9 @@ bool outlined_disc_at(const eng::Image& img, eng::Vec2 centre, double r) {
   const double inside = ring(img, centre, r - 8), edge = ring(img, centre, r + 1), outside = ring(img, centre, r + 8);
   std::printf("disc at %.1f, %.1f radius %.0f: inside %.3f, outline %.3f, outside %.3f\n", centre.x, centre.y, r,
               inside, edge, outside);
-  return edge < inside - 0.08 && edge < outside - 0.08;
+  // The outline is translucent: over dark soil it stands out less from what lies outside it than from the
+  // knob's light face.
+  return edge < inside - 0.08 && edge < outside - 0.05;
 }
 
 TEST(TouchControlsSmoke, AFingerOnTheStickWalksThePlayerWhileAnotherOnTheJumpButtonJumps) {

@@ -17,6 +17,12 @@ constexpr double PERLIN_SCALE = SQRT2;
 // Measured maximum of our simplex sum with unit gradients is just under 1/99; the rare excess
 // is clamped.
 constexpr double SIMPLEX_SCALE = 99.0;
+// Slopes +1 and -1 meeting halfway give 1/2 there, the one-dimensional noise's bound.
+constexpr double GRADIENT_1D_SCALE = 2.0;
+// With a lacunarity of 2 every lattice point of a finer octave falls where a coarser one peaks,
+// and a gradient noise is 0 at its lattice points, so the sum could never reach its bound. A
+// half-cell shift of the finer octaves puts their peaks there instead.
+constexpr double FINER_OCTAVE_SHIFT = 0.5;
 constexpr double SKEW_F = 0.36602540378443864676;    // (sqrt(3) - 1) / 2
 constexpr double UNSKEW_G = 0.21132486540518711775;  // (3 - sqrt(3)) / 6
 // Far beyond any world coordinate; keeps floor() inside int64 for hostile inputs.
@@ -54,6 +60,9 @@ double grad_dot(int32_t seed, int64_t ix, int64_t iy, double dx, double dy) {
   return g.x * dx + g.y * dy;
 }
 
+// A line's gradients are the two slopes +1 and -1.
+double slope_dot(int32_t seed, int64_t ix, double dx) { return (lattice_hash(seed, ix, 0) & 1u) ? dx : -dx; }
+
 double fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
@@ -84,6 +93,15 @@ double perlin_2d(int32_t seed, double x, double y) {
   return std::clamp(raw * PERLIN_SCALE, -1.0, 1.0);
 }
 
+double gradient_1d(int32_t seed, double x) {
+  x = sane(x);
+  double fx0 = std::floor(x);
+  auto ix = int64_t(fx0);
+  double dx = x - fx0;
+  double raw = lerp(slope_dot(seed, ix, dx), slope_dot(seed, ix + 1, dx - 1), fade(dx));
+  return std::clamp(raw * GRADIENT_1D_SCALE, -1.0, 1.0);
+}
+
 double simplex_2d(int32_t seed, double x, double y) {
   x = sane(x);
   y = sane(y);
@@ -109,6 +127,19 @@ double FractalNoise::sample(double x, double y) const {
     auto octave_seed = int32_t(uint32_t(seed) + uint32_t(i));
     double v = type == NoiseType::Perlin ? perlin_2d(octave_seed, x * f, y * f) : simplex_2d(octave_seed, x * f, y * f);
     total += amplitude * v;
+    bound += std::fabs(amplitude);
+    amplitude *= gain;
+    f *= lacunarity;
+  }
+  if (bound == 0.0 || !std::isfinite(total)) return 0.0;
+  return std::clamp(total / bound, -1.0, 1.0);
+}
+
+double FractalNoise::sample(double x) const {
+  double amplitude = 1.0, total = 0.0, bound = 0.0, f = frequency;
+  for (int i = 0; i < octaves; ++i) {
+    auto octave_seed = int32_t(uint32_t(seed) + uint32_t(i));
+    total += amplitude * gradient_1d(octave_seed, sane(x) * f + (i == 0 ? 0.0 : FINER_OCTAVE_SHIFT));
     bound += std::fabs(amplitude);
     amplitude *= gain;
     f *= lacunarity;

@@ -18,9 +18,15 @@ class FractalNoise {
   double gain = 0.5;
   double lacunarity = 2.0;
 
-  double sample(double x) const { return sample(x, 0.0); }  // 1D is the line y = 0
-  double sample(double x, double y) const;                  // always in [-1, 1]
+  // A one-dimensional fractal sum of one-dimensional gradient noise (for either type: a line
+  // has no simplex lattice to skew); in [-1, 1] and reaching both ends.
+  double sample(double x) const;
+  double sample(double x, double y) const;  // always in [-1, 1]
 };
+
+// One octave of one-dimensional gradient noise at unit frequency, in [-1, 1]; it is +-1 exactly
+// halfway between two lattice points whose gradients point at each other.
+double gradient_1d(int32_t seed, double x);
 
 // One octave of the base noises at unit frequency, in [-1, 1].
 double perlin_2d(int32_t seed, double x, double y);

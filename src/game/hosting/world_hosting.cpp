@@ -403,9 +403,7 @@ WorldRecords Hosting::records_for_save() const {
 }
 
 void Hosting::take_loaded_records(const WorldRecords& r) {
-  auto& t = terrain_.state();
-  t.cell_overrides.clear();
-  t.removed_cells.clear();
+  terrain_._clear_edit_record();
   for (const auto& o : r.cell_overrides) terrain_._record_override(o.cell, o.ac);
   for (eng::Vec2i c : r.removed_cells) terrain_._record_removed(c);
   st()._dn_epoch_server_sec = r.dn_epoch_server_sec;

@@ -1,7 +1,9 @@
 // Tile changes, erases and chunk diffs: every peer paints its own layer and keeps its own copy of the
 // edit record; the host's copy is the master one.
 // GCC 12 reports the decoded optional vectors of the diff's arguments as maybe uninitialised, wrongly.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "game/interaction/tile_edits.hpp"
 
 #include <algorithm>
@@ -18,16 +20,20 @@ using world_model::CHUNK_SIZE;
 using world_model::SRC;
 
 ChunkDiff chunk_diff_of(const world_model::TerrainState& st, world_model::ChunkCoord cc) {
-  const int64_t x0 = int64_t(cc.x) * CHUNK_SIZE, x1 = x0 + CHUNK_SIZE - 1;
-  auto in_chunk = [&](Cell c) { return c.x >= x0 && c.x <= x1; };
   ChunkDiff d;
-  for (const auto& [cell, ac] : st.cell_overrides)
-    if (in_chunk(cell)) {
+  auto it = st.record_by_chunk.find(cc.x);
+  if (it == st.record_by_chunk.end()) return d;
+  // In cell order, so the same record always makes the same message.
+  std::vector<Cell> cells(it->second.begin(), it->second.end());
+  std::sort(cells.begin(), cells.end(), [](Cell a, Cell b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  for (const Cell& cell : cells) {
+    if (auto o = st.cell_overrides.find(cell); o != st.cell_overrides.end()) {
       d.cells.push_back(cell);
-      d.acs.push_back(ac);
+      d.acs.push_back(o->second);
+    } else if (st.removed_cells.contains(cell)) {
+      d.removed.push_back(cell);
     }
-  for (const Cell& cell : st.removed_cells)
-    if (in_chunk(cell)) d.removed.push_back(cell);
+  }
   return d;
 }
 
@@ -61,7 +67,8 @@ void TileEdits::answer_chunk_diff(eng::PeerId asker, world_model::ChunkCoord cc)
 
 void TileEdits::cli_set_cell(Cell cell, int source, AtlasCoords ac) {
   if (source != SRC || !world_model::in_atlas(ac)) return;
-  if (terrain_.ground()) terrain_.ground()->set_cell(cell, SRC, ac, 0);
+  // Painted as the record paints it on a rebuild, a diff or a load, so every peer holds the same.
+  if (terrain_.ground()) terrain_.ground()->set_cell(cell, SRC, ac, world_model::alternative_for_recorded(ac));
   terrain_._record_override(cell, ac);
   if (hooks.after_set_cell) hooks.after_set_cell(cell);
 }
@@ -78,7 +85,8 @@ void TileEdits::cli_apply_chunk_diff(world_model::ChunkCoord, const std::vector<
   for (size_t i = 0; i < n; ++i) {
     if (!world_model::in_atlas(acs[i])) continue;
     // A cell this peer already holds in its record was painted by generation or by the change itself.
-    if (!terrain_._is_painted_locked(cells[i]) && terrain_.ground()) terrain_.ground()->set_cell(cells[i], SRC, acs[i], 0);
+    if (!terrain_._is_painted_locked(cells[i]) && terrain_.ground())
+      terrain_.ground()->set_cell(cells[i], SRC, acs[i], world_model::alternative_for_recorded(acs[i]));
     terrain_._record_override(cells[i], acs[i]);
   }
   for (const Cell& c : removed) {

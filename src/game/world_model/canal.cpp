@@ -49,8 +49,8 @@ std::vector<int> canal_smooth_beds(std::span<const int> raw) {
   return bed;
 }
 
+// Generation reads no edits (they go over the finished chunk), so only the cell's tile counts.
 bool Terrain::_is_replaceable(Cell c) const {
-  if (_is_player_edited(c)) return false;
   if (!ground_ || ground_->cell_source(c) == -1) return true;
   return ground_->cell_source(c) == SRC && ground_->cell_atlas(c) == T_WATER;
 }
@@ -71,12 +71,11 @@ void Terrain::_apply_quarrow_canal_for_chunk(ChunkCoord cc) {
   auto flood_any = [&](int x, int from, int to) {
     for (int y = from; y <= to; ++y) {
       const Cell c{x, y};
-      if (_is_player_edited(c)) continue;
       if (g.cell_source(c) == -1 || holds_src(c)) g.set_cell(c, SRC, T_WATER, 0);
     }
   };
   auto sand_side = [&](Cell c) {
-    if (!_is_player_edited(c) && holds_src(c)) g.set_cell(c, SRC, sand_variant(rng), 0);
+    if (holds_src(c)) g.set_cell(c, SRC, sand_variant(rng), 0);
   };
 
   for (int lx = 0; lx < CHUNK_SIZE; ++lx) {
@@ -87,15 +86,14 @@ void Terrain::_apply_quarrow_canal_for_chunk(ChunkCoord cc) {
     flood_any(x, std::max(top, w - CANAL_CEILING_SHAVE), w - 1);
     for (int y = top; y < w; ++y) {
       const Cell c{x, y};
-      if (_is_player_edited(c)) continue;
       if (g.cell_source(c) == -1 || (holds_src(c) && canal_soft_tile(g.cell_atlas(c)))) g.set_cell(c, SRC, T_WATER, 0);
     }
-    if (!_is_player_edited({x, b})) g.set_cell({x, b}, SRC, sand_variant(rng), 0);
+    g.set_cell({x, b}, SRC, sand_variant(rng), 0);
     if (rng.randf() < CANAL_SIDE_SAND_PROB && lx > 0) sand_side({x - 1, b});
     if (rng.randf() < CANAL_SIDE_SAND_PROB && lx < CHUNK_SIZE - 1) sand_side({x + 1, b});
     for (int y = b + 1;; ++y) {
       const Cell c{x, y};
-      if (_is_player_edited(c) || !holds_src(c) || g.cell_atlas(c) != T_MID) break;
+      if (!holds_src(c) || g.cell_atlas(c) != T_MID) break;
       g.set_cell(c, SRC, T_MID_SAND, 0);
     }
   }
@@ -142,7 +140,7 @@ void Terrain::_scatter_bed_stones_for_chunk_bedmap(ChunkCoord cc, std::span<cons
   const int x0 = cc.x * CHUNK_SIZE;
   for (int lx = 0; lx < CHUNK_SIZE; ++lx) {
     const Cell c{x0 + lx, bed[size_t(lx)]};
-    if (rng.randf() < CANAL_BED_STONE_PROB && !_is_player_edited(c) && ground_->cell_source(c) == SRC)
+    if (rng.randf() < CANAL_BED_STONE_PROB && ground_->cell_source(c) == SRC)
       ground_->set_cell(c, SRC, T_STONE, 0);
   }
 }
@@ -151,14 +149,14 @@ void Terrain::_spawn_quarrow_canal_lines_and_cactus_for_chunk(ChunkCoord cc, int
   if (!ground_) return;
   eng::TileLayer& g = *ground_;
   const int x0 = cc.x * CHUNK_SIZE;
-  auto empty_unedited = [&](Cell c) { return !_is_player_edited(c) && g.cell_source(c) == -1; };
+  auto empty = [&](Cell c) { return g.cell_source(c) == -1; };
   const int lines = int(rng.randi_range(CANAL_LINES_MIN, CANAL_LINES_MAX));
   for (int i = 0; i < lines; ++i) {
     const int start = int(rng.randi_range(1, CANAL_LINE_START_MAX));
     const int length = int(rng.randi_range(CANAL_LINE_LEN_MIN, CANAL_LINE_LEN_MAX));
     for (int k = 0; k < length; ++k) {
       const Cell c{x0 + std::min(start + k, CHUNK_SIZE - 1), bed_y - 1};
-      if (empty_unedited(c)) g.set_cell(c, SRC, T_DARK_LEAVES, 0);
+      if (empty(c)) g.set_cell(c, SRC, T_DARK_LEAVES, 0);
     }
   }
   int last_cactus = NO_CACTUS_YET;
@@ -170,7 +168,7 @@ void Terrain::_spawn_quarrow_canal_lines_and_cactus_for_chunk(ChunkCoord cc, int
     bool placed = false;
     for (int i = 0; i < h; ++i) {
       const Cell c{x, bed_y - i};
-      if (!empty_unedited(c)) continue;
+      if (!empty(c)) continue;
       g.set_cell(c, SRC, T_CACTUS, 0);
       placed = true;
     }
@@ -183,7 +181,7 @@ void Terrain::_scatter_bed_stones_for_chunk(ChunkCoord cc, int bed_y, eng::Rng& 
   const int x0 = cc.x * CHUNK_SIZE;
   for (int lx = 0; lx < CHUNK_SIZE; ++lx) {
     const Cell c{x0 + lx, bed_y};
-    if (rng.randf() < CANAL_FIXED_ROW_STONE_PROB && !_is_player_edited(c) && ground_->cell_source(c) == SRC)
+    if (rng.randf() < CANAL_FIXED_ROW_STONE_PROB && ground_->cell_source(c) == SRC)
       ground_->set_cell(c, SRC, T_STONE, 0);
   }
 }

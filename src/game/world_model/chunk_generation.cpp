@@ -135,6 +135,9 @@ void Terrain::_finish_chunk_biome_passes(ChunkCoord cc) {
   for (int i = 0; i < list.count; ++i) call(hooks.biome_pass[size_t(list.passes[size_t(i)])], cc);
 }
 
+// The pipeline of one chunk. Every pass before the last edit step draws and writes exactly as in a
+// world without edits, so the chunk is the same cells on every peer, whoever built it, in
+// whatever order, before or after its diff arrived; the record goes over the finished chunk.
 void Terrain::_generate_chunk(ChunkCoord cc) {
   if (!ground_ || at_or_past_edge(cc.x)) return;
   st_.chunks.insert(cc);
@@ -144,26 +147,14 @@ void Terrain::_generate_chunk(ChunkCoord cc) {
   const bool mountain = biome == BIOME_VORBLEMOUNTAIN;
   const bool vorble = _is_vorble_biome(biome);
 
-  // The recorded cells of this chunk's columns; the flag marks those the column fill visited.
-  struct Recorded {
-    std::optional<AtlasCoords> tile;  // none: removed
-    bool visited = false;
-  };
-  std::unordered_map<Cell, Recorded, eng::Vec2iHash> recorded;
-  for (const auto& [c, ac] : st_.cell_overrides)
-    if (chunk_index_for_cell_x(c.x) == cc.x) recorded[c] = {ac};
-  for (const auto& c : st_.removed_cells)
-    if (chunk_index_for_cell_x(c.x) == cc.x) recorded[c] = {std::nullopt};
-  // Writes a recorded cell and tells whether the cell was recorded.
-  auto apply_recorded = [&](Cell c) {
-    if (recorded.empty()) return false;
-    auto it = recorded.find(c);
-    if (it == recorded.end()) return false;
-    it->second.visited = true;
-    if (it->second.tile) g.set_cell(c, SRC, *it->second.tile, 0);
-    return true;
-  };
+  // 1. Clear the recorded cells of these columns. An earlier visit, a diff or an edit made while
+  // the chunk was away may have left them on the layer outside the rectangle that unloading
+  // erases, and the passes below must find the cells a world without edits would hold.
+  const CellSet* recorded = recorded_cells_of_chunk(cc.x);
+  if (recorded)
+    for (const Cell& c : *recorded) g.erase_cell(c);
 
+  // 2. Columns: surface, soil, stone, ores and caves.
   int prev = _compute_surface_y_at(x0 - 1, NO_PREV);
   int top = 0, bottom = 0;
   for (int i = 0; i < CHUNK_SIZE; ++i) {
@@ -173,32 +164,23 @@ void Terrain::_generate_chunk(ChunkCoord cc) {
     const int soil = s.rugged() ? MOUNTAIN_SOIL : SOIL_DEPTH;
     const int stone_from = y0 + soil + (s.rugged() ? STONE_START_MOUNTAIN : STONE_START_PLAINS);
     for (int y = y0 + 1; y <= y0 + FILL_DEPTH; ++y) {
-      const Cell c{x, y};
-      if (apply_recorded(c)) continue;
       AtlasCoords tile = y <= y0 + soil ? T_MID : T_DEEP;
       if (_is_cave(x, y, y0)) {
         tile = T_CAVESTONE;
       } else if (y >= stone_from && (st_.noise_stone.sample(double(x), double(y)) + 1.0) / 2.0 > STONE_THRESHOLD) {
         tile = stone_variant(x, y, vorble);
       }
-      g.set_cell(c, SRC, tile, 0);
+      g.set_cell({x, y}, SRC, tile, 0);
     }
-    if (!apply_recorded({x, y0})) g.set_cell({x, y0}, SRC, _variant_at(x, y0, T_SURFACE_VARIANTS), 0);
+    g.set_cell({x, y0}, SRC, _variant_at(x, y0, T_SURFACE_VARIANTS), 0);
     st_.last_surface_y_for_x[x] = y0;
     prev = y0;
     top = i == 0 ? y0 : std::min(top, y0);
     bottom = i == 0 ? y0 + FILL_DEPTH : std::max(bottom, y0 + FILL_DEPTH);
   }
-  for (const auto& [c, rec] : recorded) {
-    if (rec.visited) continue;
-    if (rec.tile) {
-      g.set_cell(c, SRC, *rec.tile, 0);
-    } else {
-      g.erase_cell(c);
-    }
-  }
   st_.chunk_rects[cc] = eng::Rect2i(x0, top, CHUNK_SIZE, bottom - top + 1);
 
+  // 3. Clouds, the biome's passes and then its plants, which stand on the finished surface.
   call(hooks.spawn_clouds_for_chunk, cc);
   _finish_chunk_biome_passes(cc);
   if (hooks.spawn_trees_for_chunk) {
@@ -210,6 +192,11 @@ void Terrain::_generate_chunk(ChunkCoord cc) {
       }
     }
   }
+
+  // 4. The edit record over the finished chunk: a recorded cell always wins.
+  _apply_edit_record_for_chunk(cc);
+
+  // 5. The tail, which may look at the edited cells (cakes and bugs stand on what players left).
   if (is_host()) {
     call(hooks.ensure_cakes_for_chunk, cc);
     call(hooks.ensure_bugs_for_chunk, cc);
@@ -222,14 +209,39 @@ void Terrain::_generate_chunk(ChunkCoord cc) {
   }
 }
 
+void Terrain::_apply_edit_record_for_chunk(ChunkCoord cc) {
+  const CellSet* recorded = recorded_cells_of_chunk(cc.x);
+  if (!ground_ || !recorded) return;
+  for (const Cell& c : *recorded) {
+    if (auto it = st_.cell_overrides.find(c); it != st_.cell_overrides.end()) {
+      ground_->set_cell(c, SRC, it->second, alternative_for_recorded(it->second));
+    } else if (st_.removed_cells.contains(c)) {
+      ground_->erase_cell(c);
+    }
+  }
+}
+
+const CellSet* Terrain::recorded_cells_of_chunk(int cx) const {
+  auto it = st_.record_by_chunk.find(cx);
+  return it == st_.record_by_chunk.end() ? nullptr : &it->second;
+}
+
 void Terrain::_record_override(Cell c, AtlasCoords ac) {
   st_.removed_cells.erase(c);
   st_.cell_overrides[c] = ac;
+  st_.record_by_chunk[chunk_index_for_cell_x(c.x)].insert(c);
 }
 
 void Terrain::_record_removed(Cell c) {
   st_.cell_overrides.erase(c);
   st_.removed_cells.insert(c);
+  st_.record_by_chunk[chunk_index_for_cell_x(c.x)].insert(c);
+}
+
+void Terrain::_clear_edit_record() {
+  st_.cell_overrides.clear();
+  st_.removed_cells.clear();
+  st_.record_by_chunk.clear();
 }
 
 bool Terrain::_is_painted_locked(Cell c) const {

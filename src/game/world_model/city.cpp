@@ -36,7 +36,6 @@ int Terrain::_place_vorblecity_building_at(int x, int y0, int w, int h, eng::Rng
   for (int dy = 0; dy < h; ++dy) {
     for (int dx = 0; dx < w; ++dx) {
       const Cell c{x + dx, top + dy};
-      if (_is_player_edited(c)) continue;
       const int item = vorblecity_is_window(dx, dy, w, h) ? ITEM_WINDOW : concrete;
       ground_->set_cell(c, SRC, item_id_to_atlas(item, c.x, c.y), _alt_for_item(item));
       smallest = std::min(smallest, c.y);

@@ -1,5 +1,6 @@
 // Vorble Mountain's passes: they reshape the generated columns of the band to its triangular
-// profile, fill what the reshaping left open and paint the caps, leaving recorded cells alone.
+// profile, fill what the reshaping left open and paint the caps, as in a world without edits
+// (the record goes over the finished chunk).
 #include "game/world_model/mountain.hpp"
 
 #include <algorithm>
@@ -65,15 +66,12 @@ void Terrain::_apply_vorblemountain_make_real_surface_for_chunk(ChunkCoord cc) {
 
 void Terrain::_pull_up_column_for_mountain(int x, int old_y, int new_y) {
   eng::TileLayer& g = *ground_;
-  for (int y = new_y - PULL_UP_CLEAR_ROWS; y < new_y; ++y)
-    if (!_is_painted_locked({x, y})) g.erase_cell({x, y});
-  // Top down: each lower cell is read before the copy reaches its row. A recorded lower cell
-  // (a player's block, a dug-out cave wall) is not copied, or every regeneration would make a
-  // free duplicate of it higher up; plain stone stands in for it.
+  for (int y = new_y - PULL_UP_CLEAR_ROWS; y < new_y; ++y) g.erase_cell({x, y});
+  // Top down: each lower cell is read before the copy reaches its row. The layer holds no edits
+  // yet (they go over the finished chunk), so a player's block is never copied upward.
   for (int i = 1; i <= FILL_DEPTH; ++i) {
     const Cell to{x, new_y + i}, from{x, old_y + i};
-    if (_is_painted_locked(to)) continue;
-    if (g.cell_source(from) == -1 || _is_painted_locked(from)) {
+    if (g.cell_source(from) == -1) {
       g.set_cell(to, SRC, T_STONE, 0);
     } else {
       g.set_cell(to, SRC, g.cell_atlas(from), g.cell_alt(from));
@@ -84,7 +82,7 @@ void Terrain::_pull_up_column_for_mountain(int x, int old_y, int new_y) {
 void Terrain::_seal_below_surface_column(int x, int s, int depth) {
   for (int i = 1; i <= depth; ++i) {
     const Cell c{x, s + i};
-    if (!_is_painted_locked(c) && ground_->cell_source(c) == -1) ground_->set_cell(c, SRC, T_DEEP, 0);
+    if (ground_->cell_source(c) == -1) ground_->set_cell(c, SRC, T_DEEP, 0);
   }
 }
 
@@ -100,7 +98,6 @@ void Terrain::_vorblemountain_rebuild_sleeve_column(int x, int s, const eng::Rec
   const int end = std::min(s + MOUNTAIN_SEAM_MAX, last_row(rect) - 1);
   for (int y = s + 1; y <= end; ++y) {
     const Cell c{x, y};
-    if (_is_painted_locked(c)) continue;
     if (ground_->cell_source(c) != -1) return;
     const int depth = y - s;
     if (depth <= MOUNTAIN_SEAM_LOCK) {
@@ -117,8 +114,7 @@ void Terrain::_apply_vorblemountain_overlays_for_chunk(ChunkCoord cc) {
   for (int i = 0; i < CHUNK_SIZE; ++i) {
     const int x = cc.x * CHUNK_SIZE + i, s = map[size_t(i)];
     const MountainCap cap = mountain_cap_for_share(_tri(_vorblemountain_profile_u(x)));
-    for (int y = s; y < s + cap.cells; ++y)
-      if (!_is_painted_locked({x, y})) ground_->set_cell({x, y}, SRC, item_id_to_atlas(cap.item, x, y), 0);
+    for (int y = s; y < s + cap.cells; ++y) ground_->set_cell({x, y}, SRC, item_id_to_atlas(cap.item, x, y), 0);
   }
 }
 
@@ -143,7 +139,7 @@ void Terrain::_vorblemountain_enforce_surface_for_chunk(ChunkCoord cc) {
 void Terrain::_vorblemountain_erase_above_dome_column(int x, int s, const eng::Rect2i& rect) {
   for (int y = rect.position.y; y <= s - 1; ++y) {
     const Cell c{x, y};
-    if (!_is_painted_locked(c) && ground_->cell_source(c) != -1) ground_->erase_cell(c);
+    if (ground_->cell_source(c) != -1) ground_->erase_cell(c);
   }
 }
 

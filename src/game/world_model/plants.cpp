@@ -36,8 +36,9 @@ void for_each_plantable_column(const std::vector<int>& rows, int x0, int slope, 
 
 bool Terrain::_set_if_air_and_unedited(Cell c, int source, AtlasCoords ac, int alt) {
   if (plant_chunk_ && chunk_index_for_cell_x(c.x) != *plant_chunk_) return false;
-  if (!ground_ || !_is_air(c) || _is_painted_locked(c)) return false;
+  if (!ground_ || !_is_air(c)) return false;
   ground_->set_cell(c, source, ac, std::max(alt, 0));
+  written_top_ = std::min(written_top_, c.y);
   return true;
 }
 
@@ -232,8 +233,26 @@ int Terrain::_spawn_vorble_plants_for_chunk(ChunkCoord cc) {
   return top;
 }
 
+namespace {
+// The spawners whose crowns overhang a chunk's edge (bushes and cacti stay within their chunk).
+using Spawner = int (Terrain::*)(ChunkCoord);
+Spawner tree_spawner_of(int biome) {
+  switch (biome) {
+    case BIOME_NORMAL: return &Terrain::_spawn_normal_trees_for_chunk;
+    case BIOME_SNOWY_FOREST: return &Terrain::_spawn_snowy_trees_for_chunk;
+    case BIOME_EVIL_FOREST: return &Terrain::_spawn_evil_trees_for_chunk;
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+// Writes are held to the chunk's own columns, so no chunk ever writes into another and a chunk
+// holds the same cells whatever its neighbours hold. The crowns that the neighbours' trees spread
+// into these columns are grown here too, by running the neighbours' own spawners with their own
+// seeded draws (which no cell decides: a crown's place comes from the draws and the surface map
+// alone) and keeping only the cells that fall in these columns. Own plants come first, then the
+// left neighbour's crowns, then the right one's, each only into air.
 int Terrain::_spawn_trees_for_chunk(ChunkCoord cc) {
-  using Spawner = int (Terrain::*)(ChunkCoord);
   // The canal bed and the city grow by rules of their own (their decoration, the city's buildings and bushes).
   constexpr std::array<Spawner, BIOME_COUNT> BY_BIOME{
       &Terrain::_spawn_normal_trees_for_chunk,  &Terrain::_spawn_snowy_trees_for_chunk,
@@ -241,12 +260,18 @@ int Terrain::_spawn_trees_for_chunk(ChunkCoord cc) {
       &Terrain::_spawn_canal_or_city_plants_row, &Terrain::_spawn_vorble_plants_for_chunk,
       &Terrain::_spawn_canal_or_city_plants_row, &Terrain::_spawn_vorble_plants_for_chunk,
   };
-  const Spawner s = BY_BIOME[size_t(std::clamp(_biome_for_chunk(cc), 0, BIOME_COUNT - 1))];
-  if (!s) return NO_PLANT_ROW;
+  const Spawner own = BY_BIOME[size_t(std::clamp(_biome_for_chunk(cc), 0, BIOME_COUNT - 1))];
   plant_chunk_ = cc.x;
-  const int top = (this->*s)(cc);
+  const int top = own ? (this->*own)(cc) : NO_PLANT_ROW;
+  // A neighbour's placers report rows of its own surface; only the cells written here count.
+  written_top_ = NO_PLANT_ROW;
+  for (int dx : {-1, 1}) {
+    const ChunkCoord n{cc.x + dx, 0};
+    if (at_or_past_edge(n.x)) continue;  // never built, so it grows nothing
+    if (const Spawner crowns = tree_spawner_of(_biome_for_chunk(n))) (this->*crowns)(n);
+  }
   plant_chunk_.reset();
-  return top;
+  return std::min(top, written_top_);
 }
 
 void Terrain::use_default_plants() {

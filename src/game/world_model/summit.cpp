@@ -46,8 +46,12 @@ Cell Summit::_refine_apex_in_this_chunk(ChunkCoord cc, int guess) {
 }
 
 bool Summit::_pole_exists_near(Cell c, int height) const {
-  for (int i = 1; i <= height; ++i)
-    if (terrain_.ground()->cell_source({c.x, c.y - i}) == SRC && terrain_.ground()->cell_atlas({c.x, c.y - i}) == T_POLE) return true;
+  const auto& recorded = terrain_.state().cell_overrides;
+  for (int i = 1; i <= height; ++i) {
+    const Cell above{c.x, c.y - i};
+    if (terrain_.ground()->cell_source(above) == SRC && terrain_.ground()->cell_atlas(above) == T_POLE) return true;
+    if (auto it = recorded.find(above); it != recorded.end() && it->second == T_POLE) return true;
+  }
   return false;
 }
 
@@ -89,8 +93,7 @@ void Summit::_build_pole_with_alternating_ledges(Cell apex) {
     const int side = k % 2 == 0 ? -1 : 1;
     _place_override({apex.x + side * LEDGE_RADIUS, y}, T_PLATFORM);
     const Cell between{apex.x + side, y};
-    if (terrain_.ground()->cell_source(between) != -1 && !terrain_._is_painted_locked(between))
-      terrain_.ground()->erase_cell(between);
+    if (terrain_.ground()->cell_source(between) != -1) terrain_.ground()->erase_cell(between);
     ++k;
   }
 }
@@ -127,10 +130,10 @@ void Summit::_build_sphere_solid_with_3_volume_stripes(Cell centre, int r) {
   });
 }
 
-void Summit::_ensure_sphere_volume_for_chunk(ChunkCoord cc, Cell centre, int r) {
+void Summit::_ensure_sphere_volume_for_chunk(ChunkCoord cc, Cell centre, int r, bool keep_recorded) {
   const int x0 = cc.x * CHUNK_SIZE;
   auto free_here = [&](Cell c) {
-    return c.x >= x0 && c.x < x0 + CHUNK_SIZE && !terrain_._is_painted_locked(c);
+    return c.x >= x0 && c.x < x0 + CHUNK_SIZE && !(keep_recorded && terrain_._is_painted_locked(c));
   };
   for_disc(centre, r, [&](Cell c) {
     if (free_here(c)) _fill_item_no_override(c, ITEM_SPHERE);
@@ -153,7 +156,6 @@ void Summit::_place_item_override(Cell c, int item, int alt) {
 }
 
 void Summit::_fill_item_no_override(Cell c, int item, int alt) {
-  if (terrain_.state().removed_cells.contains(c)) return;
   terrain_.ground()->set_cell(c, SRC, terrain_.item_id_to_atlas(item, c.x, c.y), alt);
 }
 
@@ -198,7 +200,7 @@ void Summit::cli_set_summit_apex(int64_t ax, int64_t ay) {
   if (world_.ctx().net().is_server() || ay == 0) return;
   const Cell c = sphere_centre();
   for (int cx : {chunk_index_for_cell_x(c.x - SPHERE_RADIUS), chunk_index_for_cell_x(c.x + SPHERE_RADIUS)})
-    if (terrain_.state().chunks.contains({cx, 0})) _ensure_sphere_volume_for_chunk({cx, 0}, c, SPHERE_RADIUS);
+    if (terrain_.state().chunks.contains({cx, 0})) _ensure_sphere_volume_for_chunk({cx, 0}, c, SPHERE_RADIUS, true);
 }
 
 void Summit::send_apex_to(eng::PeerId pid) {

@@ -45,12 +45,18 @@ class Summit {
   void _apply_vorblemountain_summit_for_chunk(ChunkCoord cc);
   int _ideal_apex_world_x();
   Cell _refine_apex_in_this_chunk(ChunkCoord cc, int guess);
+  // On the layer or in the record: while the chunk is built its recorded cells are not on the
+  // layer yet (the record goes over the finished chunk).
   bool _pole_exists_near(Cell c, int height = POLE_CHECK_HEIGHT) const;
   void _build_pole_with_alternating_ledges(Cell apex);
   void _build_sphere_solid_with_3_volume_stripes(Cell centre, int r);
-  void _ensure_sphere_volume_for_chunk(ChunkCoord cc, Cell centre, int r);
+  // Fills the disc cells in the chunk's columns. Within generation every one (the record goes
+  // over the finished chunk); over a finished chunk (`keep_recorded`) the recorded ones keep
+  // their edit.
+  void _ensure_sphere_volume_for_chunk(ChunkCoord cc, Cell centre, int r, bool keep_recorded = false);
 
-  // Cell writes; each leaves a cell in removed_cells alone.
+  // Cell writes. The recording ones leave a cell in removed_cells alone (a dug-out cell stays
+  // open); the unrecorded fill writes as in a world without edits, under the record.
   void _place_override(Cell c, AtlasCoords ac, int alt = 0);
   void _place_item_override(Cell c, int item, int alt = 0);
   void _fill_item_no_override(Cell c, int item, int alt = 0);

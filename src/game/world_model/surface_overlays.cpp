@@ -13,16 +13,16 @@ struct Overlay {
   std::string_view ns;  // of the chunk's generator, so every peer draws the same looks
   std::span<const AtlasCoords> surface;
   AtlasCoords mid;
-  // Snow stays off a column a player has edited at the surface and leaves the deepest grass
-  // soil as a rim; the other biomes repaint the soil under any surface.
-  bool skip_recorded_surface;
-  int keep_mid_layers;
+  int keep_mid_layers;  // the snowy soil keeps its deepest grass cell as a rim
 };
 
-const Overlay SNOWY{"snowy", T_SURFACE_VARIANTS_SNOW, T_MID_SNOW, true, KEEP_MID_LAYERS};
-const Overlay EVIL{"evil", T_SURFACE_VARIANTS_DARK, T_MID_DARK, false, 0};
-const Overlay DESERT{"desert", T_SURFACE_VARIANTS_SAND, T_MID_SAND, false, 0};
-const Overlay VORBLE{"vorble", T_SURFACE_VARIANTS_VORBLE, T_MID_VORBLE, false, 0};
+const Overlay SNOWY{"snowy", T_SURFACE_VARIANTS_SNOW, T_MID_SNOW, KEEP_MID_LAYERS};
+const Overlay EVIL{"evil", T_SURFACE_VARIANTS_DARK, T_MID_DARK, 0};
+const Overlay DESERT{"desert", T_SURFACE_VARIANTS_SAND, T_MID_SAND, 0};
+const Overlay VORBLE{"vorble", T_SURFACE_VARIANTS_VORBLE, T_MID_VORBLE, 0};
+
+// Every column draws and is painted as in a world without edits (the record goes over the
+// finished chunk), so a column's look never depends on edits to its left.
 
 void apply_overlay(Terrain& t, ChunkCoord cc, const Overlay& o) {
   eng::TileLayer* g = t.ground();
@@ -32,15 +32,10 @@ void apply_overlay(Terrain& t, ChunkCoord cc, const Overlay& o) {
   const int x0 = cc.x * CHUNK_SIZE;
   for (int i = 0; i < CHUNK_SIZE; ++i) {
     const int x = x0 + i, y0 = rows[size_t(i)];
-    const bool surface_recorded = t._is_painted_locked({x, y0});
-    if (surface_recorded && o.skip_recorded_surface) continue;
-    if (!surface_recorded) {
-      const auto pick = rng.randi_range(0, int64_t(o.surface.size()) - 1);
-      g->set_cell({x, y0}, SRC, o.surface[size_t(pick)], 0);
-    }
+    const auto pick = rng.randi_range(0, int64_t(o.surface.size()) - 1);
+    g->set_cell({x, y0}, SRC, o.surface[size_t(pick)], 0);
     int run = 0;
-    for (Cell c{x, y0 + 1}; !t._is_painted_locked(c) && g->cell_source(c) == SRC && g->cell_atlas(c) == T_MID; ++c.y)
-      ++run;
+    for (Cell c{x, y0 + 1}; g->cell_source(c) == SRC && g->cell_atlas(c) == T_MID; ++c.y) ++run;
     for (int k = 0; k < run - o.keep_mid_layers; ++k) g->set_cell({x, y0 + 1 + k}, SRC, o.mid, 0);
   }
 }
@@ -58,7 +53,10 @@ void Terrain::use_default_biome_passes() {
                                                {BiomePass::Evil, &Terrain::_apply_evil_overlays_for_chunk},
                                                {BiomePass::Desert, &Terrain::_apply_desert_overlays_for_chunk},
                                                {BiomePass::Vorble, &Terrain::_apply_vorble_overlays_for_chunk}};
-  for (auto [which, fn] : passes) hooks.biome_pass[size_t(which)] = [this, fn](ChunkCoord cc) { (this->*fn)(cc); };
+  for (const auto& entry : passes) {
+    const Pass fn = entry.second;
+    hooks.biome_pass[size_t(entry.first)] = [this, fn](ChunkCoord cc) { (this->*fn)(cc); };
+  }
 }
 
 }  // namespace world_model

@@ -58,9 +58,14 @@ struct TerrainState {
   bool world_inited = false;
 
   // The edit record: what play changed in the generated terrain. A cell is in at most one part;
-  // write it through Terrain::_record_override / _record_removed to keep that so.
+  // write it through Terrain::_record_override / _record_removed / _clear_edit_record to keep
+  // that so and to keep the index below.
   CellMap cell_overrides;  // atlas coordinates only; re-applied with alternative 0
   CellSet removed_cells;
+  // Every cell ever recorded, by chunk index, so that building a chunk or answering its diff
+  // costs its own edits and not the whole world's. It may still name a cell that has since
+  // left both parts; readers look the cell up in them.
+  std::unordered_map<int, CellSet> record_by_chunk;
 
   ChunkSet chunks;  // generated and present on this peer, in generation order
   std::unordered_map<ChunkCoord, eng::Rect2i, eng::Vec2iHash> chunk_rects;
@@ -177,9 +182,9 @@ class Terrain {
 
   // --- Trees and plants ---
   // The plants step of one chunk, by its biome: the smallest row written, NO_PLANT_ROW for none.
-  // Plants write only into air cells that the edit record does not name, never record anything,
-  // and stay within the chunk's own columns so that a chunk holds the same cells whatever its
-  // neighbours hold (a canopy at the chunk's edge is cut there).
+  // Plants write only into air cells, never record anything, and stay within the chunk's own
+  // columns so that a chunk holds the same cells whatever its neighbours hold; the crowns of the
+  // neighbours' trees that overhang these columns are grown here from the neighbours' draws.
   int _spawn_trees_for_chunk(ChunkCoord cc);
   int _spawn_normal_trees_for_chunk(ChunkCoord cc);
   int _spawn_snowy_trees_for_chunk(ChunkCoord cc);
@@ -196,8 +201,9 @@ class Terrain {
   int _place_vorble_bush_at(int x, int y0, eng::Rng& rng);
   // A diamond of leaves one row above the top trunk cell, its border thinned; 4 r draws.
   static std::vector<eng::Vec2i> _canopy_offsets_for_height(int h, eng::Rng& rng);
-  // Writes the tile (alternative 0 when `alt` is negative) only into an air cell that is not
-  // recorded; tells whether it wrote.
+  // Writes the tile (alternative 0 when `alt` is negative) only into an air cell of the chunk's
+  // columns; tells whether it wrote. Recorded cells are left to the record, which goes over the
+  // finished chunk, so a chopped tree stays chopped and a block in a crown's way stays.
   bool _set_if_air_and_unedited(Cell c, int source, AtlasCoords ac, int alt = -1);
   bool _set_if_air_alt(Cell c, AtlasCoords ac, int alt) { return _set_if_air_and_unedited(c, SRC, ac, alt); }
   bool _set_if_air(Cell c, AtlasCoords ac) { return _set_if_air_and_unedited(c, SRC, ac, 0); }
@@ -208,13 +214,20 @@ class Terrain {
   // --- The edit record and cell tests ---
   void _record_override(Cell c, AtlasCoords ac);
   void _record_removed(Cell c);
+  void _clear_edit_record();
+  // The recorded cells of the chunk's 64 columns (any row), or null when it has none; a cell may
+  // have left the record since (see TerrainState::record_by_chunk).
+  const CellSet* recorded_cells_of_chunk(int cx) const;
+  // The last step of generation: every recorded cell of the chunk's columns, at any row, is set
+  // to its tile (with alternative_for_recorded) or erased.
+  void _apply_edit_record_for_chunk(ChunkCoord cc);
   bool _is_painted_locked(Cell c) const;
   bool _is_air(Cell c) const;
   bool _is_empty_cell(Cell c) const { return _is_air(c); }
   bool _is_solid(Cell c) const { return !_is_air(c); }
   bool _can_stand_here(Cell c) const;
   bool _is_player_edited(Cell c) const { return _is_painted_locked(c); }
-  // Not edited, and empty or holding water.
+  // Empty or holding water (generation reads no edits: they go over the finished chunk).
   bool _is_replaceable(Cell c) const;
 
   // --- Quarrow Canal (canal.cpp) ---
@@ -281,6 +294,7 @@ class Terrain {
 
   // Set while a chunk's plants grow: writes outside its columns are refused.
   std::optional<int> plant_chunk_;
+  int written_top_ = 0;  // the smallest row a plant wrote since it was last reset
   TerrainState& st_;
   eng::TileLayer* ground_ = nullptr;
   eng::Node* world_ = nullptr;

@@ -62,12 +62,58 @@ TEST(FractalNoise, StaysWithinUnitRangeAndUsesIt) {
   }
 }
 
-TEST(FractalNoise, OneDimensionIsTheLineYZero) {
-  for (auto type : {eng::NoiseType::Perlin, eng::NoiseType::Simplex}) {
-    SCOPED_TRACE(name_of(type));
-    auto n = make(type, 4, 0.02);
-    for (double x : {-1000.5, -3.0, 0.25, 17.75, 123456.5}) EXPECT_EQ(n.sample(x), n.sample(x, 0.0));
+TEST(FractalNoise, OneDimensionalSamplesAreFrozen) {
+  struct Row {
+    int octaves;
+    double frequency, x, value;
+  };
+  const Row rows[] = {
+      {1, 1.0, 0.5, 1.0},
+      {1, 1.0, 3.0, 0.0},
+      {1, 0.05, 37.3, -0.29904017764162472},
+      {2, 0.0009, -4321, -0.064875781175320335},
+      {4, 0.025, -1234.75, 0.12650585946044926},
+      {4, 0.045, 88.5, -0.16888569075252563},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.octaves << " octaves at " << r.x);
+    EXPECT_DOUBLE_EQ(make(eng::NoiseType::Perlin, r.octaves, r.frequency).sample(r.x), r.value);
   }
+  // Zero at every lattice point of a single octave; the two types share the line's noise.
+  for (double x : {-7.0, 0.0, 12.0}) EXPECT_EQ(eng::gradient_1d(99, x), 0.0);
+  for (double x : {-1000.5, 0.25, 17.75}) {
+    EXPECT_EQ(make(eng::NoiseType::Perlin, 4, 0.02).sample(x), make(eng::NoiseType::Simplex, 4, 0.02).sample(x));
+    EXPECT_NE(make(eng::NoiseType::Perlin, 4, 0.02).sample(x), make(eng::NoiseType::Perlin, 4, 0.02).sample(x, 0.0));
+  }
+}
+
+TEST(FractalNoise, OneDimensionalSamplesSpanTheWholeRange) {
+  // The terrain's two one-dimensional noises: the biome noise (2 octaves) and the height noise
+  // (4 octaves at its lowest and highest frequency), over many seeds and the columns of a long walk.
+  struct Row {
+    int octaves;
+    double frequency;
+    int columns;
+  };
+  for (const Row& r : {Row{2, 0.0009, 200000}, Row{4, 0.015, 20000}, Row{4, 0.045, 20000}}) {
+    SCOPED_TRACE(testing::Message() << r.octaves << " octaves at " << r.frequency);
+    double lo = 0, hi = 0;
+    for (int32_t seed = 0; seed < 40; ++seed) {
+      auto n = make(eng::NoiseType::Perlin, r.octaves, r.frequency, seed * 7919 + 13);
+      for (int x = -r.columns; x < 0; ++x) {
+        const double v = n.sample(double(x));
+        ASSERT_LE(std::fabs(v), 1.0);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    }
+    EXPECT_LE(lo, -0.95);
+    EXPECT_GE(hi, 0.95);
+  }
+  // A single octave is exactly +-1 halfway between slopes that point at each other.
+  double peak = 0;
+  for (int i = 0; i < 64; ++i) peak = std::max(peak, std::fabs(eng::gradient_1d(5, i + 0.5)));
+  EXPECT_DOUBLE_EQ(peak, 1.0);
 }
 
 TEST(FractalNoise, FrequencyScalesCoordinates) {
@@ -102,9 +148,10 @@ TEST(FractalNoise, HostileInputsGiveFiniteValues) {
     auto n = make(type, 3);
     n.seed = INT32_MAX;  // octave seeds wrap instead of overflowing
     for (double x : {1e300, -1e300, std::nan(""), double(INFINITY)}) {
-      double v = n.sample(x, x);
-      EXPECT_TRUE(std::isfinite(v));
-      EXPECT_LE(std::fabs(v), 1.0);
+      for (double v : {n.sample(x, x), n.sample(x)}) {
+        EXPECT_TRUE(std::isfinite(v));
+        EXPECT_LE(std::fabs(v), 1.0);
+      }
     }
     n.octaves = 0;
     EXPECT_EQ(n.sample(3, 4), 0.0);

@@ -50,6 +50,14 @@ inline Instance& join(Harness& h, const std::string& tag) {
 
 inline bool has_players(Instance& i, size_t n) { return world(i) && hs(i).players.size() == n; }
 
+// Builds the mountain's middle chunk on a hosting world, which raises the summit set-piece the
+// first time; returns the chunk's index.
+inline int build_summit_chunk(game::World& w) {
+  const int cx = w.terrain._vorblemountain_left_threshold() + 3;
+  w.terrain._generate_chunk({cx, 0});
+  return cx;
+}
+
 }  // namespace hosting_test
 
 namespace hosting_test {

@@ -162,7 +162,7 @@ TEST(PlayerAnimation, OffsetsFollowTheAnimationAndMirrorWithTheFacing) {
   };
   for (const Row& r : {Row{"left", -9.5}, Row{"right", 9.5}}) {
     SCOPED_TRACE(r.face);
-    Ground g(int(CharacterKind::KRUNDY));
+    Ground g{int(CharacterKind::KRUNDY)};
     g.press(r.face);
     g.frames(2);
     g.release(r.face);
@@ -173,7 +173,7 @@ TEST(PlayerAnimation, OffsetsFollowTheAnimationAndMirrorWithTheFacing) {
     EXPECT_EQ(g.p->sprite->position.x, r.eat_x);
   }
   // A transition takes its own offset, and turning re-applies the current one.
-  Ground g(int(CharacterKind::MUFTIK));
+  Ground g{int(CharacterKind::MUFTIK)};
   g.p->_play_transition("torun", false, "run");
   EXPECT_EQ(g.p->sprite->position.x, g.p->_offsets->of("torun"));
   g.p->play_anim("run");

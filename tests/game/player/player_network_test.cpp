@@ -44,6 +44,7 @@ struct Three {
 constexpr int WALK_FRAMES = 60;      // one second of holding "right"
 constexpr int JUMP_EVERY = 20;       // the spawn points sit below hills a cell high at a time
 constexpr int REST_FRAMES = 90;      // landing, braking to rest, the last sends arriving
+constexpr int LANDING_FRAMES = 600;  // a fall into the deepest valley near the spawn
 constexpr double MIN_WALK_PX = 120;  // walking speed is 200 px/s after a short acceleration
 constexpr double CLOSE_PX = 1.0;
 
@@ -76,6 +77,8 @@ TEST(PlayerNetwork, AJoinersWalkIsReplicatedToTheHostAndTheOtherJoiner) {
     EXPECT_GT(player_of(*i, t.id1)->position.x, start_x + MIN_WALK_PX / 4);
   }
   walk_right(t.h, t.c1, WALK_FRAMES / 2);
+  // The last jump may carry the player over a ledge into a dip; it lands there.
+  EXPECT_TRUE(t.h.run_until([&] { return own->is_on_floor(); }, LANDING_FRAMES)) << "the walk never came down";
   t.h.frames(REST_FRAMES);
 
   EXPECT_GT(own->position.x, start_x + MIN_WALK_PX);

@@ -227,12 +227,12 @@ void check_fixed_row(game::World& wld, int cx, int row, const std::set<int>& lin
                      const std::vector<int>& empty_line_cells) {
   auto* w = &wld;
   const int x0 = cx * 64;
-  const wm::Cell kept{empty_line_cells.front(), row - 1};
-  w->terrain._record_removed(kept);
+  // The decoration reads no edits: a recorded cell is weeded like any empty one (the record
+  // goes over the finished chunk).
+  w->terrain._record_removed({empty_line_cells.front(), row - 1});
 
   w->terrain._spawn_quarrow_canal_fixed_row_decoration({cx, 0});
-  EXPECT_EQ(w->ground->cell_source(kept), -1) << "a recorded cell gets no weed";
-  for (size_t i = 1; i < empty_line_cells.size(); ++i)
+  for (size_t i = 0; i < empty_line_cells.size(); ++i)
     EXPECT_EQ(w->ground->cell_atlas({empty_line_cells[i], row - 1}), wm::T_DARK_LEAVES);
   // Weed only along the drawn lines.
   for (int x = x0; x < x0 + 64; ++x)
@@ -242,7 +242,7 @@ void check_fixed_row(game::World& wld, int cx, int row, const std::set<int>& lin
   EXPECT_EQ(w->terrain._spawn_quarrow_canal_fixed_row_decoration({cx, 0}), std::nullopt);
 }
 
-TEST(QuarrowCanal, FixedRowDecorationRepeatsThePassDrawsAndSkipsEditedCells) {
+TEST(QuarrowCanal, FixedRowDecorationRepeatsThePassDrawsAndIgnoresTheRecord) {
   // A canal chunk whose drawn lines cross empty cells at the fixed row (under shallow columns).
   for (const auto& s : SEEDS) {
     auto w = seeded_world(s.ws, s.as);
@@ -290,7 +290,7 @@ TEST(QuarrowCanal, OnlyTheHostAsksForFishAndOnlyForCanalChunks) {
   }
 }
 
-TEST(QuarrowCanal, ReplaceableMeansUneditedAndEmptyOrWater) {
+TEST(QuarrowCanal, ReplaceableMeansEmptyOrWaterWhateverTheRecord) {
   auto w = seeded_world(1, 1);
   const wm::Cell c{5, -300};
   EXPECT_TRUE(w->terrain._is_replaceable(c));
@@ -301,9 +301,7 @@ TEST(QuarrowCanal, ReplaceableMeansUneditedAndEmptyOrWater) {
   w->ground->erase_cell(c);
   w->terrain._record_removed(c);
   EXPECT_TRUE(w->terrain._is_player_edited(c));
-  EXPECT_FALSE(w->terrain._is_replaceable(c));
-  w->terrain._record_override({6, -300}, wm::T_WATER);
-  EXPECT_FALSE(w->terrain._is_replaceable({6, -300}));
+  EXPECT_TRUE(w->terrain._is_replaceable(c));
 }
 
 }  // namespace

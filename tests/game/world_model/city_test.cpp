@@ -67,27 +67,36 @@ TEST(VorbleCity, BuildingsHaveAConcreteFrameAndAWindowGrid) {
   EXPECT_EQ(colours.size(), 7u);
 }
 
-TEST(VorbleCity, RecordedCellsKeepTheirEdit) {
+TEST(VorbleCity, BuildingsIgnoreTheRecordWhichGoesOverTheFinishedChunk) {
   auto w = seeded_world(1, 2);
   const int x = 500, y0 = -100;
-  const wm::Cell dug{x + 1, y0 - 2}, block{x + 2, y0}, all_edited_top{x, y0 - 5};
+  const wm::Cell dug{x + 1, y0 - 2}, block{x + 2, y0};
   w->ground->set_cell(block, wm::SRC, wm::T_CRAFT, 0);
   w->terrain._record_override(block, wm::T_CRAFT);
   w->terrain._record_removed(dug);
   eng::Rng rng(9);
-  w->terrain._place_vorblecity_building_at(x, y0, 3, 6, rng);
-  EXPECT_EQ(w->ground->cell_source(dug), -1);
-  EXPECT_EQ(w->ground->cell_atlas(block), wm::T_CRAFT);
-  EXPECT_EQ(w->ground->cell_alt(block), 0);
-  EXPECT_TRUE(building_alt(w->ground->cell_alt(all_edited_top)));
+  EXPECT_EQ(w->terrain._place_vorblecity_building_at(x, y0, 3, 6, rng), y0 - 5);
+  EXPECT_TRUE(building_alt(w->ground->cell_alt(dug)));
+  EXPECT_TRUE(building_alt(w->ground->cell_alt(block)));
 
-  // A building whose every cell is recorded writes nothing and reports its surface row.
-  auto v = seeded_world(1, 2);
-  for (int dy = 0; dy < 6; ++dy)
-    for (int dx = 0; dx < 3; ++dx) v->terrain._record_removed({x + dx, y0 - dy});
-  eng::Rng r2(9);
-  EXPECT_EQ(v->terrain._place_vorblecity_building_at(x, y0, 3, 6, r2), y0);
-  EXPECT_EQ(v->ground->used_cell_count(), 0u);
+  // In a generated city chunk a dug-out and a replaced building cell keep their edit.
+  for (int round = 0; round < 2; ++round) {
+    auto v = seeded_world(12345, 67890);
+    const int cx = v->terrain._vorblecity_left_threshold();
+    v->terrain._generate_chunk({cx, 0});
+    std::vector<wm::Cell> cells;
+    for (int cxx = cx * 64; cxx < cx * 64 + 64 && cells.size() < 2; ++cxx)
+      for (int y = v->terrain._get_surface_y_at(cxx) - 3; y < v->terrain._get_surface_y_at(cxx) && cells.size() < 2; ++y)
+        if (building_alt(v->ground->cell_alt({cxx, y}))) cells.push_back({cxx, y});
+    ASSERT_EQ(cells.size(), 2u);
+    v->terrain._record_removed(cells[0]);
+    v->terrain._record_override(cells[1], wm::T_CRAFT);
+    if (round == 1) v->terrain._despawn_chunk_and_cleanup({cx, 0});
+    v->terrain._generate_chunk({cx, 0});
+    EXPECT_EQ(v->ground->cell_source(cells[0]), -1);
+    EXPECT_EQ(v->ground->cell_atlas(cells[1]), wm::T_CRAFT);
+    EXPECT_EQ(v->ground->cell_alt(cells[1]), 0);
+  }
 }
 
 struct Building {
@@ -99,7 +108,10 @@ struct Building {
 std::vector<Building> buildings_of(game::World& w, int cx) {
   std::vector<Building> out;
   for (int x = cx * 64; x < cx * 64 + 64; ++x) {
-    const int y0 = w.terrain._get_surface_y_at(x);
+    // A building stands on its first column's surface row, so a column of its footprint one row
+    // lower shows it from the row above its own surface.
+    int y0 = w.terrain._get_surface_y_at(x);
+    if (!building_alt(w.ground->cell_alt({x, y0}))) --y0;
     if (!building_alt(w.ground->cell_alt({x, y0}))) continue;
     int top = y0;
     while (building_alt(w.ground->cell_alt({x, top - 1}))) --top;

@@ -117,7 +117,7 @@ TEST(MountainPasses, OnlyBandChunksAreRaisedOrCapped) {
   }
 }
 
-TEST(MountainPasses, RecordedCellsStayAsRecordedAndAreNeverCopiedUpward) {
+TEST(MountainPasses, RecordedCellsGoOverTheChunkAWorldWithoutEditsBuilds) {
   auto raw = raw_world(12345, 67890);
   const int m = raw->terrain._vorblemountain_left_threshold();
   // A raised column near the summit, with its generated and its profile row.
@@ -135,11 +135,13 @@ TEST(MountainPasses, RecordedCellsStayAsRecordedAndAreNeverCopiedUpward) {
   }
   ASSERT_NE(x, 0) << "no raised column in the summit chunks";
 
+  const wm::ChunkCoord cc{wm::chunk_index_for_cell_x(x), 0};
+  auto plain = seeded_world(12345, 67890);
+  plain->terrain._generate_chunk(cc);
   auto w = seeded_world(12345, 67890);
   wm::Terrain& t = w->terrain;
-  const wm::ChunkCoord cc{wm::chunk_index_for_cell_x(x), 0};
   // A dug-out cap cell, a block in the air above the profile, a block inside the raised ground
-  // and one deep in the generated column that the raise would copy to s + 10.
+  // and one deep in the generated column that the raise copies to s + 10.
   const wm::Cell dug{x, s + 1}, air{x, s - 3}, inside{x, s + 20}, source{x, old + 10};
   t._record_removed(dug);
   t._record_override(air, wm::T_PLATFORM);
@@ -152,8 +154,20 @@ TEST(MountainPasses, RecordedCellsStayAsRecordedAndAreNeverCopiedUpward) {
     EXPECT_EQ(w->ground->cell_atlas(air), wm::T_PLATFORM);
     EXPECT_EQ(w->ground->cell_atlas(inside), wm::T_PLATFORM);
     EXPECT_EQ(w->ground->cell_atlas(source), wm::T_POLE);
-    EXPECT_EQ(w->ground->cell_atlas({x, s + 10}), wm::T_STONE) << "no free copy of the recorded block";
-    EXPECT_EQ(w->ground->cell_atlas({x, s}), t.item_id_to_atlas(wm::ITEM_SNOW, x, s));
+    EXPECT_NE(w->ground->cell_atlas({x, s + 10}), wm::T_POLE) << "no free copy of the recorded block";
+    // Every other cell is the one a world without these edits holds.
+    const eng::Rect2i r = w->terrain.state().chunk_rects.at(cc);
+    ASSERT_EQ(r, plain->terrain.state().chunk_rects.at(cc));
+    int differ = 0;
+    for (int cx = r.position.x; cx < r.end().x; ++cx)
+      for (int cy = r.position.y; cy < r.end().y; ++cy) {
+        const wm::Cell c{cx, cy};
+        if (t._is_painted_locked(c)) continue;
+        differ += w->ground->cell_source(c) != plain->ground->cell_source(c) ||
+                  w->ground->cell_atlas(c) != plain->ground->cell_atlas(c) ||
+                  w->ground->cell_alt(c) != plain->ground->cell_alt(c);
+      }
+    EXPECT_EQ(differ, 0);
     EXPECT_EQ(w->terrain.state().cell_overrides.size(), 3u) << "the passes record nothing";
     EXPECT_EQ(w->terrain.state().removed_cells.size(), 1u);
     t._despawn_chunk_and_cleanup(cc);
@@ -175,13 +189,10 @@ TEST(MountainSleeve, FillsDownToTheFirstTileWithStoneThenOreAndLeavesDeepCavesOp
       }
   ASSERT_NE(x, 0);
   const eng::Rect2i rect(x, -20, 1, 200);
-  const wm::Cell removed{x, s + 5}, stop{x, cave_y + 5};
-  t._record_removed(removed);
+  const wm::Cell stop{x, cave_y + 5};
   w->ground->set_cell(stop, wm::SRC, wm::T_PLATFORM, 0);
   t._vorblemountain_rebuild_sleeve_column(x, s, rect);
-  EXPECT_EQ(w->ground->cell_source(removed), -1) << "passed over, the walk goes on";
   for (int y = s + 1; y < stop.y; ++y) {
-    if (y == removed.y) continue;
     SCOPED_TRACE(y);
     const wm::AtlasCoords ac = w->ground->cell_atlas({x, y});
     if (y - s <= wm::MOUNTAIN_SEAM_LOCK) {
@@ -205,16 +216,15 @@ TEST(MountainSleeve, FillsDownToTheFirstTileWithStoneThenOreAndLeavesDeepCavesOp
   EXPECT_EQ(w->ground->cell_source({x2 + 1, s + 97}), -1);
 }
 
-TEST(MountainEnforce, ErasesUnrecordedTilesFromTheRectangleTopToAboveTheSurface) {
+TEST(MountainEnforce, ErasesTilesFromTheRectangleTopToAboveTheSurface) {
   auto w = seeded_world(12345, 67890);
   wm::Terrain& t = w->terrain;
   const int x = 5;
   for (int y = -10; y <= 10; ++y) w->ground->set_cell({x, y}, wm::SRC, wm::T_STONE, 0);
-  t._record_override({x, 0}, wm::T_STONE);
   t._vorblemountain_erase_above_dome_column(x, 4, eng::Rect2i(x, -5, 1, 50));
   for (int y = -10; y <= 10; ++y) {
     SCOPED_TRACE(y);
-    const bool kept = y < -5 || y == 0 || y >= 4;
+    const bool kept = y < -5 || y >= 4;
     EXPECT_EQ(w->ground->cell_source({x, y}) != -1, kept);
   }
   // A surface at or above the rectangle's top loses nothing.
@@ -226,16 +236,15 @@ TEST(MountainEnforce, ErasesUnrecordedTilesFromTheRectangleTopToAboveTheSurface)
   }
 }
 
-TEST(MountainSeal, FillsOnlyEmptyUnrecordedCellsWithDirt) {
+TEST(MountainSeal, FillsOnlyEmptyCellsWithDirt) {
   auto w = seeded_world(12345, 67890);
   wm::Terrain& t = w->terrain;
   const int x = 7;
   w->ground->set_cell({x, 3}, wm::SRC, wm::T_PLATFORM, 0);
-  t._record_removed({x, 5});
   t._seal_below_surface_column(x, 0);
   for (int y = 1; y <= 10; ++y) {
     SCOPED_TRACE(y);
-    const wm::AtlasCoords want = y == 3 ? wm::T_PLATFORM : (y == 5 || y > 8) ? wm::AtlasCoords{-1, -1} : wm::T_DEEP;
+    const wm::AtlasCoords want = y == 3 ? wm::T_PLATFORM : y > 8 ? wm::AtlasCoords{-1, -1} : wm::T_DEEP;
     EXPECT_EQ(w->ground->cell_atlas({x, y}), want);
   }
 }

@@ -92,7 +92,7 @@ TEST(Plants, BushesOnFlatGroundAndTheirBerries) {
   }
 }
 
-TEST(Plants, TrunksGoOnPastOrStopAtABlockedCellAndTheCrownStaysAtFullHeight) {
+TEST(Plants, TrunksGoOnPastOrStopAtAFilledCellIgnoreTheRecordAndTheCrownStaysAtFullHeight) {
   struct Row {
     const char* name;
     int (wm::Terrain::*place)(int, int, eng::Rng&);
@@ -122,8 +122,10 @@ TEST(Plants, TrunksGoOnPastOrStopAtABlockedCellAndTheCrownStaysAtFullHeight) {
       const int top = (f.t.*r.place)(0, Y0, rng);
       EXPECT_EQ(f.at(0, Y0 - 1), r.log);
       EXPECT_EQ(f.ground.cell_alt({0, Y0 - 1}), r.alt);
-      EXPECT_EQ(f.at(blocked.x, blocked.y), recorded ? wm::NO_TILE : wm::T_STONE);
-      for (int i = 3; i <= r.hi; ++i) EXPECT_EQ(f.at(0, Y0 - i) == r.log, !r.stops) << "trunk row " << i;
+      // Placers never read the record (it goes over the finished chunk): a chopped cell is air.
+      EXPECT_EQ(f.at(blocked.x, blocked.y), recorded ? r.log : wm::T_STONE);
+      for (int i = 3; i <= r.hi; ++i)
+        EXPECT_EQ(f.at(0, Y0 - i) == r.log, recorded || !r.stops) << "trunk row " << i;
       // The placer answers the highest row it wrote; a crown's centre sits one row above
       // where the full trunk ends.
       int highest = Y0;
@@ -321,6 +323,66 @@ TEST(Plants, AChunksRectangleReachesItsHighestPlant) {
     EXPECT_LT(highest, top_surface) << "something grew above the highest surface";
     EXPECT_EQ(w->terrain.state().chunk_rects.at({c, 0}).position.y, std::min(top_surface, highest));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Tree crowns at chunk seams are whole: every leaf that a tree near a seam would spread into the
+// neighbour's columns, were its crown never cut, is there once both chunks are built, in either
+// order, though each chunk writes only its own columns.
+TEST(Plants, CrownsOverhangingASeamAreGrownByTheChunkTheyFallIn) {
+  int crossing = 0;
+  for (const terrain_test::SeedPair s : {terrain_test::SeedPair{12345, 67890}, {777, 424242}}) {
+    auto probe = seeded_world(s.ws, s.as);
+    wm::Terrain& pt = probe->terrain;
+    // Seams inside plain land, the snowy and the evil forest, and between biomes.
+    std::vector<int> lefts = {-2, -1, pt._snowy_left_threshold() - 1, pt._snowy_left_threshold(),
+                              pt._evil_left_threshold() - 1, pt._evil_left_threshold()};
+    for (int a : lefts) {
+      SCOPED_TRACE(testing::Message() << s.ws << " seam right of chunk " << a);
+      const int b = a + 1;
+      // The crowns uncut: both chunks' terrain and passes, then their tree spawners with writes
+      // allowed anywhere, the left chunk first.
+      auto uncut = seeded_world(s.ws, s.as);
+      uncut->terrain.hooks.spawn_trees_for_chunk = {};
+      for (int c : {a, b}) uncut->terrain._generate_chunk({c, 0});
+      std::vector<wm::Cell> over;  // leaves of one chunk's trees in the other's columns
+      for (int c : {a, b}) {
+        const auto before_leaves = [&](wm::Cell cell) { return uncut->ground->cell_source(cell) != -1; };
+        std::vector<wm::Cell> filled_before;
+        for (int x = a * 64; x < b * 64 + 64; ++x)
+          for (int y = -60; y < 100; ++y)
+            if (before_leaves({x, y})) filled_before.push_back({x, y});
+        const int biome = uncut->terrain._biome_for_chunk({c, 0});
+        if (biome == wm::BIOME_NORMAL) uncut->terrain._spawn_normal_trees_for_chunk({c, 0});
+        if (biome == wm::BIOME_SNOWY_FOREST) uncut->terrain._spawn_snowy_trees_for_chunk({c, 0});
+        if (biome == wm::BIOME_EVIL_FOREST) uncut->terrain._spawn_evil_trees_for_chunk({c, 0});
+        const int other = c == a ? b : a;
+        for (int x = other * 64; x < other * 64 + 64; ++x)
+          for (int y = -60; y < 100; ++y) {
+            const wm::Cell cell{x, y};
+            if (uncut->ground->cell_source(cell) == -1 ||
+                std::find(filled_before.begin(), filled_before.end(), cell) != filled_before.end())
+              continue;
+            over.push_back(cell);
+          }
+      }
+      crossing += int(over.size());
+      for (bool left_first : {true, false}) {
+        auto w = seeded_world(s.ws, s.as);
+        for (int c : left_first ? std::vector<int>{a, b} : std::vector<int>{b, a}) w->terrain._generate_chunk({c, 0});
+        for (wm::Cell cell : over) {
+          const wm::AtlasCoords ac = w->ground->cell_atlas(cell);
+          EXPECT_TRUE(ac == wm::T_LEAVES || ac == wm::T_DARK_LEAVES) << cell.x << "," << cell.y;
+          EXPECT_GE(cell.y, w->terrain.state().chunk_rects.at({wm::chunk_index_for_cell_x(cell.x), 0}).position.y)
+              << "inside the rectangle of the chunk whose columns hold it, so its unloading erases it";
+        }
+      }
+    }
+  }
+  EXPECT_GT(crossing, 10) << "some crowns do cross a seam";
 }
 
 }  // namespace

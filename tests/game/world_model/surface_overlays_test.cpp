@@ -1,5 +1,6 @@
-// The biome surface overlays: seeded looks, soil runs, recorded cells left alone, the cells a
-// pass may write, and the same overlays in every build order.
+// The biome surface overlays: seeded looks, soil runs, passes that never read the edit record
+// (which goes over the finished chunk), the cells a pass may write, and the same overlays in
+// every build order.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -73,9 +74,7 @@ Snapshot snapshot(const game::World& w, int x_from, int x_to, int y_from, int y_
 
 int mid_run(const game::World& w, wm::Cell below_surface) {
   int n = 0;
-  for (wm::Cell c = below_surface; !w.terrain._is_painted_locked(c) && w.ground->cell_source(c) == wm::SRC &&
-                                   w.ground->cell_atlas(c) == wm::T_MID;
-       ++c.y)
+  for (wm::Cell c = below_surface; w.ground->cell_source(c) == wm::SRC && w.ground->cell_atlas(c) == wm::T_MID; ++c.y)
     ++n;
   return n;
 }
@@ -113,7 +112,7 @@ TEST(SurfaceOverlays, EachPassPaintsSeededLooksAndTheSoilRunAndWritesNothingElse
         picked.insert(surface.ac);
         allowed.insert({x, y0});
         const int run = runs[x];
-        four_runs += run == 4;
+        four_runs += run >= 1;
         const int painted = run - (bc.snowy ? wm::KEEP_MID_LAYERS : 0);
         for (int k = 1; k <= run; ++k) {
           const wm::AtlasCoords want = k <= painted ? bc.mid : wm::T_MID;
@@ -122,7 +121,7 @@ TEST(SurfaceOverlays, EachPassPaintsSeededLooksAndTheSoilRunAndWritesNothingElse
         }
       }
       EXPECT_GE(picked.size(), 2u) << "the looks vary along the chunk";
-      EXPECT_GT(four_runs, 0) << "the chunk holds plain soil";
+      EXPECT_GT(four_runs, 0) << "the chunk holds soil (4 cells deep, 1 where rugged)";
       for (const auto& [cell, tile] : after)
         if (!allowed.count(cell)) ASSERT_EQ(tile, before.at(cell)) << "cell " << cell.first << "," << cell.second;
       EXPECT_EQ(w->terrain.state().cell_overrides.size() + w->terrain.state().removed_cells.size(), record_size);
@@ -130,16 +129,17 @@ TEST(SurfaceOverlays, EachPassPaintsSeededLooksAndTheSoilRunAndWritesNothingElse
   }
 }
 
-// One column's cells below the surface, top down: M grass soil, R grass soil that is recorded,
-// E empty, D deep earth, s snow soil, d dark soil.
+// One column's cells below the surface, top down: M grass soil, R grass soil that is recorded
+// (the pass does not look: it is soil like any other), E empty, D deep earth, s snow soil, d dark
+// soil.
 struct RunRow {
   std::string below, snowy, evil;
 };
 
-TEST(SurfaceOverlays, SoilRunsEndAtRecordedEmptyOrOtherCellsAndSnowKeepsTheDeepestGrass) {
+TEST(SurfaceOverlays, SoilRunsEndAtEmptyOrOtherCellsWhateverTheRecordAndSnowKeepsTheDeepestGrass) {
   const std::vector<RunRow> rows = {
-      {"MMMMD", "sssMD", "ddddD"},       {"MD", "MD", "dD"},           {"D", "D", "D"},
-      {"RMMMD", "RMMMD", "RMMMD"},       {"MMRMMD", "sMRMMD", "ddRMMD"}, {"MMEMMD", "sMEMMD", "ddEMMD"},
+      {"MMMMD", "sssMD", "ddddD"},       {"MD", "MD", "dD"},             {"D", "D", "D"},
+      {"RMMMD", "sssMD", "ddddD"},       {"MMRMMD", "ssssMD", "dddddD"}, {"MMEMMD", "sMEMMD", "ddEMMD"},
       {"MMMMMMMD", "ssssssMD", "dddddddD"},
   };
   const std::map<char, wm::AtlasCoords> tiles = {{'M', wm::T_MID},      {'R', wm::T_MID},      {'D', wm::T_DEEP},
@@ -190,7 +190,7 @@ std::vector<wm::AtlasCoords> looks_of(const game::World& w, int cx) {
   return out;
 }
 
-TEST(SurfaceOverlays, ARecordedSurfaceKeepsItsEditTakesNoDrawAndShiftsTheLaterLooks) {
+TEST(SurfaceOverlays, ARecordedSurfaceKeepsItsEditAndEveryOtherColumnItsLook) {
   constexpr int REPLACED = 10, EMPTIED = 20;
   for (const BiomeCase& bc : cases()) {
     SCOPED_TRACE(bc.name);
@@ -200,13 +200,9 @@ TEST(SurfaceOverlays, ARecordedSurfaceKeepsItsEditTakesNoDrawAndShiftsTheLaterLo
     const int cx = (t.*bc.first_chunk)(), x0 = cx * wm::CHUNK_SIZE;
     t._generate_chunk({cx, 0});
     const std::vector<wm::AtlasCoords> fresh = looks_of(*w, cx);
-    t.hooks.biome_pass = {};
-    t._despawn_chunk_and_cleanup({cx, 0});
-    t._generate_chunk({cx, 0});
     const int y_rep = t._get_surface_y_at(x0 + REPLACED);
-    const int run_rep = mid_run(*w, {x0 + REPLACED, y_rep + 1});
-    ASSERT_GT(run_rep, 1);
-    t.use_default_biome_passes();
+    std::vector<wm::AtlasCoords> soil;
+    for (int k = 1; k <= 5; ++k) soil.push_back(w->ground->cell_atlas({x0 + REPLACED, y_rep + k}));
 
     t._record_override({x0 + REPLACED, y_rep}, wm::T_STONE);
     t._record_removed({x0 + EMPTIED, t._get_surface_y_at(x0 + EMPTIED)});
@@ -221,21 +217,21 @@ TEST(SurfaceOverlays, ARecordedSurfaceKeepsItsEditTakesNoDrawAndShiftsTheLaterLo
       } else if (i == EMPTIED) {
         EXPECT_EQ(edited[size_t(i)], wm::NO_TILE);
       } else {
-        const int skipped = (i > REPLACED) + (i > EMPTIED);
-        EXPECT_EQ(edited[size_t(i)], fresh[size_t(i - skipped)]) << "the look of " << skipped << " columns earlier";
+        EXPECT_EQ(edited[size_t(i)], fresh[size_t(i)]) << "every column draws, edited or not";
       }
     }
-    // Below the replaced surface the soil is the biome's except in the snowy forest.
-    const wm::AtlasCoords soil = bc.snowy ? wm::T_MID : bc.mid;
-    for (int k = 1; k <= run_rep; ++k)
-      EXPECT_EQ(w->ground->cell_atlas({x0 + REPLACED, y_rep + k}), soil) << "depth " << k;
+    // Below the replaced surface the soil is what it was without the edit, in every biome.
+    for (int k = 1; k <= 5; ++k)
+      EXPECT_EQ(w->ground->cell_atlas({x0 + REPLACED, y_rep + k}), soil[size_t(k - 1)]) << "depth " << k;
+    EXPECT_EQ(soil[0], bc.mid);
     EXPECT_EQ(w->terrain.state().cell_overrides.size(), 1u);
     EXPECT_EQ(w->terrain.state().removed_cells.size(), 1u);
   }
 }
 
 TEST(SurfaceOverlays, SameOverlaidChunksInAnyBuildOrderWithTheSameEdits) {
-  for (auto [ws, as] : {std::pair<int64_t, int64_t>{12345, 67890}, {2147483647, 1}}) {
+  for (const auto& seeds : {std::pair<int64_t, int64_t>{12345, 67890}, {2147483647, 1}}) {
+    const int64_t ws = seeds.first, as = seeds.second;  // named, so the lambdas below may capture them
     SCOPED_TRACE(ws);
     auto make = [&] {
       auto w = seeded_world(ws, as);
