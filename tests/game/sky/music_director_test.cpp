@@ -15,6 +15,7 @@
 #include "engine/testing/harness.hpp"
 #include "game/session/game_session.hpp"
 #include "game/sky/sky.hpp"
+#include "game/sky/music_record.hpp"
 
 namespace {
 
@@ -43,23 +44,11 @@ Harness::Opts opts(bool music_on = true) {
 
 Sky& sky_of(Instance& i) { return *i.tree().first_in_role_as<Sky>("daynight"); }
 MusicDirector& dir(Instance& i) { return sky_of(i).music; }
-eng::NullAudio& audio(Instance& i) { return dynamic_cast<eng::NullAudio&>(i.ctx->audio()); }
+eng::NullAudio& audio(Instance& i) { return music_test::audio_of(*i.ctx); }
 double db(Instance& i) { return dir(i).player()->volume_db; }
-
-// The tracks started on the music bus, in order.
-std::vector<std::string> plays(Instance& i) {
-  std::vector<std::string> out;
-  for (const auto& r : audio(i).records_of(eng::AudioRecord::Kind::Play))
-    if (r.bus == eng::MASTER_BUS) out.push_back(r.stream);
-  return out;
-}
-std::string playing(Instance& i) {
-  eng::AudioPlayer* p = dir(i).player();
-  return p && p->is_playing() ? p->stream_path : "";
-}
-bool in_list(std::span<const std::string_view> list, const std::string& track) {
-  return std::find(list.begin(), list.end(), track) != list.end();
-}
+std::vector<std::string> plays(Instance& i) { return music_test::music_plays(*i.ctx); }
+std::string playing(Instance& i) { return music_test::playing(*i.ctx); }
+using music_test::in_list;
 void seconds(Harness& h, double s) { h.frames(int(std::lround(s / DT))); }
 
 // Puts the cycle at t seconds and runs one frame.

@@ -10,6 +10,7 @@
 #include "game/sky/parallax_background.hpp"
 #include "game/sky/sky.hpp"
 #include "game/world_model/biome_layout.hpp"
+#include "game/sky/music_record.hpp"
 
 namespace {
 
@@ -20,20 +21,10 @@ using world_model::TILE_SIZE_PX;
 constexpr double DT = 1.0 / 30;
 
 game::Sky& sky_of(Instance& i) { return *i.tree().first_in_role_as<game::Sky>("daynight"); }
-eng::NullAudio& audio(Instance& i) { return dynamic_cast<eng::NullAudio&>(i.ctx->audio()); }
-std::vector<std::string> music_plays(Instance& i) {
-  std::vector<std::string> out;
-  for (const auto& r : audio(i).records_of(eng::AudioRecord::Kind::Play))
-    if (r.bus == eng::MASTER_BUS && r.stream.starts_with("music/")) out.push_back(r.stream);
-  return out;
-}
-std::string playing(Instance& i) {
-  eng::AudioPlayer* p = sky_of(i).music.player();
-  return p && p->is_playing() ? p->stream_path : "";
-}
-bool in_list(std::span<const std::string_view> list, const std::string& track) {
-  return std::find(list.begin(), list.end(), track) != list.end();
-}
+eng::NullAudio& audio(Instance& i) { return music_test::audio_of(*i.ctx); }
+std::vector<std::string> music_plays(Instance& i) { return music_test::music_plays(*i.ctx); }
+std::string playing(Instance& i) { return music_test::playing(*i.ctx); }
+using music_test::in_list;
 game::Player* local(Instance& i) { return dynamic_cast<game::Player*>(hs(i).local_player.get()); }
 void seconds(Harness& h, double s) { h.frames(int(std::lround(s / DT))); }
 // Keeps the local player at the top edge of the cell (x, row) for a while, as if standing there.
