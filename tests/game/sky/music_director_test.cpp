@@ -194,6 +194,22 @@ TEST(MusicDirector, TheDuskEdgeFadesOutOverThirtySecondsAndANightTrackStartsFort
   EXPECT_EQ(playing(i), game::EVIL_FOREST_MUSIC[0]);
 }
 
+TEST(MusicDirector, TheDawnEdgeBringsADayTrackTenSecondsIntoTheNextCycle) {
+  Harness h(opts());
+  Instance& i = h.add_instance("solo");
+  seconds(h, 10.1);
+  at_t(h, i, 400);  // a night: the jump crosses the dusk edge, which starts its fade
+  seconds(h, 41);
+  ASSERT_TRUE(in_list(game::NIGHT_MUSIC, playing(i))) << playing(i);
+  at_t(h, i, 569.5);
+  const size_t n = plays(i).size();
+  seconds(h, 1);
+  EXPECT_TRUE(dir(i)._fired_night_to_day);
+  seconds(h, 39.6);  // t = 10.1 of the next cycle
+  ASSERT_EQ(plays(i).size(), n + 1);
+  EXPECT_TRUE(in_list(game::DAY_MUSIC, plays(i).back())) << plays(i).back();
+}
+
 TEST(MusicDirector, AnEndedTrackIsFollowedAtOnceByAnotherOfThePlaylist) {
   Harness h(opts());
   Instance& i = h.add_instance("solo");
