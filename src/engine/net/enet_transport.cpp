@@ -105,6 +105,23 @@ void EnetTransport::disconnect(LinkId link) {
   if (it != links_.end()) enet_peer_disconnect_later(it->second, 0);
 }
 
+void EnetTransport::drop(LinkId link) {
+  auto it = links_.find(link);
+  if (it == links_.end()) return;
+  ENetPeer* peer = it->second;
+  peer->data = nullptr;
+  links_.erase(it);
+  enet_peer_disconnect_now(peer, 0);
+}
+
+std::string EnetTransport::address(LinkId link) const {
+  auto it = links_.find(link);
+  if (it == links_.end()) return {};
+  char buf[64] = {};
+  if (enet_address_get_host_ip(&it->second->address, buf, sizeof buf) != 0) return {};
+  return buf;
+}
+
 int EnetTransport::pump(int wait_ms) {
   if (!host_) return 0;
   int count = 0;

@@ -22,6 +22,8 @@ class EnetTransport final : public Transport {
   uint16_t local_port() const override;
   bool send(LinkId link, Channel channel, const std::vector<uint8_t>& data) override;
   void disconnect(LinkId link) override;
+  void drop(LinkId link) override;
+  std::string address(LinkId link) const override;
   int pump(int wait_ms) override;
   std::vector<TransportEvent> take_events() override;
   void flush() override;

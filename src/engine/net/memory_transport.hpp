@@ -66,6 +66,8 @@ class MemoryTransport final : public Transport {
   uint16_t local_port() const override { return listening_ ? port_ : 0; }
   bool send(LinkId link, Channel channel, const std::vector<uint8_t>& data) override;
   void disconnect(LinkId link) override;
+  // Every transport of a hub is on one machine, as loopback links are.
+  std::string address(LinkId link) const override { return links_.count(link) ? "memory" : ""; }
   int pump(int wait_ms) override;
   std::vector<TransportEvent> take_events() override;
   void flush() override {}

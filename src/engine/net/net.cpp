@@ -66,8 +66,10 @@ Err Net::create_server(uint16_t port, int max_clients, std::string_view bind) {
   if (role_ != Role::Offline || transport_) return Err::AlreadyInUse;
   if (max_clients < 1 || max_clients > 4095) return Err::InvalidParameter;
   auto t = factory_();
-  // One spare slot lets the host refuse a connection beyond the limit at once instead of ignoring it.
-  Err e = t->listen(std::string(bind), port, max_clients + 1, {MAX_FROM_CLIENT_BYTES, MAX_FROM_HOST_BYTES});
+  // Slots for links still in the handshake, so links that never say hello cannot keep players out (they
+  // time out), and one spare to refuse a connection beyond all of them at once instead of ignoring it.
+  Err e = t->listen(std::string(bind), port, max_clients + PENDING_LINK_SLOTS + 1,
+                    {MAX_FROM_CLIENT_BYTES, MAX_FROM_HOST_BYTES});
   if (e != Err::Ok) return e;
   reset(Role::Server);
   transport_ = std::move(t);
@@ -107,6 +109,11 @@ std::vector<PeerId> Net::peers() const {
   return out;
 }
 
+std::string Net::peer_address(PeerId peer) const {
+  auto it = peer_links_.find(peer);
+  return it != peer_links_.end() && transport_ ? transport_->address(it->second) : std::string();
+}
+
 // ---- reception ------------------------------------------------------------------------------------------
 
 void Net::poll() {
@@ -117,9 +124,24 @@ void Net::poll() {
     handle_event(ev);
     if (gen != generation_) return;  // a handler closed or replaced the connection
   }
+  if (role_ == Role::Server) close_silent_links();
   if (role_ == Role::Client && status_ == ConnStatus::Connecting) {
     uint64_t waited = ctx_.clock().ticks_ms() - connect_started_ms_;
     if (double(waited) >= config_.connect_timeout_sec * 1000.0) fail_connection(false);
+  }
+}
+
+void Net::close_silent_links() {
+  const uint64_t now = ctx_.clock().ticks_ms();
+  const auto limit_ms = uint64_t(std::max(0.0, config_.hello_timeout_sec) * 1000.0);
+  for (auto it = links_.begin(); it != links_.end();) {
+    if (it->second.welcomed || now - it->second.connected_ms < limit_ms) {
+      ++it;
+      continue;
+    }
+    ++stats_.hello_timeouts;
+    transport_->drop(it->first);
+    it = links_.erase(it);
   }
 }
 
@@ -142,12 +164,17 @@ std::optional<wire::Message> Net::decode(const std::vector<uint8_t>& data, size_
 void Net::handle_server_event(const TransportEvent& ev) {
   using K = TransportEvent::Kind;
   if (ev.kind == K::Connected) {
-    if (int(links_.size()) >= max_clients_) {
+    // Only welcomed peers take the places; the rest of the slots are for links still saying hello.
+    if (int(peer_links_.size()) >= max_clients_ || int(links_.size()) >= max_clients_ + PENDING_LINK_SLOTS) {
       transport_->send(ev.link, Channel::Reliable, wire::encode(wire::make_bye("full")));
       transport_->disconnect(ev.link);
       return;
     }
-    links_[ev.link] = Link{};
+    Link link;
+    link.connected_ms = ctx_.clock().ticks_ms();
+    link.messages = RateBudget(config_.link_messages_per_sec, config_.link_message_burst);
+    link.bytes = RateBudget(config_.link_bytes_per_sec, config_.link_byte_burst);
+    links_[ev.link] = std::move(link);
     return;
   }
   auto it = links_.find(ev.link);
@@ -162,6 +189,12 @@ void Net::handle_server_event(const TransportEvent& ev) {
     }
     return;
   }
+  // Counted before anything is read, so a flood costs the host no more than dropping it.
+  const double now_sec = ctx_.clock().monotonic_sec();
+  if (!link.messages.take(now_sec) || !link.bytes.take(now_sec, double(ev.data.size()))) {
+    ++stats_.over_budget;
+    return;
+  }
   auto m = decode(ev.data, MAX_FROM_CLIENT_BYTES);
   if (!m) return;
   if (!link.welcomed) {
@@ -171,6 +204,12 @@ void Net::handle_server_event(const TransportEvent& ev) {
     }
     if (m->body[0].get<int64_t>() != wire::PROTOCOL_VERSION) {
       transport_->send(ev.link, Channel::Reliable, wire::encode(wire::make_bye("version")));
+      transport_->disconnect(ev.link);
+      links_.erase(it);
+      return;
+    }
+    if (int(peer_links_.size()) >= max_clients_) {
+      transport_->send(ev.link, Channel::Reliable, wire::encode(wire::make_bye("full")));
       transport_->disconnect(ev.link);
       links_.erase(it);
       return;
@@ -274,6 +313,10 @@ void Net::dispatch_rpc(const wire::Message& m, PeerId sender) {
     ++stats_.not_owner;
     return;
   }
+  if (!within_op_rate(sender, *e)) {
+    ++stats_.over_budget;
+    return;
+  }
   if (!e->call(*node, m.body, false)) {
     ++stats_.bad_args;
     return;
@@ -281,6 +324,18 @@ void Net::dispatch_rpc(const wire::Message& m, PeerId sender) {
   record(RpcTraceEntry::Dir::In, sender, m.name, m.op);
   SenderScope scope(*this, sender);
   e->call(*node, m.body, true);
+}
+
+bool Net::within_op_rate(PeerId sender, const RpcEntry& e) {
+  if (e.spec.max_per_sec <= 0 || role_ != Role::Server) return true;
+  auto pl = peer_links_.find(sender);
+  auto link = pl == peer_links_.end() ? links_.end() : links_.find(pl->second);
+  if (link == links_.end()) return true;
+  auto& budgets = link->second.op_budgets;
+  auto it = budgets.find(e.name);
+  if (it == budgets.end())
+    it = budgets.emplace(e.name, RateBudget(e.spec.max_per_sec, std::max(1.0, e.spec.max_per_sec))).first;
+  return it->second.take(ctx_.clock().monotonic_sec());
 }
 
 // ---- remote calls -----------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/rate_budget.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/net/net_types.hpp"
 #include "engine/net/rpc_table.hpp"
@@ -25,6 +26,14 @@ class Replicator;
 struct NetConfig {
   double connect_timeout_sec = 5.0;  // on the instance's clock: the hello-welcome handshake included
   double keepalive_sec = 1.0;        // an unchanged replicated state is still sent this often
+  // Host: a link that has not said hello by then is closed, so silent links cannot hold the slots.
+  double hello_timeout_sec = 3.0;
+  // Host: what one link may send, whatever it is. Far above what a player playing sends (a few dozen
+  // messages a second, a burst of chunk reports on joining), and low enough that one link flooding at
+  // the transport's full rate costs the host's frame a small part of its time. Over it, packets are
+  // dropped unread.
+  double link_messages_per_sec = 600, link_message_burst = 600;
+  double link_bytes_per_sec = double(MAX_FROM_CLIENT_BYTES), link_byte_burst = 2.0 * double(MAX_FROM_CLIENT_BYTES);
   std::string build_id = "vorble";
 };
 
@@ -40,9 +49,11 @@ struct NetStats {
   int not_owner = 0;
   int bad_args = 0;
   int stale = 0;
+  int over_budget = 0;  // past the link's budget or the operation's own rate
+  int hello_timeouts = 0;
   int total() const {
     return oversize + too_deep + malformed + wrong_state + unknown_path + unknown_op + wrong_direction +
-           not_owner + bad_args + stale;
+           not_owner + bad_args + stale + over_budget;
   }
 };
 
@@ -73,6 +84,8 @@ class Net {
   bool is_server() const { return role_ != Role::Client; }
   PeerId unique_id() const { return unique_id_; }
   std::vector<PeerId> peers() const;  // host: the welcomed clients
+  // Host: the network address a welcomed client connects from (no port), empty when unknown.
+  std::string peer_address(PeerId peer) const;
   uint16_t local_port() const { return transport_ ? transport_->local_port() : 0; }
 
   Signal<PeerId> peer_connected, peer_disconnected;
@@ -128,6 +141,9 @@ class Net {
   struct Link {
     PeerId id = 0;
     bool welcomed = false;
+    uint64_t connected_ms = 0;
+    RateBudget messages, bytes;
+    std::map<std::string, RateBudget, std::less<>> op_budgets;  // operations with a rate of their own
   };
   struct SenderScope {
     SenderScope(Net& n, PeerId id) : net(n) { net.sender_stack_.push_back(id); }
@@ -161,6 +177,8 @@ class Net {
   PeerId new_peer_id();
   void reset(Role role);
   void fail_connection(bool was_welcomed);
+  void close_silent_links();
+  bool within_op_rate(PeerId sender, const RpcEntry& e);
 
   Context& ctx_;
   NetConfig config_;

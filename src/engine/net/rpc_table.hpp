@@ -24,6 +24,9 @@ struct RpcSpec {
   RpcMode mode = RpcMode::AnyPeer;
   bool call_local = false;
   Transfer transfer = Transfer::Reliable;
+  // Host: calls of this operation one peer may make per second, saved up to one second's worth; 0 for no
+  // limit of its own. For requests whose answer costs the host or every peer more than the request.
+  double max_per_sec = 0;
 };
 
 struct RpcEntry {
@@ -47,6 +50,11 @@ class RpcTableBase {
     return it == entries_.end() ? nullptr : &it->second;
   }
   size_t size() const { return entries_.size(); }
+  std::vector<const RpcEntry*> entries() const {
+    std::vector<const RpcEntry*> out;
+    for (const auto& [name, e] : entries_) out.push_back(&e);
+    return out;
+  }
 
   // Any callable taking (Node&, P...): the node is the one the call arrived at, always of the table's class,
   // so parts of a class (see RpcPart) can register their operations without knowing it.
@@ -180,6 +188,11 @@ class RpcRegistry {
     if constexpr (requires(RpcTable<C>& t) { C::bind_rpcs(t); }) C::bind_rpcs(ref);
     tables_[key] = std::move(made);
     return ref;
+  }
+  // Every operation registered for the object's own class (none when its class has no table).
+  std::vector<const RpcEntry*> entries_of(const Node& node) const {
+    auto it = tables_.find(std::type_index(typeid(node)));
+    return it == tables_.end() ? std::vector<const RpcEntry*>{} : it->second->entries();
   }
   // Looks up by the object's own class.
   const RpcEntry* find(const Node& node, std::string_view op) const {

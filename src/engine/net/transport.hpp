@@ -32,8 +32,12 @@ class Transport {
   virtual uint16_t local_port() const = 0;
   // Queues a packet; false when the link is unknown or the packet is over the send cap.
   virtual bool send(LinkId link, Channel channel, const std::vector<uint8_t>& data) = 0;
+  // The address a link's other end sends from, without the port; empty when unknown.
+  virtual std::string address(LinkId /*link*/) const { return {}; }
   // Ends a link after what was already queued to it.
   virtual void disconnect(LinkId link) = 0;
+  // Ends a link at once, freeing its slot without waiting for the other end; no event follows.
+  virtual void drop(LinkId link) { disconnect(link); }
   // Moves what has arrived into the event queue, waiting at most wait_ms for the first; returns the count.
   virtual int pump(int wait_ms) = 0;
   virtual std::vector<TransportEvent> take_events() = 0;

@@ -157,6 +157,26 @@ bool Files::is_dir(std::string_view rel) const {
   return path && fs::is_directory(*path, ec);
 }
 
+Files::EntryKind Files::entry_kind(std::string_view rel) const {
+  std::error_code ec;
+  if (auto path = resolve(rel)) {
+    // Regular files and folders by what they lead to; FIFOs, sockets and devices are never opened.
+    auto st = fs::status(*path, ec);
+    if (ec || !fs::exists(st)) return EntryKind::None;
+    if (fs::is_regular_file(st)) return EntryKind::File;
+    if (fs::is_directory(st)) return EntryKind::Dir;
+    return EntryKind::Other;
+  }
+  // Refused by resolve: report whether anything stands at the lexical path at all.
+  if (rel.find('\0') != std::string_view::npos) return EntryKind::None;
+  fs::path p{std::string(rel)};
+  if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return EntryKind::None;
+  for (const auto& part : p)
+    if (part == "..") return EntryKind::None;
+  auto st = fs::symlink_status((root_ / p).lexically_normal(), ec);
+  return !ec && fs::exists(st) ? EntryKind::Refused : EntryKind::None;
+}
+
 std::vector<std::string> Files::list_dir(std::string_view rel) const {
   std::vector<std::string> names;
   auto path = resolve(rel);

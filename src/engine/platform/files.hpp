@@ -34,6 +34,10 @@ class Files {
   bool make_dirs(std::string_view rel);
   bool exists(std::string_view rel) const;
   bool is_dir(std::string_view rel) const;
+  // What stands at a path, looked at without opening it. `Refused`: something is there, but the path
+  // leads outside the data folder (a link pointing out, a dangling link), so nothing may use it.
+  enum class EntryKind { None, File, Dir, Other, Refused };
+  EntryKind entry_kind(std::string_view rel) const;
   // Entry names (not paths), in the order the operating system lists them; empty when not a folder.
   std::vector<std::string> list_dir(std::string_view rel) const;
   // Removes one file or empty folder.

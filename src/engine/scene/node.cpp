@@ -16,15 +16,18 @@ Node::~Node() {
   children_.clear();
 }
 
-std::string Node::unique_child_name(const std::string& wanted) const {
-  auto taken = [&](const std::string& n) {
-    return std::any_of(children_.begin(), children_.end(), [&](const auto& c) { return c->name_ == n; });
-  };
-  if (!taken(wanted)) return wanted;
-  for (int i = 2;; ++i) {
-    std::string n = wanted + "@" + std::to_string(i);
-    if (!taken(n)) return n;
+std::string Node::unique_child_name(const std::string& wanted) {
+  if (!child_by_name_.contains(wanted)) return wanted;
+  int& next = next_suffix_.try_emplace(wanted, 2).first->second;
+  for (;;) {
+    std::string n = wanted + "@" + std::to_string(next++);
+    if (!child_by_name_.contains(n)) return n;
   }
+}
+
+void Node::forget_child_name(const Node* child) {
+  auto it = child_by_name_.find(child->name_);
+  if (it != child_by_name_.end() && it->second == child) child_by_name_.erase(it);
 }
 
 Node* Node::add_child(std::unique_ptr<Node> child) {
@@ -36,6 +39,7 @@ Node* Node::add_child(std::unique_ptr<Node> child) {
   }
   child->parent_ = this;
   Node* raw = child.get();
+  child_by_name_[raw->name_] = raw;
   children_.push_back(std::move(child));
   if (tree_) {
     raw->propagate_enter(tree_);
@@ -48,6 +52,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
   auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
   if (it == children_.end()) return nullptr;
   if (tree_) child->propagate_exit();
+  forget_child_name(child);
   std::unique_ptr<Node> out = std::move(*it);
   children_.erase(it);
   out->parent_ = nullptr;
@@ -72,13 +77,8 @@ Node* Node::find(std::string_view rel_path) const {
       cur = cur->parent_;
       continue;
     }
-    const Node* next = nullptr;
-    for (const auto& c : cur->children_)
-      if (c->name_ == part) {
-        next = c.get();
-        break;
-      }
-    cur = next;
+    auto found = cur->child_by_name_.find(part);
+    cur = found == cur->child_by_name_.end() ? nullptr : found->second;
   }
   return const_cast<Node*>(cur);
 }
@@ -122,8 +122,10 @@ bool Node::is_ancestor_of(const Node* n) const {
 void Node::set_name(std::string name) {
   if (parent_) {
     // Keep sibling names unique even on rename.
+    parent_->forget_child_name(this);
     name_.clear();
     name_ = parent_->unique_child_name(name);
+    parent_->child_by_name_[name_] = this;
   } else {
     name_ = std::move(name);
   }

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/signal.hpp"
@@ -30,6 +31,7 @@ class Node {
   Node& operator=(const Node&) = delete;
 
   // Hierarchy. A clashing name gets a suffix "@2", "@3" … and a warning: names stay unique among siblings.
+  // Naming and finding a child cost the same however many siblings it has (a peer can make many effects).
   Node* add_child(std::unique_ptr<Node> child);
   template <class T>
   T* add(std::unique_ptr<T> child) {
@@ -101,11 +103,19 @@ class Node {
   void propagate_enter(SceneTree* tree);
   void propagate_ready();
   void propagate_exit();
-  std::string unique_child_name(const std::string& wanted) const;
+  std::string unique_child_name(const std::string& wanted);
+  void forget_child_name(const Node* child);
 
   std::string name_;
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, Node*, NameHash, std::equal_to<>> child_by_name_;
+  // The next suffix to try for each name that has clashed: suffixes are not reused, so a clash costs one try.
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> next_suffix_;
   SceneTree* tree_ = nullptr;
   std::set<std::string, std::less<>> roles_;
   PeerId owner_ = SERVER_PEER;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/context.hpp"
@@ -12,7 +13,12 @@ namespace eng {
 
 namespace {
 int floor_div(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
-int floor_to_int(double v) { return int(std::floor(v)); }
+// Positions far outside the int range of cells (a hostile value, a huge zoom) land on its ends.
+int64_t clamp_to_int(double v) {
+  if (std::isnan(v)) return 0;
+  return int64_t(std::clamp(v, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
+int floor_to_int(double v) { return int(clamp_to_int(std::floor(v))); }
 }  // namespace
 
 TileLayer::TileLayer(std::string name, std::shared_ptr<TileSet> tiles)
@@ -139,12 +145,14 @@ Rect2i TileLayer::cells_touching_world(Rect2 world) const {
   double x0 = a.x / (gs.x * ts.x), x1 = b.x / (gs.x * ts.x);
   double y0 = a.y / (gs.y * ts.y), y1 = b.y / (gs.y * ts.y);
   // Interiors only: a rectangle that ends exactly on a border does not reach the next cell.
-  int cx0 = floor_to_int(x0), cy0 = floor_to_int(y0);
-  int cx1 = int(std::ceil(x1)) - 1, cy1 = int(std::ceil(y1)) - 1;
+  int64_t cx0 = clamp_to_int(std::floor(x0)), cy0 = clamp_to_int(std::floor(y0));
+  int64_t cx1 = clamp_to_int(std::ceil(x1) - 1), cy1 = clamp_to_int(std::ceil(y1) - 1);
   if (world.size.x == 0) cx1 = cx0;
   if (world.size.y == 0) cy1 = cy0;
   if (cx1 < cx0 || cy1 < cy0) return {};
-  return {cx0, cy0, cx1 - cx0 + 1, cy1 - cy0 + 1};
+  // A rectangle wider than the int range of cells is cut at its end rather than wrapping round.
+  constexpr int64_t MAX = std::numeric_limits<int>::max();
+  return {int(cx0), int(cy0), int(std::min(cx1 - cx0 + 1, MAX)), int(std::min(cy1 - cy0 + 1, MAX))};
 }
 
 void TileLayer::emit_cell(DrawList& out, Vec2i c, const Cell& cell) const {
@@ -154,48 +162,73 @@ void TileLayer::emit_cell(DrawList& out, Vec2i c, const Cell& cell) const {
   out.texture(src->texture, Rect2(double(c.x) * ts.x, double(c.y) * ts.y, ts.x, ts.y), src->region({cell.ax, cell.ay}));
 }
 
-void TileLayer::draw_cells(DrawList& out, Rect2 local_view) const {
-  if (blocks_.empty() || local_view.size.x <= 0 || local_view.size.y <= 0) return;
-  Vec2i ts = tile_size();
-  int cx0 = floor_to_int(local_view.position.x / ts.x);
-  int cy0 = floor_to_int(local_view.position.y / ts.y);
-  int cx1 = int(std::ceil(local_view.end().x / ts.x)) - 1;
-  int cy1 = int(std::ceil(local_view.end().y / ts.y)) - 1;
-  Vec2i b0 = block_of({cx0, cy0}), b1 = block_of({cx1, cy1});
-  // Rows of cells in order; each block's look-up is done once per band of 32 rows.
-  for (int by = b0.y; by <= b1.y; ++by) {
-    std::vector<const Block*> row;
-    for (int bx = b0.x; bx <= b1.x; ++bx) {
-      auto it = blocks_.find({bx, by});
-      row.push_back(it == blocks_.end() ? nullptr : &it->second);
+namespace {
+// A cell or block range as 64-bit bounds, so that no step of a walk near the int range's ends can overflow.
+struct Span {
+  int64_t lo = 0, hi = -1;  // inclusive; empty when hi < lo
+  int64_t count() const { return hi < lo ? 0 : hi - lo + 1; }
+};
+
+// The cells whose boxes meet [from, to) along one axis of a view, clipped to the int range.
+Span cells_meeting(double from, double to, int tile_px) {
+  if (!(to > from)) return {};
+  return {clamp_to_int(std::floor(from / tile_px)), clamp_to_int(std::ceil(to / tile_px) - 1)};
+}
+
+int64_t floor_div64(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+}  // namespace
+
+void TileLayer::draw_block_cells(DrawList& out, Vec2i key, const Block& block, int64_t x0, int64_t x1, int64_t y0,
+                                 int64_t y1) const {
+  // Everything in 64 bits: a block at the int range's end has its last column at INT_MAX.
+  const int64_t bx0 = int64_t(key.x) * BLOCK, by0 = int64_t(key.y) * BLOCK;
+  const int64_t x_lo = std::max(x0, bx0), x_hi = std::min(x1, bx0 + BLOCK - 1);
+  const int64_t y_lo = std::max(y0, by0), y_hi = std::min(y1, by0 + BLOCK - 1);
+  for (int64_t y = y_lo; y <= y_hi; ++y)
+    for (int64_t x = x_lo; x <= x_hi; ++x) {
+      const Cell& cell = block.cells[size_t((y - by0) * BLOCK + (x - bx0))];
+      if (cell.source >= 0) emit_cell(out, {int(x), int(y)}, cell);
     }
-    int y_lo = std::max(cy0, by * BLOCK), y_hi = std::min(cy1, by * BLOCK + BLOCK - 1);
-    for (int y = y_lo; y <= y_hi; ++y)
-      for (int bx = b0.x; bx <= b1.x; ++bx) {
-        const Block* block = row[size_t(bx - b0.x)];
-        if (!block) continue;
-        int x_lo = std::max(cx0, bx * BLOCK), x_hi = std::min(cx1, bx * BLOCK + BLOCK - 1);
-        for (int x = x_lo; x <= x_hi; ++x) {
-          const Cell& cell = block->cells[size_t(index_in_block({x, y}))];
-          if (cell.source >= 0) emit_cell(out, {x, y}, cell);
-        }
-      }
+}
+
+void TileLayer::draw_cells(DrawList& out, Rect2 local_view) const {
+  if (blocks_.empty() || !(local_view.size.x > 0) || !(local_view.size.y > 0)) return;
+  const Vec2i ts = tile_size();
+  const Span xs = cells_meeting(local_view.position.x, local_view.position.x + local_view.size.x, ts.x);
+  const Span ys = cells_meeting(local_view.position.y, local_view.position.y + local_view.size.y, ts.y);
+  draw_cell_range(out, xs.lo, xs.hi, ys.lo, ys.hi);
+}
+
+void TileLayer::draw_cell_range(DrawList& out, int64_t x0, int64_t x1, int64_t y0, int64_t y1) const {
+  const Span xs{x0, x1}, ys{y0, y1};
+  if (blocks_.empty() || xs.count() == 0 || ys.count() == 0) return;
+  const Span bxs{floor_div64(xs.lo, BLOCK), floor_div64(xs.hi, BLOCK)};
+  const Span bys{floor_div64(ys.lo, BLOCK), floor_div64(ys.hi, BLOCK)};
+  // A view wider than what is loaded walks the loaded blocks instead of the view's: the cost is the smaller
+  // of the two, never the distance between far-apart blocks.
+  if (double(bxs.count()) * double(bys.count()) > double(blocks_.size())) {
+    std::vector<std::pair<Vec2i, const Block*>> shown;
+    for (const auto& [key, block] : blocks_)
+      if (key.x >= bxs.lo && key.x <= bxs.hi && key.y >= bys.lo && key.y <= bys.hi) shown.emplace_back(key, &block);
+    std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
+      return a.first.y != b.first.y ? a.first.y < b.first.y : a.first.x < b.first.x;
+    });
+    for (const auto& [key, block] : shown) draw_block_cells(out, key, *block, x0, x1, y0, y1);
+    return;
   }
+  for (int64_t by = bys.lo; by <= bys.hi; ++by)
+    for (int64_t bx = bxs.lo; bx <= bxs.hi; ++bx) {
+      auto it = blocks_.find({int(bx), int(by)});
+      if (it != blocks_.end()) draw_block_cells(out, it->first, it->second, x0, x1, y0, y1);
+    }
 }
 
 void TileLayer::draw(DrawList& out) {
   std::optional<Rect2> view = view_provider ? view_provider() : std::nullopt;
   if (!view) {
-    if (blocks_.empty()) return;
-    Vec2i lo = blocks_.begin()->first, hi = lo;
-    for (const auto& [key, block] : blocks_) {
-      lo = {std::min(lo.x, key.x), std::min(lo.y, key.y)};
-      hi = {std::max(hi.x, key.x), std::max(hi.y, key.y)};
-    }
-    Vec2i ts = tile_size();
-    Vec2 p0{double(lo.x) * BLOCK * ts.x, double(lo.y) * BLOCK * ts.y};
-    Vec2 p1{double(hi.x + 1) * BLOCK * ts.x, double(hi.y + 1) * BLOCK * ts.y};
-    draw_cells(out, Rect2(p0, p1 - p0));
+    // Every used cell, block by block: what is loaded, however far apart.
+    constexpr int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    draw_cell_range(out, lo, hi, lo, hi);
     return;
   }
   Vec2 gs = global_scale();

@@ -51,7 +51,8 @@ class TileLayer : public Entity2D {
 
   // Drawing: the renderer (or the camera's owner) sets `view_provider` to report the visible rectangle in the
   // coordinates of the layer's screen layer (the same as global_position). Only cells inside it are drawn, one
-  // texture command per tile. Without a provider every used cell is drawn.
+  // texture command per tile, at a cost of the smaller of the cells in view and the cells loaded. Without a
+  // provider every used cell is drawn.
   std::function<std::optional<Rect2>()> view_provider;
   void draw(DrawList& out) override;
   // Draws the cells that meet `local_view` (in this layer's local coordinates), row by row.
@@ -75,6 +76,11 @@ class TileLayer : public Entity2D {
   static int index_in_block(Vec2i c);
   const Cell* find_cell(Vec2i c) const;
   void emit_cell(DrawList& out, Vec2i c, const Cell& cell) const;
+  // The cells x0 … x1, y0 … y1 (inclusive, inside the int range), loaded block by loaded block.
+  void draw_cell_range(DrawList& out, int64_t x0, int64_t x1, int64_t y0, int64_t y1) const;
+  // The block's cells that lie in x0 … x1, y0 … y1, row by row.
+  void draw_block_cells(DrawList& out, Vec2i key, const Block& block, int64_t x0, int64_t x1, int64_t y0,
+                        int64_t y1) const;
   void changed(Vec2i c);
 
   std::shared_ptr<TileSet> tile_set_;

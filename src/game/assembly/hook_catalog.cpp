@@ -4,10 +4,15 @@
 
 #include <functional>
 
+#include "engine/core/context.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "game/assembly/world.hpp"
 #include "game/interaction/selected_item.hpp"
+#include "game/items/crafting_menu.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/items/inventory_menu.hpp"
+#include "game/items/oven_menu.hpp"
+#include "game/items/tool_durability.hpp"
 #include "game/player/death_screen.hpp"
 #include "game/player/player.hpp"
 #include "game/player/space_fade.hpp"
@@ -79,12 +84,13 @@ void list(Listing& l, const interaction::TileEditHooks& h) {
 }
 
 void list(Listing& l, const interaction::BreakHooks& h) {
-  static_assert(hook_count<interaction::BreakHooks> == 6, "name the new break hook below");
+  static_assert(hook_count<interaction::BreakHooks> == 7, "name the new break hook below");
   l.hook("breaking.block_particles", h.block_particles);
   l.hook("breaking.dig_sound", h.dig_sound);
   l.hook("breaking.spawn_pickup", h.spawn_pickup);
   l.hook("breaking.break_box", h.break_box);
   l.hook("breaking.wear_selected_tool", h.wear_selected_tool);
+  l.hook("breaking.wear_lighter", h.wear_lighter);
   l.hook("breaking.live_player", h.live_player);
 }
 
@@ -129,6 +135,12 @@ void list(Listing& l, const items::HotbarHooks& h) {
   l.hook("hotbar.toggle_spyglass", h.toggle_spyglass);
   l.hook("hotbar.toggle_inventory", h.toggle_inventory);
   l.hook("hotbar.request_drop", h.request_drop);
+}
+
+void list(Listing& l, const std::string& panel, const items::BoxPanelHooks& h) {
+  static_assert(hook_count<items::BoxPanelHooks> == 2, "name the new box-panel hook below");
+  l.hook(panel + ".box_panel.shown", h.shown);
+  l.hook(panel + ".box_panel.commit_and_close", h.commit_and_close);
 }
 
 void list(Listing& l, const RewardedAdHooks& h) {
@@ -224,6 +236,13 @@ std::vector<HookState> hook_states(World& w) {
   auto* hotbar = w.is_inside_tree() ? dynamic_cast<items::Hotbar*>(w.tree().first_in_role("hotbar")) : nullptr;
   l.interface("screen: hotbar", hotbar != nullptr);
   if (hotbar) list(l, hotbar->hooks);
+  if (w.is_inside_tree()) {
+    eng::SceneTree& t = w.tree();
+    l.hook("tool_durability.play_tool_break", w.ctx().singleton<items::ToolDurability>().play_tool_break);
+    if (auto* inv = t.first_in_role_as<items::InventoryMenu>("inventory")) list(l, "inventory", inv->box_panel);
+    if (auto* craft = t.first_in_role_as<items::CraftingMenu>("crafting")) list(l, "crafting", craft->box_panel);
+    if (auto* oven = t.first_in_role_as<items::OvenMenu>("oven")) list(l, "oven", oven->box_panel);
+  }
   DeathScreen* death = death_screen_of(w);
   l.interface("screen: death screen", death != nullptr);
   if (death) list(l, death->ads);

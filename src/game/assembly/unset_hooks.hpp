@@ -13,13 +13,6 @@ struct UnsetHook {
 };
 
 inline constexpr std::array UNSET_HOOKS{
-    // The inventory, crafting, the oven and tool wear.
-    UnsetHook{"breaking.wear_selected_tool", "tool durability"},
-    UnsetHook{"hotbar.toggle_inventory", "the inventory panel"},
-    UnsetHook{"role inventory: SaveSlots", "the inventory panel"},
-    UnsetHook{"role inventory: PanelToggle", "the inventory panel"},
-    UnsetHook{"role crafting: PanelToggle", "the crafting panel"},
-    UnsetHook{"role oven: PanelToggle", "the oven panel"},
     // Placing, pickups, the per-frame loop and effects.
     UnsetHook{"breaking.block_particles", "block particles"},
     UnsetHook{"breaking.spawn_pickup", "pickups"},
@@ -29,11 +22,17 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"mining.dust", "mining dust"},
     // Boxes, pins, the prize wheel and ads.
     UnsetHook{"breaking.break_box", "storage boxes"},
+    UnsetHook{"inventory.box_panel.shown", "the storage-box panel"},
+    UnsetHook{"inventory.box_panel.commit_and_close", "the storage-box panel"},
+    UnsetHook{"crafting.box_panel.shown", "the storage-box panel"},
+    UnsetHook{"crafting.box_panel.commit_and_close", "the storage-box panel"},
+    UnsetHook{"oven.box_panel.shown", "the storage-box panel"},
+    UnsetHook{"oven.box_panel.commit_and_close", "the storage-box panel"},
     UnsetHook{"role wheel_menu: PanelToggle", "the prize wheel"},
     UnsetHook{"death_screen.ads.is_reward_ready", "rewarded ads"},
     UnsetHook{"death_screen.ads.show_reward_ad", "rewarded ads"},
     UnsetHook{"death_screen.ads.ensure_reward_loaded", "rewarded ads"},
-    // Cakes, sand, melee, the spyglass, explosions, the pearl, anchors.
+    // Cakes, sand, melee, the spyglass, explosions (the host's order to wear a lighter), the pearl, anchors.
     UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
     UnsetHook{"edits.after_erase_cell", "falling sand"},
     UnsetHook{"hotbar.toggle_spyglass", "the spyglass"},

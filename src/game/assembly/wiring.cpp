@@ -4,8 +4,12 @@
 
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/tiles/tile_layer.hpp"
 #include "game/assembly/world.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/items/inventory_menu.hpp"
+#include "game/items/tool_durability.hpp"
 #include "game/player/damage.hpp"
 #include "game/player/eating.hpp"
 #include "game/player/player.hpp"
@@ -62,6 +66,9 @@ void wire_interaction(World& w) {
     eng::Entity2D* p = w.hosting.st().players.get(pid);
     return p && !p->is_queued_for_free() ? p : nullptr;
   };
+  // The host's wear orders act on this machine's own hotbar.
+  w.breaking.hooks.wear_selected_tool = [&w](int n) { items::cli_damage_selected_tool(w.ctx(), n); };
+  w.breaking.hooks.wear_lighter = [&w] { items::cli_consume_lighter_durability(w.ctx()); };
   w.breaking.hooks.dig_sound = [&w](world_model::TileMaterial m, eng::Vec2 center) {
     w._broadcast_dig_sound(m, center);
   };
@@ -135,6 +142,12 @@ void wire_world(World& w) {
 void wire_running_world(World& w) {
   wire_streaming(w);
   wire_summit(w);
+  eng::Context* c = &w.ctx();
+  // The running world's machine hears its own tools break.
+  c->singleton<items::ToolDurability>().play_tool_break = [c] { _play_tool_break_local(*c); };
+  // The ground draws what the screen shows, never every block it holds: a player far away must not make
+  // every frame walk the space between.
+  w.ground->view_provider = [c]() -> std::optional<eng::Rect2> { return c->viewport().view_rect(); };
   w.hosting.local_player_ready.connect([&w](eng::Entity2D* p) { w.hosting.st()._target = p->ref_as<eng::Entity2D>(); },
                                        w.lifetime());
 }
@@ -218,11 +231,20 @@ void wire_player_sounds(Player& p) {
   v.burst_sound = [](Player& pl) { play_burst_sound(pl); };
 }
 
-void wire_world_screen(World& w, items::Hotbar& hotbar) {
+void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& inventory) {
+  hotbar.hooks.toggle_inventory = [inv = inventory.ref_as<items::InventoryMenu>()] {
+    if (items::InventoryMenu* live = inv.get()) live->toggle_visible();
+  };
   // A change of the selected slot clears this machine's mining progress.
   hotbar.hooks.reset_local_mine_progress = [ref = w.ref_as<World>()] {
     if (World* live = ref.get()) live->mining.cli_reset_local_mine_progress();
   };
+  // The local player's start gives the status rows their pictures: only then can the hotbar measure them.
+  w.hosting.local_player_ready.connect(
+      [bar = hotbar.ref_as<items::Hotbar>()](eng::Entity2D*) {
+        if (items::Hotbar* live = bar.get()) live->request_status_layout();
+      },
+      hotbar.lifetime());
 }
 
 }  // namespace game

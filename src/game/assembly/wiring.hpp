@@ -15,6 +15,7 @@ class World;
 
 namespace items {
 class Hotbar;
+class InventoryMenu;
 }
 
 // At construction, on every world object (bare ones in tests and tools included).
@@ -30,6 +31,6 @@ void wire_vitals(Player& p);
 void wire_eating(Player& p);
 void wire_player_sounds(Player& p);
 // The world screen's pieces that call into the world.
-void wire_world_screen(World& w, items::Hotbar& hotbar);
+void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& inventory);
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "game/assembly/wiring.hpp"
 #include "game/interaction/dig_sounds.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/items/inventory_menu.hpp"
 #include "game/items/item_grants.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/sound_relay.hpp"
@@ -80,7 +81,8 @@ void World::cli_play_dig_material(const std::string& material, eng::Vec2 pos) {
 int World::cli_give_item(int64_t item_id, int64_t count) {
   const int n = int(std::clamp<int64_t>(count, hosting::GIVE_COUNT_MIN, hosting::GIVE_COUNT_MAX));
   auto* hotbar = ctx().tree().first_in_role_as<items::Hotbar>("hotbar");
-  const int rest = items::give_without_meta(hotbar, hosting.st()._target.get(), item_id, n);
+  auto* inventory = ctx().tree().first_in_role_as<items::InventoryMenu>("inventory");
+  const int rest = items::give_without_meta(hotbar, inventory, hosting.st()._target.get(), item_id, n);
   if (rest > 0) console._show_cmd_info(items::no_room_text(item_id, rest));
   return rest;
 }

@@ -15,7 +15,10 @@
 #include "game/sky/music_director.hpp"
 #include "game/sky/parallax_background.hpp"
 #include "game/sky/sky.hpp"
+#include "game/items/crafting_menu.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/items/inventory_menu.hpp"
+#include "game/items/oven_menu.hpp"
 #include "game/player/touch_controls.hpp"
 #include "game/world_model/world_assets.hpp"
 
@@ -49,10 +52,14 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto* drifting = screen->make_child<CloudField>();
   drifting->z_index = world_model::CLOUDS_Z_INDEX;
   drifting->z_relative = false;
+  // The panels lie under the hotbar, which stays in sight and takes its own presses while one is shown.
+  auto* inventory = hud->make_child<items::InventoryMenu>();
+  hud->make_child<items::CraftingMenu>();
+  hud->make_child<items::OvenMenu>();
   auto* hotbar = hud->make_child<items::Hotbar>();
   auto* world = screen->make_child<World>();
   world->run_start_up = true;
-  wire_world_screen(*world, *hotbar);
+  wire_world_screen(*world, *hotbar, *inventory);
   attach_vitals_hud(*world, *hud);
   build_touch_controls(*hud);
   return screen;

@@ -74,7 +74,7 @@ eng::Context& DevConsole::ctx() const { return w_.ctx(); }
 void DevConsole::register_rpcs(eng::RpcPart<DevConsole>& t) {
   using eng::RpcMode, eng::Transfer;
   // Requests may be lost and are sent again by hand; the teleport echo is superseded by the owner's stream.
-  const eng::RpcSpec to_host_u{RpcMode::AnyPeer, false, Transfer::Unreliable};
+  const eng::RpcSpec to_host_u{RpcMode::AnyPeer, false, Transfer::Unreliable, DEV_REQUESTS_PER_SEC};
   using S = std::string;
   t.bind_call<int64_t, eng::Vec2>("rpc_force_position", to_host_u,
                                   [](DevConsole& c, int64_t pid, eng::Vec2 p) { c.hosting_.rpc_force_position(pid, p); });
@@ -445,10 +445,15 @@ void DevConsole::build(int item, int w, int h, world_model::Cell anchor) {
 bool DevConsole::request_allowed(const std::string& pw) {
   if (!hosting_.is_host()) return false;
   const eng::PeerId s = ctx().net().rpc_sender();
-  int& failures = failed_requests_[s];
-  if (failures >= DEV_MAX_FAILED_REQUESTS) return false;
+  // A new connection gets a new peer id, so the address counts as well: reconnecting buys no guesses.
+  const std::string peer_key = "peer:" + std::to_string(s);
+  const std::string address = s == 0 ? std::string() : ctx().net().peer_address(s);
+  const std::string address_key = address.empty() ? std::string() : "address:" + address;
+  const double now = ctx().clock().monotonic_sec();
+  if (lockout_.locked(peer_key, now) || (!address_key.empty() && lockout_.locked(address_key, now))) return false;
   if (dev_password_matches(pw, dev_password)) return true;
-  ++failures;
+  lockout_.record_failure(peer_key, now);
+  if (!address_key.empty()) lockout_.record_failure(address_key, now);
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/types.hpp"
 #include "engine/net/rpc_table.hpp"
 #include "engine/scene/node_ref.hpp"
+#include "game/hosting/console_lockout.hpp"
 #include "game/hosting/dev_command.hpp"
 #include "game/world_model/tiles.hpp"
 
@@ -33,8 +34,6 @@ namespace hosting {
 
 class Hosting;
 
-// Wrong passwords a peer may send before the host ignores its console requests for the session.
-inline constexpr int DEV_MAX_FAILED_REQUESTS = 5;
 inline constexpr double DEV_MAX_ABS_POSITION_PX = 1.0e9;
 
 struct ConsoleHooks {
@@ -94,7 +93,8 @@ class DevConsole {
   // The host's part of a command: nothing on success, else the error for the hint.
   std::optional<std::string> run_on_host(const DevCommand& c, eng::PeerId issuer);
   void send_request(const DevCommand& c);
-  // The host's gate for a request: its own role, the sender's failures and the password.
+  // The host's gate for a request: its own role, the lockouts of the sender and of its address, and the
+  // password.
   bool request_allowed(const std::string& pw);
   std::optional<eng::PeerId> resolve(std::string_view token, eng::PeerId issuer) const;
   void build(int item, int w, int h, world_model::Cell anchor);
@@ -108,7 +108,7 @@ class DevConsole {
   std::string _cmd_raw;
   std::optional<int> _cmd_caret_pending;
   bool _cmd_updating = false;
-  std::map<eng::PeerId, int> failed_requests_;
+  ConsoleLockout lockout_;
 };
 
 }  // namespace hosting

@@ -5,6 +5,7 @@
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "game/hosting/world_hosting.hpp"
+#include "game/session/world_reach.hpp"
 
 namespace game::hosting {
 
@@ -22,7 +23,7 @@ void Hosting::_server_dev_tp_to_player(eng::PeerId target, eng::PeerId destinati
 }
 
 void Hosting::rpc_force_position(int64_t peer_id, eng::Vec2 pos) {
-  if (!std::isfinite(pos.x) || !std::isfinite(pos.y)) return;
+  if (!game::position_in_reach(pos)) return;
   if (eng::Entity2D* p = live_player(eng::PeerId(std::clamp<int64_t>(peer_id, 0, INT32_MAX)))) p->position = pos;
 }
 

@@ -2,15 +2,18 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "engine/core/record.hpp"
 #include "engine/core/types.hpp"
+#include "engine/net/net_types.hpp"
 #include "engine/render/entity2d.hpp"
 #include "engine/scene/node_ref.hpp"
 #include "game/session/world_save.hpp"
+#include "game/world_model/terrain.hpp"
 #include "game/world_model/tiles.hpp"
 
 namespace game::hosting {
@@ -25,6 +28,13 @@ inline constexpr double JOIN_FALLBACK_SEC = 2.0;
 inline constexpr int PLAYER_Z_LAYER = 3;
 inline constexpr int PICKUPS_Z_LAYER = 4;
 inline constexpr double PLAYER_REPLICATION_INTERVAL = 1.0 / 30;
+// A joiner builds the chunks within r of every player, the host's and its own included; the host keeps at
+// most this many of its reports (lost unload reports leave stale ones).
+inline constexpr size_t MAX_REPORTED_CHUNKS_PER_PEER =
+    size_t(2 * world_model::ACTIVE_RADIUS_CHUNKS + 1) * size_t(eng::DEFAULT_MAX_CLIENTS + 1);
+// Each of a joiner's chunk reports and requests, per second, saved up to one second's worth: a joiner
+// arriving in a full world whose players stand apart sends one of each for every chunk it can hold at once.
+inline constexpr double CHUNK_REQUESTS_PER_SEC = double(MAX_REPORTED_CHUNKS_PER_PEER);
 
 // Peer id → player object, in the order of spawning (the host first).
 class PlayerTable {
@@ -51,6 +61,8 @@ struct HostingState {
   int my_player_number = 0;
   std::map<eng::PeerId, eng::Vec2> _desired_spawn_by_peer;     // host only; never removed
   std::map<eng::PeerId, eng::Record> _desired_stats_by_peer;   // host only; never removed
+  // Host only: joiners whose one desired spawn (from their player file) has not arrived yet.
+  std::set<eng::PeerId> _desired_spawn_window;
   // Host only: the chunks each joiner reports holding.
   std::map<eng::PeerId, std::unordered_set<world_model::ChunkCoord, eng::Vec2iHash>> _peer_loaded_chunks;
 

@@ -224,6 +224,8 @@ void Lobby::on_load_world_pressed() {
   if (from_list && safe != name)
     return refuse_world_name("The world folder \"" + printable(name) +
                              "\" cannot be loaded: rename it to letters, digits, _ and - only.");
+  if (auto why = WorldSave::unreadable_reason(ctx(), safe))
+    return refuse_world_name(WorldSave::unreadable_message(printable(name), *why));
   auto& session = ctx().singleton<GameSession>();
   session.current_world_name = safe;
   session.new_world = false;

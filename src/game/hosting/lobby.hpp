@@ -32,7 +32,7 @@ class Lobby final : public eng::Node {
  public:
   static constexpr int DEFAULT_PORT = eng::DEFAULT_PORT;
   static constexpr std::string_view WORLDS_DIR = "worlds";
-  static constexpr int MAX_CLIENTS = 16;
+  static constexpr int MAX_CLIENTS = eng::DEFAULT_MAX_CLIENTS;
   static constexpr int FREE_PORT_CANDIDATES = 8;  // the chosen port and the seven after it
   static constexpr double REACH_CHECK_SEC = 2.0;
   static constexpr int UPNP_DISCOVERY_MS = 1000;

@@ -16,6 +16,7 @@
 #include "game/player/player.hpp"
 #include "game/player/player_world.hpp"
 #include "game/world_model/terrain.hpp"
+#include "game/session/world_reach.hpp"
 
 namespace game::hosting {
 
@@ -23,7 +24,6 @@ namespace {
 
 std::string fallback_timer_name(eng::PeerId pid) { return "JoinFallback_" + std::to_string(pid); }
 
-bool finite(eng::Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 void snap_to(const HostingHooks& hooks, eng::Entity2D& p, eng::Vec2 pos) {
   if (hooks.snap_teleport) hooks.snap_teleport(p, pos);
@@ -73,7 +73,7 @@ void Hosting::add_replicator(eng::Entity2D& player) {
   rep->field<eng::Vec2>(
       "position", [ref] { return ref.get() ? ref.get()->position : eng::Vec2{}; },
       [ref](const eng::Vec2& v) {
-        if (eng::Entity2D* p = ref.get(); p && finite(v)) p->position = v;
+        if (eng::Entity2D* p = ref.get(); p && game::position_in_reach(v)) p->position = v;
       });
 }
 
@@ -138,6 +138,7 @@ void Hosting::_register_local_character_choice() {
 
 void Hosting::_on_peer_connected(eng::PeerId pid) {
   if (!is_host()) return;
+  st()._desired_spawn_window.insert(pid);
   const auto& session = ctx().singleton<GameSession>();
   const auto& t = terrain_.state();
   send_to(pid, "cli_set_world_id", session.current_world_id);
@@ -176,6 +177,7 @@ void Hosting::_on_peer_disconnected(eng::PeerId pid) {
   if (!is_host()) return;
   if (hooks.clear_bug_viewers_for_peer) hooks.clear_bug_viewers_for_peer(pid);
   st()._peer_loaded_chunks.erase(pid);
+  st()._desired_spawn_window.erase(pid);
   if (eng::Node* t = w_.find(fallback_timer_name(pid))) t->free_later();
   ctx().net().rpc(w_, "rpc_despawn_player", int64_t(pid));
   st().players.erase(pid);
@@ -186,7 +188,7 @@ void Hosting::_on_peer_disconnected(eng::PeerId pid) {
 // --- Remote calls ---------------------------------------------------------------------------------
 
 void Hosting::rpc_spawn_player(int64_t peer_id, int64_t kind, eng::Vec2 pos) {
-  if (peer_id <= 0 || peer_id > INT32_MAX || !finite(pos)) return;
+  if (peer_id <= 0 || peer_id > INT32_MAX || !game::position_in_reach(pos)) return;
   const auto pid = eng::PeerId(peer_id);
   if (st().players.contains(pid)) return;
   eng::Entity2D* p = nullptr;
@@ -240,7 +242,7 @@ void Hosting::cli_set_peer_number(int64_t peer_id, int64_t n) {
 
 void Hosting::cli_force_player_pos(int64_t peer_id, eng::Vec2 pos) {
   eng::Entity2D* p = live_player(eng::PeerId(std::clamp<int64_t>(peer_id, 0, INT32_MAX)));
-  if (!p || !finite(pos)) return;
+  if (!p || !game::position_in_reach(pos)) return;
   snap_to(hooks, *p, pos);
 }
 
@@ -252,9 +254,15 @@ void Hosting::srv_register_character_kind(int64_t kind) {
   _server_spawn_player(s, st().kinds[s], _saved_or_default_spawn_for(s, int64_t(st().player_numbers.size())));
 }
 
-void Hosting::srv_set_desired_spawn(eng::Vec2 pos) {
-  if (!is_host() || !finite(pos)) return;
+void Hosting::srv_set_desired_spawn(eng::Vec2 pos_sent) {
+  if (!is_host()) return;
+  const std::optional<eng::Vec2> reach = game::clamp_to_reach(pos_sent);
+  if (!reach) return;
+  const eng::Vec2 pos = *reach;
   const eng::PeerId s = actor();
+  // The join window: a joiner's player file is applied once, after its connection; a later call would
+  // move its player anywhere at will.
+  if (ctx().net().rpc_sender() != 0 && !st()._desired_spawn_window.erase(s)) return;
   char buf[96];
   std::snprintf(buf, sizeof buf, " pos=(%g, %g)", pos.x, pos.y);
   ctx().log().trace("[SRV] desired spawn from pid=" + std::to_string(s) + buf);

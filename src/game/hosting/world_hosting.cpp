@@ -13,6 +13,8 @@
 #include "engine/scene/timer.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/session/game_session.hpp"
+#include "engine/ui/label.hpp"
+#include "game/hosting/lobby.hpp"
 #include "game/hosting/lobby_transitions.hpp"
 #include "game/session/player_save.hpp"
 #include "game/session/seeds.hpp"
@@ -20,6 +22,7 @@
 #include "game/player/character_kind.hpp"
 #include "game/player/player_world.hpp"
 #include "game/world_model/terrain.hpp"
+#include "game/session/world_reach.hpp"
 
 namespace game {
 
@@ -131,6 +134,10 @@ void Hosting::register_rpcs(eng::RpcPart<Hosting>& t) {
   const eng::RpcSpec local_r{RpcMode::AnyPeer, true, Transfer::Reliable};
   const eng::RpcSpec one_r{RpcMode::AnyPeer, false, Transfer::Reliable};
   const eng::RpcSpec one_u{RpcMode::AnyPeer, false, Transfer::Unreliable};
+  // A chunk's reports and requests come a few at a time, when the player crosses into it; each answer
+  // costs the host far more than the request.
+  const eng::RpcSpec chunk_r{RpcMode::AnyPeer, false, Transfer::Reliable, CHUNK_REQUESTS_PER_SEC};
+  const eng::RpcSpec chunk_u{RpcMode::AnyPeer, false, Transfer::Unreliable, CHUNK_REQUESTS_PER_SEC};
   // Start-up, identity, clock and sky.
   t.bind_call<int64_t, int64_t>("cli_set_world_seeds", local_r,
                                 [](Hosting& h, int64_t a, int64_t b) { h.cli_set_world_seeds(a, b); });
@@ -148,15 +155,15 @@ void Hosting::register_rpcs(eng::RpcPart<Hosting>& t) {
   t.bind_call<>("srv_world_ready", one_r, [](Hosting& h) { h.srv_world_ready(); });
   // The joiner's chunk reports and requests; the loaded and unloaded reports and the diff request
   // travel reliably, since a lost one leaves the peer wrong for good.
-  t.bind_call<eng::Vec2i>("srv_client_chunk_loaded", one_r,
+  t.bind_call<eng::Vec2i>("srv_client_chunk_loaded", chunk_r,
                           [](Hosting& h, eng::Vec2i cc) { h.srv_client_chunk_loaded(cc); });
-  t.bind_call<eng::Vec2i>("srv_client_chunk_unloaded", one_r,
+  t.bind_call<eng::Vec2i>("srv_client_chunk_unloaded", chunk_r,
                           [](Hosting& h, eng::Vec2i cc) { h.srv_client_chunk_unloaded(cc); });
-  t.bind_call<eng::Vec2i>("srv_request_chunk_diff", one_r,
+  t.bind_call<eng::Vec2i>("srv_request_chunk_diff", chunk_r,
                           [](Hosting& h, eng::Vec2i cc) { h.srv_request_chunk_diff(cc); });
-  t.bind_call<eng::Vec2i>("srv_request_bugs_for_chunk", one_u,
+  t.bind_call<eng::Vec2i>("srv_request_bugs_for_chunk", chunk_u,
                           [](Hosting& h, eng::Vec2i cc) { h.srv_request_bugs_for_chunk(cc); });
-  t.bind_call<eng::Vec2i>("srv_request_fishes_for_chunk", one_r,
+  t.bind_call<eng::Vec2i>("srv_request_fishes_for_chunk", chunk_r,
                           [](Hosting& h, eng::Vec2i cc) { h.srv_request_fishes_for_chunk(cc); });
   // Peers and players.
   t.bind_call<int64_t, int64_t, eng::Vec2>(
@@ -263,6 +270,21 @@ eng::Vec2 Hosting::sky_wind_for(int64_t appearance_seed) {
 void Hosting::_server_init_world_from_session() {
   auto& session = ctx().singleton<GameSession>();
   const std::string name = session.current_world_name;
+  // Starting afresh in the folder of a world that cannot be read would write over it at the first save:
+  // back to the lobby with the reason, its files untouched. (The lobby refuses to load it already.)
+  if (auto why = WorldSave::unreadable_reason(ctx(), name)) {
+    const std::string message = WorldSave::unreadable_message(name, *why);
+    ctx().log().error(message);
+    eng::Context* c = &ctx();
+    w_.defer([c, message] {
+      c->net().close();
+      lobby_open(*c);
+      // The lobby shows why under the world's name.
+      if (auto* lobby = dynamic_cast<Lobby*>(c->tree().current_screen()); lobby && lobby->name_message)
+        lobby->name_message->text = message;
+    });
+    return;
+  }
   const eng::Record meta = WorldSave::read_meta(ctx(), name);
   auto send_seeds = [&](int64_t ws, int64_t as) {
     ctx().net().rpc(w_, "cli_set_world_seeds", ws, as);
@@ -357,6 +379,7 @@ void Hosting::_write_meta(const eng::Record& meta) {
   // The empty name is the world kept in the worlds folder itself (the Host button's first world): its day phase
   // is saved beside its world.json like any other world's.
   const std::string& name = ctx().singleton<GameSession>().current_world_name;
+  if (WorldSave::unreadable_reason(ctx(), name)) return;  // its world.json stays as it is
   ctx().files().make_dirs(WorldSave::_world_dir(name));
   ctx().files().write_text(_meta_path(), eng::rec::dump_tabs(meta));
 }
@@ -490,27 +513,36 @@ void Hosting::srv_world_ready() {
 }
 
 void Hosting::srv_client_chunk_loaded(eng::Vec2i cc) {
-  if (!is_host()) return;
-  st()._peer_loaded_chunks[actor()].insert(cc);
+  if (!is_host() || !game::chunk_in_reach(cc)) return;
+  auto& held = st()._peer_loaded_chunks[actor()];
+  held.insert(cc);
+  // A player holds a few chunks; lost unload reports leave stale ones behind, and those lie farthest from
+  // the newest report, so the farthest goes first once the bound is passed.
+  while (held.size() > MAX_REPORTED_CHUNKS_PER_PEER) {
+    auto farthest = std::max_element(held.begin(), held.end(), [cc](eng::Vec2i a, eng::Vec2i b) {
+      return std::abs(int64_t(a.x) - cc.x) < std::abs(int64_t(b.x) - cc.x);
+    });
+    held.erase(farthest);
+  }
   if (hooks.chunk_loaded) hooks.chunk_loaded(actor(), cc);
 }
 
 void Hosting::srv_client_chunk_unloaded(eng::Vec2i cc) {
-  if (!is_host()) return;
+  if (!is_host() || !game::chunk_in_reach(cc)) return;
   if (auto it = st()._peer_loaded_chunks.find(actor()); it != st()._peer_loaded_chunks.end()) it->second.erase(cc);
   if (hooks.chunk_unloaded) hooks.chunk_unloaded(actor(), cc);
 }
 
 void Hosting::srv_request_chunk_diff(eng::Vec2i cc) {
-  if (is_host() && hooks.chunk_diff) hooks.chunk_diff(actor(), cc);
+  if (is_host() && game::chunk_in_reach(cc) && hooks.chunk_diff) hooks.chunk_diff(actor(), cc);
 }
 
 void Hosting::srv_request_bugs_for_chunk(eng::Vec2i cc) {
-  if (is_host() && hooks.chunk_bugs) hooks.chunk_bugs(actor(), cc);
+  if (is_host() && game::chunk_in_reach(cc) && hooks.chunk_bugs) hooks.chunk_bugs(actor(), cc);
 }
 
 void Hosting::srv_request_fishes_for_chunk(eng::Vec2i cc) {
-  if (!is_host() || ctx().net().rpc_sender() == 0 || actor() == my_id()) return;
+  if (!is_host() || ctx().net().rpc_sender() == 0 || actor() == my_id() || !game::chunk_in_reach(cc)) return;
   if (hooks.chunk_fishes) hooks.chunk_fishes(actor(), cc);
 }
 

@@ -9,6 +9,7 @@
 #include "game/interaction/tile_edits.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
+#include "game/session/world_reach.hpp"
 
 namespace game::interaction {
 
@@ -64,6 +65,7 @@ void Breaking::register_rpcs(eng::RpcPart<Breaking>& t) {
   t.bind_call<eng::Vec2i, int>("srv_request_break", one_u,
                                [](Breaking& b, eng::Vec2i c, int item) { b.srv_request_break(c, item); });
   t.bind_call<int>("cli_damage_selected_tool", local_u, [](Breaking& b, int n) { b.cli_damage_selected_tool(n); });
+  t.bind_call<>("cli_consume_lighter_durability", local_u, [](Breaking& b) { b.cli_consume_lighter_durability(); });
 }
 
 eng::Vec2 Breaking::_cell_world_center(Cell c) const {
@@ -118,7 +120,7 @@ bool Breaking::_server_break_cell(Cell c, eng::PeerId actor, int item, bool supp
 }
 
 void Breaking::srv_request_break(Cell c, int item) {
-  if (!world_.ctx().net().is_server()) return;
+  if (!world_.ctx().net().is_server() || !game::cell_in_reach(c)) return;
   const eng::PeerId s = world_.ctx().net().rpc_sender();
   const eng::PeerId actor = s == 0 ? eng::SERVER_PEER : s;
   eng::Entity2D* p = hooks.live_player ? hooks.live_player(actor) : nullptr;
@@ -131,6 +133,10 @@ void Breaking::srv_request_break(Cell c, int item) {
 
 void Breaking::cli_damage_selected_tool(int amount) {
   if (hooks.wear_selected_tool) hooks.wear_selected_tool(amount);
+}
+
+void Breaking::cli_consume_lighter_durability() {
+  if (hooks.wear_lighter) hooks.wear_lighter();
 }
 
 }  // namespace game::interaction

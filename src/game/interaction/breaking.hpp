@@ -48,6 +48,8 @@ struct BreakHooks {
   std::function<void(world_model::Cell)> break_box;
   // The receiving machine's selected tool loses `amount` durability.
   std::function<void(int amount)> wear_selected_tool;
+  // The receiving machine's lighter, when selected, loses one charge.
+  std::function<void()> wear_lighter;
   // The peer's player object while it is listed and not freed; null otherwise.
   std::function<eng::Entity2D*(eng::PeerId)> live_player;
 };
@@ -72,6 +74,7 @@ class Breaking {
 
   void srv_request_break(world_model::Cell c, int item);
   void cli_damage_selected_tool(int amount);
+  void cli_consume_lighter_durability();
 
  private:
   eng::Node& world_;

@@ -5,6 +5,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #include "game/interaction/tile_edits.hpp"
+#include "game/session/world_reach.hpp"
 
 #include <algorithm>
 
@@ -66,7 +67,7 @@ void TileEdits::answer_chunk_diff(eng::PeerId asker, world_model::ChunkCoord cc)
 }
 
 void TileEdits::cli_set_cell(Cell cell, int source, AtlasCoords ac) {
-  if (source != SRC || !world_model::in_atlas(ac)) return;
+  if (source != SRC || !world_model::in_atlas(ac) || !game::cell_in_reach(cell)) return;
   // Painted as the record paints it on a rebuild, a diff or a load, so every peer holds the same.
   if (terrain_.ground()) terrain_.ground()->set_cell(cell, SRC, ac, world_model::alternative_for_recorded(ac));
   terrain_._record_override(cell, ac);
@@ -74,6 +75,7 @@ void TileEdits::cli_set_cell(Cell cell, int source, AtlasCoords ac) {
 }
 
 void TileEdits::cli_erase_cell(Cell cell) {
+  if (!game::cell_in_reach(cell)) return;
   if (terrain_.ground()) terrain_.ground()->erase_cell(cell);
   terrain_._record_removed(cell);
   if (hooks.after_erase_cell) hooks.after_erase_cell(cell);
@@ -83,13 +85,14 @@ void TileEdits::cli_apply_chunk_diff(world_model::ChunkCoord, const std::vector<
                                      const std::vector<AtlasCoords>& acs, const std::vector<Cell>& removed) {
   const size_t n = std::min(cells.size(), acs.size());
   for (size_t i = 0; i < n; ++i) {
-    if (!world_model::in_atlas(acs[i])) continue;
+    if (!world_model::in_atlas(acs[i]) || !game::cell_in_reach(cells[i])) continue;
     // A cell this peer already holds in its record was painted by generation or by the change itself.
     if (!terrain_._is_painted_locked(cells[i]) && terrain_.ground())
       terrain_.ground()->set_cell(cells[i], SRC, acs[i], world_model::alternative_for_recorded(acs[i]));
     terrain_._record_override(cells[i], acs[i]);
   }
   for (const Cell& c : removed) {
+    if (!game::cell_in_reach(c)) continue;
     if (terrain_.ground()) terrain_.ground()->erase_cell(c);
     terrain_._record_removed(c);
   }

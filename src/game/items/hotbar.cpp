@@ -14,12 +14,12 @@
 #include "engine/render/viewport.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "game/session/game_session.hpp"
+#include "game/items/inventory_menu.hpp"
 #include "game/items/item_slot.hpp"
+#include "game/items/panel_common.hpp"
 #include "game/items/tool_durability.hpp"
 #include "game/player/player.hpp"
 #include "game/player/vitals_world.hpp"
-#include "game/world_model/art.hpp"
-#include "game/world_model/asset_caches.hpp"
 #include "game/world_model/items.hpp"
 
 namespace game::items {
@@ -38,17 +38,6 @@ double ease_out_cubic(double t) {
 
 eng::Vec2 lerp(eng::Vec2 a, eng::Vec2 b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 
-eng::Color rgba(double r, double g, double b, double a) { return {float(r), float(g), float(b), float(a)}; }
-
-// Hue, saturation and value in 0 ... 1.
-eng::Color from_hsv(double h, double s, double v, double a) {
-  h = (h - std::floor(h)) * 6;
-  const int sector = int(h) % 6;
-  const double f = h - std::floor(h), p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-  const double table[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
-  return rgba(table[sector][0], table[sector][1], table[sector][2], a);
-}
-
 Taken taken_of(const eng::Record& slot, int count) {
   Taken t;
   t.id = slot_id(slot);
@@ -64,12 +53,24 @@ void Hotbar::enter_tree() {
   join_role("hotbar");
   eng::Input& input = ctx().input();
   if (!input.has_action("drop_one")) input.bind("drop_one", eng::InputBinding::key(eng::keys::Q));
-  register_item_icon(ITEM_CRAFT, nullptr);
+  _ensure_icon_for(ITEM_CRAFT);
   for (const auto& [id, name] : wm::name_map_for_hotbar())
     if (!name.empty()) name_by_item[id] = name;
+  // Every panel and dropped item draws from this registry: it holds every item's icon, not only the slots'.
+  defer([this] { _sync_icons_from_world(); });
+  defer([this] { _wait_for_world_ready(); });
   if (size.x <= 0 || size.y <= 0) size = {8 * 60 + 7 * 8, 64};
   _apply_desktop_scaling();
   set_update_enabled(true);
+}
+
+void Hotbar::_wait_for_world_ready() {
+  if (!tree().first_in_role("world")) {
+    tree().create_timer(WORLD_RETRY_SEC, false)->timeout.connect([this] { _wait_for_world_ready(); }, lifetime());
+    return;
+  }
+  _sync_icons_from_world();
+  defer([this] { _ensure_spyglass(); });
 }
 
 void Hotbar::update(double dt) {
@@ -80,12 +81,28 @@ void Hotbar::update(double dt) {
   for (auto& t : squeeze_time_)
     if (t && (*t += dt) >= SQUEEZE_A + SQUEEZE_B) t.reset();
   if (!_is_pc()) return;
+  // After a resize the widgets are placed again and, a frame later, once more: by then they have redrawn at
+  // the new scale.
   if (ctx().viewport().size() != last_view_) {
     _apply_desktop_scaling();
-    status_laid_out_ = false;
+    request_status_layout(2);
   }
-  // The widgets belong to the local player's HUD and appear once the player does.
-  if (!status_laid_out_) status_laid_out_ = _layout_status_over_slots();
+  _step_status_layout();
+}
+
+void Hotbar::request_status_layout(int passes) {
+  status_passes_due_ = std::max(status_passes_due_, passes);
+  status_prepared_ = false;
+}
+
+void Hotbar::_step_status_layout() {
+  if (status_passes_due_ <= 0) return;
+  if (!status_prepared_) {
+    status_prepared_ = _prepare_status_widgets();
+    return;
+  }
+  status_prepared_ = false;
+  if (_layout_status_over_slots()) --status_passes_due_;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -205,11 +222,12 @@ Taken Hotbar::drop_one() { return consume_one_with_meta(); }
 void Hotbar::clear_all() {
   for (eng::Record& s : slots_) s = empty_slot();
   hint_time.reset();
-  if (auto* inv = tree().first_in_role("inventory"))
-    if (auto* owner = dynamic_cast<SaveSlots*>(inv)) {
-      for (eng::Record& s : owner->slots()) s = empty_slot();
-      owner->queue_redraw();
-    }
+  if (auto* inv = tree().first_in_role_as<InventoryMenu>("inventory")) {
+    inv->clear_all();
+  } else if (auto* owner = tree().first_in_role_as<SaveSlots>("inventory")) {
+    for (eng::Record& s : owner->slots()) s = empty_slot();
+    owner->queue_redraw();
+  }
   _touch_player_save();
 }
 
@@ -223,23 +241,23 @@ void Hotbar::register_item_icon(int64_t item_id, std::shared_ptr<eng::Texture> t
 
 void Hotbar::_ensure_icon_for(int64_t id) {
   if (id == 0 || icon_by_item.count(id)) return;
-  // The world's icon map is drawn once and kept, so that a slot without an icon does not rebuild it per frame.
-  if (!world_icons_loaded_) {
-    world_icons_loaded_ = true;
-    const eng::Image atlas = wm::draw_tile_atlas();
-    wm::AtlasImageCache cache(
-        [&](int src, wm::AtlasCoords ac, int alt) { return wm::texture_from_atlas(atlas, src, ac, alt); });
-    auto from_path = [](std::string_view path) -> wm::TileImage {
-      auto img = wm::draw_item_icon(path);
-      return img ? std::make_shared<const eng::Image>(*img) : nullptr;
-    };
-    for (auto& [item, img] : wm::icon_map_for_hotbar(from_path, cache))
-      if (img) world_icons_[item] = std::make_shared<eng::Texture>(*img);
-    if (auto craft = wm::texture_from_atlas(atlas, 0, {0, 2}, 0))
-      world_icons_.emplace(ITEM_CRAFT, std::make_shared<eng::Texture>(*craft));
-  }
-  auto it = world_icons_.find(id);
-  if (it != world_icons_.end()) register_item_icon(id, it->second);
+  register_item_icon(id, item_icons().icon(id));
+}
+
+void Hotbar::_sync_icons_from_world() {
+  for (auto& [id, tex] : item_icons().all()) register_item_icon(id, tex);
+  rehydrate_icons_from_slots();
+}
+
+std::shared_ptr<eng::Texture> Hotbar::icon_for(int64_t id) {
+  _ensure_icon_for(id);
+  auto it = icon_by_item.find(id);
+  return it == icon_by_item.end() ? nullptr : it->second;
+}
+
+ItemIcons& Hotbar::item_icons() {
+  if (!item_icons_) item_icons_ = std::make_unique<ItemIcons>(ctx().assets());
+  return *item_icons_;
 }
 
 void Hotbar::rehydrate_icons_from_slots() {
@@ -298,24 +316,29 @@ double Hotbar::hint_alpha() const {
 // ---------------------------------------------------------------------------------------------------------
 // Input
 
-void Hotbar::drop_from(int idx) {
+bool Hotbar::request_drop_at_player(int64_t id, int count, const eng::Record& meta) {
   Player* player = local_player(ctx());
-  if (!player || !hooks.request_drop) return;  // nowhere to drop it: the item stays
+  if (!player || !hooks.request_drop || id == 0 || count <= 0) return false;
+  const double facing = player->sprite && player->sprite->flip_h ? -1 : 1;
+  const double dx = double(ctx().rng().randi_range(120, 150)) * facing;
+  hooks.request_drop(id, count, player->position + eng::Vec2{dx, -10}, meta);
+  return true;
+}
+
+void Hotbar::drop_from(int idx) {
+  if (!local_player(ctx()) || !hooks.request_drop) return;  // nowhere to drop it: the item stays
   const int old = selected;
   _set_selected(idx, false);
   Taken t = drop_one();
   _set_selected(old, false);
   if (t.id == 0) return;
-  const double facing = player->sprite && player->sprite->flip_h ? -1 : 1;
-  const double dx = double(ctx().rng().randi_range(120, 150)) * facing;
-  hooks.request_drop(t.id, 1, player->position + eng::Vec2{dx, -10}, t.meta);
+  request_drop_at_player(t.id, 1, t.meta);
 }
 
 void Hotbar::on_input(eng::InputEvent& ev) {
   // Keys arrive once as themselves and once as the action they trigger; the raw press is the one read.
   if (ev.accepted || ev.kind == eng::InputEvent::Kind::Action) return;
-  if (auto* box = tree().root().find_named_anywhere("CommandBox"))
-    if (auto* e = dynamic_cast<eng::Entity2D*>(box); e && e->is_visible_in_tree()) return;
+  if (command_box_open(tree())) return;
   eng::Input& input = ctx().input();
   const bool key_press = ev.kind == eng::InputEvent::Kind::Key && ev.pressed && !ev.echo;
   for (int i = 0; i < SLOT_COUNT && key_press; ++i)
@@ -408,6 +431,7 @@ void Hotbar::_apply_desktop_scaling() {
   status_pc_scale = remembered_.status * desktop_status_scale;
   size = {VISUAL_SLOTS * slot_size.x + (VISUAL_SLOTS - 1) * slot_gap, std::max(48.0, slot_size.y)};
   _place_bottom_center_desktop();
+  request_status_layout();
 }
 
 void Hotbar::_place_bottom_center_desktop() {
@@ -440,6 +464,16 @@ std::optional<eng::Rect2> drawn_extent(const eng::Node& n, eng::Vec2 origin, eng
   return box;
 }
 }  // namespace
+
+bool Hotbar::_prepare_status_widgets() {
+  eng::Node& root = tree().root();
+  for (const char* name : {"health", "hunger", "oxygen"}) {
+    auto* w = dynamic_cast<eng::Entity2D*>(root.find_named_anywhere(name));
+    if (!w) return false;
+    w->scale = {status_pc_scale, status_pc_scale};
+  }
+  return true;
+}
 
 bool Hotbar::_layout_status_over_slots() {
   eng::Node& root = tree().root();
@@ -520,14 +554,7 @@ void Hotbar::draw(eng::DrawList& d) {
       d.text_outlined(count_font(), {r.position.x + r.size.x - 4, r.position.y + r.size.y - 6}, std::to_string(count),
                       count_font_size, rgba(1, 1, 1, 0.95), count_outline_size, rgba(0, 0, 0, 0.85),
                       eng::HAlign::Right);
-    const eng::Record meta = s.contains("meta") ? s["meta"] : eng::Record::object();
-    const int64_t max = eng::rec::get_int(meta, "max", 0);
-    if (is_tool_id(id) && eng::rec::get_bool(meta, "used", false) && max > 0) {
-      const double pct = double(std::clamp<int64_t>(eng::rec::get_int(meta, "dur", 0), 0, max)) / double(max);
-      const eng::Rect2 bar{{r.position.x + 3, r.position.y + r.size.y - 3 - 5}, {r.size.x - 6, 5}};
-      d.rect(bar, rgba(0, 0, 0, 0.35));
-      d.rect({bar.position, {bar.size.x * pct, bar.size.y}}, from_hsv(pct * 0.33, 0.95, 0.95, 0.95));
-    }
+    draw_durability_bar(d, r, s);
   }
   const double a = hint_alpha();
   if (a > 0 && !hint_text.empty()) {

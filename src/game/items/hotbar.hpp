@@ -14,6 +14,8 @@
 #include "engine/ui/widget.hpp"
 #include "game/player/carried_items.hpp"
 #include "game/session/player_save.hpp"
+#include "game/items/item_icons.hpp"
+#include "game/items/item_slot.hpp"
 #include "game/world_model/items.hpp"
 
 namespace game::items {
@@ -44,6 +46,7 @@ class Hotbar final : public eng::Widget,
   static constexpr int INV_BTN_INDEX = 7;
   static constexpr int ITEM_CRAFT = world_model::ITEM_CRAFT;
   static constexpr const char* COUNT_FONT = "Shag-Lounge.otf";
+  static constexpr double WORLD_RETRY_SEC = 0.5;  // how often the start-up looks again for the world object
 
   Hotbar();
   void enter_tree() override;
@@ -58,7 +61,7 @@ class Hotbar final : public eng::Widget,
   int* selected_slot() override { return &selected; }
   void queue_redraw() override {}
   std::optional<int64_t> stack_cap_for(int64_t id) const override { return _stack_cap_for(id); }
-  std::optional<eng::Record> sanitize_slot(const eng::Record& s) const override { return _sanitize_slot(s); }
+  std::optional<eng::Record> sanitize_slot(const eng::Record& s) const override { return slot_from_file(s); }
 
   // Adding (the container rules of item_slot.hpp).
   int _stack_cap_for(int64_t id) const;
@@ -81,9 +84,19 @@ class Hotbar final : public eng::Widget,
   Taken drop_one();
 
   void clear_all() override;
+  // Asks the host to drop `count` of an item beside this machine's player, as the drop key does; false when
+  // nothing can drop it here (no player, or no way to ask the host), and the caller keeps the items.
+  bool request_drop_at_player(int64_t id, int count, const eng::Record& meta);
   void register_item_icon(int64_t item_id, std::shared_ptr<eng::Texture> tex);
   void _ensure_icon_for(int64_t id);
   void rehydrate_icons_from_slots();
+  // Registers the icon of every item of the catalogue (the panels draw any item).
+  void _sync_icons_from_world();
+  // Once the world object exists (asked again every WORLD_RETRY_SEC until then): its icons, and the spyglass
+  // re-checked for the slots the player file brought.
+  void _wait_for_world_ready();
+  // The registered icon of an item, registering it first when missing; null when it has none.
+  std::shared_ptr<eng::Texture> icon_for(int64_t id);
   void _ensure_spyglass();
   void _touch_player_save();
   void _set_selected(int i, bool announce = true);
@@ -95,6 +108,12 @@ class Hotbar final : public eng::Widget,
   bool _is_pc() const;
   void _apply_desktop_scaling();
   void _place_bottom_center_desktop();
+  // Asks for the status widgets to be laid out over the row: prepared at the next step, measured and placed a
+  // frame later, once their pictures have settled; `passes` 2 lays them out once more a frame after that.
+  // The world asks again when its local player appears, whose start gives the rows their pictures.
+  void request_status_layout(int passes = 1);
+  // Finds the three status widgets and scales them; false while one is missing.
+  bool _prepare_status_widgets();
   // Places the hearts over slot 0 and hunger and oxygen over the inventory button; false while one is missing.
   bool _layout_status_over_slots();
 
@@ -139,9 +158,12 @@ class Hotbar final : public eng::Widget,
     double status;
   } remembered_{};
   eng::Vec2i last_view_{};
-  bool status_laid_out_ = false;
-  std::map<int64_t, std::shared_ptr<eng::Texture>> world_icons_;
-  bool world_icons_loaded_ = false;
+  // The status layout's passes still to run, and whether the next one has its widgets prepared.
+  int status_passes_due_ = 0;
+  bool status_prepared_ = false;
+  void _step_status_layout();
+  ItemIcons& item_icons();
+  std::unique_ptr<ItemIcons> item_icons_;
   std::shared_ptr<eng::Font> count_font_;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "game/items/box_meta.hpp"
 #include "game/items/tool_durability.hpp"
 #include "game/world_model/items.hpp"
 
@@ -32,6 +33,9 @@ eng::Record meta_of(const eng::Record& r) {
 int add_impl(std::vector<eng::Record>& slots, int64_t item_id, int amount, const eng::Record* meta,
              const SlotWritten& written) {
   if (amount <= 0) return amount;
+  // Items come from other machines (grants, gifts, boxes) as well: an id the catalogue does not know is
+  // nothing a player could hold, and none of it enters.
+  if (!is_catalogue_item(item_id)) return amount;
   const int cap = stack_cap_for(item_id);
   int left = amount;
   auto report = [&](size_t i) {
@@ -76,6 +80,8 @@ int stack_cap_for(int64_t id) {
 
 bool is_meta_bearing(int64_t id) { return stack_cap_for(id) == 1; }
 
+bool is_catalogue_item(int64_t id) { return id > 0 && id < wm::ITEM_COUNT; }
+
 eng::Record empty_slot() { return {{"id", 0}, {"count", 0}, {"meta", eng::Record::object()}}; }
 
 eng::Record sanitize_slot(const eng::Record& slot) {
@@ -83,7 +89,13 @@ eng::Record sanitize_slot(const eng::Record& slot) {
   out["id"] = eng::rec::get_int(out, "id", 0);
   out["count"] = eng::rec::get_int(out, "count", 0);
   if (!out.contains("meta") || !out["meta"].is_object()) out["meta"] = eng::Record::object();
+  if (out["id"] == world_model::ITEM_VORBLITE_BOX) return ensure_for_slot(out);
   return out;
+}
+
+eng::Record slot_from_file(const eng::Record& slot) {
+  eng::Record out = sanitize_slot(slot);
+  return is_catalogue_item(slot_id(out)) ? out : empty_slot();
 }
 
 int64_t slot_id(const eng::Record& slot) { return eng::rec::get_int(slot, "id", 0); }
@@ -100,7 +112,7 @@ int add_with_meta(std::vector<eng::Record>& slots, int64_t item_id, int amount, 
 }
 
 int space_for(const std::vector<eng::Record>& slots, int64_t item_id, int amount) {
-  if (amount <= 0) return 0;
+  if (amount <= 0 || !is_catalogue_item(item_id)) return 0;
   const int cap = stack_cap_for(item_id);
   int64_t left = amount;
   for (const eng::Record& s : slots) {

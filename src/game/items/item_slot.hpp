@@ -14,10 +14,15 @@ inline constexpr int STACK_MAX = 64;
 int stack_cap_for(int64_t id);
 // Items whose cap is 1 keep the per-item data they bring into a container.
 bool is_meta_bearing(int64_t id);
+// An item of the catalogue (ids 1 ... 78): only those enter a container.
+bool is_catalogue_item(int64_t id);
 
 eng::Record empty_slot();  // {"id": 0, "count": 0, "meta": {}}
 // A deep copy with integer "id" and "count" (missing: 0) and a "meta" record; counts are not clamped.
 eng::Record sanitize_slot(const eng::Record& slot);
+// The slot form of a slot read from the player file: an id the catalogue does not know cannot be shown, used
+// or given back, so such a slot holds nothing.
+eng::Record slot_from_file(const eng::Record& slot);
 int64_t slot_id(const eng::Record& slot);
 int64_t slot_count(const eng::Record& slot);
 bool slot_empty(const eng::Record& slot);
@@ -26,7 +31,8 @@ bool slot_empty(const eng::Record& slot);
 using SlotWritten = std::function<void(int index)>;
 
 // Tops up stacks below the cap (try_add only when the cap is above 1), then fills empty slots in index order.
-// Returns how many did not fit. An amount below 1 changes nothing and is returned as is.
+// Returns how many did not fit. An amount below 1, or an id outside the catalogue, changes nothing and is
+// returned as is.
 int try_add(std::vector<eng::Record>& slots, int64_t item_id, int amount, const SlotWritten& written = {});
 int add_with_meta(std::vector<eng::Record>& slots, int64_t item_id, int amount, const eng::Record& meta,
                   const SlotWritten& written = {});

@@ -1,8 +1,15 @@
-// The tool table: the mining tools, the swords and the lighter, with their durability.
+// The tool table: the mining tools, the swords and the lighter, with their durability, and their wear.
 #include "game/items/tool_durability.hpp"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
+#include "engine/core/context.hpp"
+#include "engine/core/log.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "game/items/hotbar.hpp"
+#include "game/items/item_slot.hpp"
 #include "game/world_model/items.hpp"
 
 namespace game::items {
@@ -33,15 +40,55 @@ std::optional<int> tool_max_durability(int64_t id) {
 
 bool is_tool_id(int64_t id) { return tool_max_durability(id).has_value(); }
 
-void ensure_meta(eng::Record& slot) {
-  const auto max = tool_max_durability(eng::rec::get_int(slot, "id", 0));
-  if (!max) return;
+int max_for(int64_t id) { return tool_max_durability(id).value_or(DEFAULT_TOOL_MAX); }
+
+eng::Record& ensure_meta(eng::Record& slot) {
+  if (!slot.is_object()) return slot;
+  const int64_t id = eng::rec::get_int(slot, "id", 0);
+  if (!is_tool_id(id)) return slot;
   if (!slot.contains("meta") || !slot["meta"].is_object()) slot["meta"] = eng::Record::object();
   eng::Record& meta = slot["meta"];
-  if (meta.contains("max")) return;
-  meta["max"] = *max;
-  meta["dur"] = *max;
-  meta["used"] = false;
+  if (!meta.contains("max")) meta["max"] = max_for(id);
+  if (!meta.contains("dur")) meta["dur"] = meta["max"];
+  if (!meta.contains("used")) meta["used"] = false;
+  return slot;
+}
+
+void ToolDurability::damage_selected_tool(Hotbar& hotbar, int amount) {
+  if (amount <= 0) return;  // wear never mends a tool
+  const int idx = std::clamp(hotbar.selected, 0, Hotbar::SLOT_COUNT - 1);
+  eng::Record& slot = hotbar.slots()[size_t(idx)];
+  const int64_t id = slot_id(slot);
+  if (slot_empty(slot) || !is_tool_id(id)) return;
+  ensure_meta(slot);
+  eng::Record& meta = slot["meta"];
+  const int64_t before = eng::rec::get_int(meta, "dur", 0);
+  const int64_t max = eng::rec::get_int(meta, "max", max_for(id));
+  const int64_t after = std::max<int64_t>(0, before - amount);
+  meta["dur"] = after;
+  meta["used"] = true;
+  hotbar.queue_redraw();
+  if (before > 0 && after == 0) {
+    if (play_tool_break) play_tool_break();
+    tool_broke.emit(id, idx);
+    slot = hotbar._sanitize_slot(empty_slot());
+    hotbar.queue_redraw();
+    return;
+  }
+  hotbar.ctx().log().trace("[cli] DUR " + std::to_string(id) + ": " + std::to_string(after) + "/" +
+                           std::to_string(max));
+}
+
+void cli_damage_selected_tool(eng::Context& ctx, int amount) {
+  if (amount <= 0) return;
+  if (auto* hotbar = ctx.tree().first_in_role_as<Hotbar>("hotbar"))
+    ctx.singleton<ToolDurability>().damage_selected_tool(*hotbar, amount);
+}
+
+void cli_consume_lighter_durability(eng::Context& ctx) {
+  auto* hotbar = ctx.tree().first_in_role_as<Hotbar>("hotbar");
+  if (!hotbar || hotbar->get_selected_item_id() != wm::ITEM_LIGHTER) return;
+  ctx.singleton<ToolDurability>().damage_selected_tool(*hotbar, 1);
 }
 
 }  // namespace game::items

@@ -13,10 +13,12 @@
 #include "game/session/game_session.hpp"
 #include "game/session/player_save.hpp"
 #include "game/player/player.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/player/player_world.hpp"
+#include "game/session/world_reach.hpp"
 
 namespace game {
 
@@ -240,7 +242,7 @@ void cli_do_death_fx(Player& p, eng::Vec2 pos, bool flip_left) {
 }
 
 void srv_relay_death_fx(Player& p, eng::Vec2 pos, bool flip_left) {
-  if (relay_accepted(p)) net_of(p).rpc(p, "cli_do_death_fx", pos, flip_left);
+  if (relay_accepted(p) && game::position_in_reach(pos)) net_of(p).rpc(p, "cli_do_death_fx", pos, flip_left);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -269,7 +271,7 @@ void srv_relay_respawn_fx_reset(Player& p) {
 }
 
 void srv_relay_respawn_state(Player& p, eng::Vec2 spawn_pos) {
-  if (relay_accepted(p) && finite(spawn_pos)) net_of(p).rpc(p, "cli_mark_alive", spawn_pos);
+  if (relay_accepted(p) && game::position_in_reach(spawn_pos)) net_of(p).rpc(p, "cli_mark_alive", spawn_pos);
 }
 
 void cli_respawn_at(Player& p, eng::Vec2 spawn_pos, int reset_health, int reset_hunger, bool keep_inventory) {
@@ -373,7 +375,7 @@ void bind_vitals_rpcs(eng::RpcTable<Player>& t) {
   using eng::Transfer;
   using eng::Vec2;
   const eng::RpcSpec to_all_reliable{RpcMode::AnyPeer, true, Transfer::Reliable};
-  const eng::RpcSpec to_host_reliable{RpcMode::AnyPeer, false, Transfer::Reliable};
+  const eng::RpcSpec to_host_reliable{RpcMode::AnyPeer, false, Transfer::Reliable, RELAYED_DEATH_FX_PER_SEC};
   t.bind_call<int, Vec2>("cli_receive_damage", {RpcMode::AnyPeer, true, Transfer::Unreliable},
                          [](Player& p, int a, Vec2 i) { cli_receive_damage(p, a, i); });
   t.bind_call<Vec2, bool>("srv_relay_death_fx", to_host_reliable,

@@ -11,6 +11,7 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_water.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/player/sound_relay.hpp"
 #include "game/player/vitals.hpp"
 #include "game/player/vitals_world.hpp"
@@ -111,6 +112,7 @@ void give_template_streams(Player& p) {
   give("save", SAVE_SOUND_PATH);
   give("pop", PICKUP_FALLBACK_SOUND);
   give("burst", BURST_SOUND_PATH);
+  give("break", TOOL_BREAK_SOUND_PATH);
   if (eng::AudioPlayer2D* f = sound_player(p, "falling")) f->loop = true;  // started once, stopped explicitly
   if (auto* amb = dynamic_cast<eng::AudioPlayer*>(p.find("underwater")); amb && !amb->stream) {
     amb->stream = p._audio(UNDERWATER_SOUND_PATH);
@@ -172,6 +174,7 @@ void register_player_sound_assets(eng::ProceduralCatalog& catalog) {
   add(SAVE_SOUND_PATH, "save");
   add(FALLING_SOUND_PATH, "wind");
   add(BURST_SOUND_PATH, "pop");
+  add(TOOL_BREAK_SOUND_PATH, "dig_wood");
   add(UNDERWATER_SOUND_PATH, "wind");
   for (const char* path : PATH_ENTER_WATER) add(path, "splash");
   for (const char* path : PATH_EXIT_WATER) add(path, "splash");
@@ -433,6 +436,16 @@ void play_burst_sound(Player& p) {
   if (eng::AudioPlayer2D* ap = sound_player(p, "burst"); ap && ap->stream) ap->play();
 }
 
+void _play_tool_break_local(eng::Context& ctx) {
+  Player* p = local_player(ctx);
+  if (!p || !p->is_owned_here()) return;
+  eng::AudioPlayer2D* ap = sound_player(*p, "break");
+  if (!ap || !ap->stream) return;
+  ap->pitch = ctx.rng().randf_range(0.95, 1.05);
+  ap->stop();
+  ap->play();
+}
+
 void play_save_sound(Player& p) {
   eng::AudioPlayer2D* ap = sound_player(p, "save");
   if (!ap || !ap->stream) return;
@@ -499,7 +512,8 @@ void bind_player_sound_world_rpcs(eng::RpcPart<PlayerWorld>& t) {
   using eng::RpcMode, eng::Transfer;
   t.bind_call<int64_t>("cli_stop_player_loopers", {RpcMode::AnyPeer, true, Transfer::Unreliable},
                        [](PlayerWorld& w, int64_t pid) { cli_stop_player_loopers(w, pid); });
-  t.bind_call<int64_t>("srv_relay_stop_player_loopers", {RpcMode::AnyPeer, false, Transfer::Reliable},
+  t.bind_call<int64_t>("srv_relay_stop_player_loopers",
+                       {RpcMode::AnyPeer, false, Transfer::Reliable, RELAYED_DEATH_FX_PER_SEC},
                        [](PlayerWorld& w, int64_t pid) { srv_relay_stop_player_loopers(w, pid); });
 }
 

@@ -14,6 +14,7 @@
 #include "game/world_model/tiles.hpp"
 
 namespace eng {
+class Context;
 class ProceduralCatalog;
 }
 namespace world_model {
@@ -62,11 +63,12 @@ const std::vector<std::string>& swim_bank();        // PATH_SWIMMING
 std::optional<SurfaceKind> surface_kind_of_tile(world_model::AtlasCoords ac);
 
 // The template's sound players, children of the player under these names.
-inline constexpr std::array<const char*, 11> PLAYER_SOUND_PLAYERS = {
-    "footsteps", "falling", "hit", "hitfall", "swim", "water", "burst", "save", "eat", "pop", "mining"};
+inline constexpr std::array<const char*, 12> PLAYER_SOUND_PLAYERS = {
+    "footsteps", "falling", "hit", "hitfall", "swim", "water", "burst", "save", "eat", "pop", "mining", "break"};
 // Plus "underwater", a plain looping player (an ambience has no position).
 // The template's streams for the players that start with one.
 inline constexpr const char* EAT_SOUND_PATH = "sounds/Eat.ogg";
+inline constexpr const char* TOOL_BREAK_SOUND_PATH = "sounds/Tool_break.ogg";
 inline constexpr const char* SAVE_SOUND_PATH = "sounds/Zou_save.ogg";
 inline constexpr const char* FALLING_SOUND_PATH = "sounds/Falling_wind.ogg";
 inline constexpr const char* BURST_SOUND_PATH = "sounds/Bubble_burst.ogg";
@@ -132,6 +134,8 @@ void play_eat_sound(Player& p);
 void play_save_sound(Player& p);
 // The oxygen count's bubble burst: on this machine only.
 void play_burst_sound(Player& p);
+// The tool-break sound on this machine's own player, at a pitch of 0.95 ... 1.05; only the tool's owner hears it.
+void _play_tool_break_local(eng::Context& ctx);
 // The pickup sound the host relays for `taker`: its `pop` player's path, else the packaged fallback.
 std::string pickup_sound_path(Player* taker);
 

@@ -9,6 +9,8 @@
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "game/player/player_world.hpp"
+#include "game/player/relay_limits.hpp"
+#include "game/session/world_reach.hpp"
 
 namespace game {
 
@@ -52,7 +54,7 @@ void _server_broadcast_player_sfx(PlayerWorld& w, int64_t pid, int64_t kind, con
 void srv_request_player_sfx(PlayerWorld& w, int64_t kind, const std::string& stream_path, eng::Vec2 pos,
                             double vol_db) {
   eng::Net& net = w.world_node().ctx().net();
-  if (!net.is_server()) return;
+  if (!net.is_server() || !game::position_in_reach(pos)) return;
   const eng::PeerId sender = net.rpc_sender();
   _server_broadcast_player_sfx(w, sender == 0 ? net.unique_id() : sender, kind, stream_path, pos, vol_db);
 }
@@ -74,7 +76,7 @@ void bind_sound_relay_rpcs(eng::RpcPart<PlayerWorld>& t) {
       },
       0.0);
   t.bind_call<int64_t, std::string, Vec2, double>(
-      "srv_request_player_sfx", {RpcMode::AnyPeer, false, Transfer::Reliable},
+      "srv_request_player_sfx", {RpcMode::AnyPeer, false, Transfer::Reliable, RELAYED_SFX_PER_SEC},
       [](PlayerWorld& w, int64_t kind, const std::string& path, Vec2 pos, double vol) {
         srv_request_player_sfx(w, kind, path, pos, vol);
       },

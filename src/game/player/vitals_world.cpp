@@ -13,10 +13,12 @@
 #include "game/player/damage.hpp"
 #include "game/player/death_screen.hpp"
 #include "game/player/player.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/player/stats_hud.hpp"
 #include "game/player/vitals.hpp"
 #include "game/player/player_world.hpp"
 #include "game/player/zou_world.hpp"
+#include "game/session/world_reach.hpp"
 
 namespace game {
 
@@ -151,7 +153,7 @@ void apply_reported_stats(eng::Entity2D& body, const eng::Record& stats) {
 
 void srv_spawn_white_gas(PlayerWorld& w, eng::Vec2 pos) {
   eng::Net& net = w.world_node().ctx().net();
-  if (!net.is_server() || !std::isfinite(pos.x) || !std::isfinite(pos.y)) return;
+  if (!net.is_server() || !game::position_in_reach(pos)) return;
   net.rpc(w.world_node(), "cli_spawn_white_gas", pos);
 }
 
@@ -165,7 +167,8 @@ void bind_vitals_world_rpcs(eng::RpcPart<PlayerWorld>& t) {
   using eng::RpcMode;
   using eng::Transfer;
   using eng::Vec2;
-  t.bind_call<Vec2>("srv_spawn_white_gas", {RpcMode::AnyPeer, false, Transfer::Reliable},
+  // A player's death makes one puff: a peer asking for more is flooding every machine with objects.
+  t.bind_call<Vec2>("srv_spawn_white_gas", {RpcMode::AnyPeer, false, Transfer::Reliable, RELAYED_DEATH_FX_PER_SEC},
                     [](PlayerWorld& w, Vec2 pos) { srv_spawn_white_gas(w, pos); });
   t.bind_call<Vec2>("cli_spawn_white_gas", {RpcMode::AnyPeer, true, Transfer::Reliable},
                     [](PlayerWorld& w, Vec2 pos) { cli_spawn_white_gas(w, pos); });

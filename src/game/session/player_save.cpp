@@ -6,6 +6,7 @@
 #include "engine/core/context.hpp"
 #include "engine/platform/files.hpp"
 #include "game/session/game_session.hpp"
+#include "game/session/world_reach.hpp"
 
 namespace game {
 
@@ -20,9 +21,8 @@ void fill_stat_defaults(Record& stats) {
   if (!stats.contains("absorption")) stats["absorption"] = 0.0;
 }
 
-Record export_slots(SaveSlots& owner, int count) {
+Record export_slots(SaveSlots& owner, int count, const std::vector<Record>& slots) {
   Record out = Record::array();
-  auto& slots = owner.slots();
   for (int i = 0; i < count; ++i) {
     const Record& raw = size_t(i) < slots.size() && slots[size_t(i)].is_object() ? slots[size_t(i)] : Record();
     Record s = PlayerSave::_sanitize_for_node(&owner, raw.is_object() ? raw : PlayerSave::empty_slot());
@@ -106,8 +106,12 @@ Record PlayerSave::_sanitize_for_node(const SaveSlots* owner, const Record& slot
   return s;
 }
 
-Record PlayerSave::_export_hotbar(SaveSlots& hotbar) { return export_slots(hotbar, hotbar.slot_count()); }
-Record PlayerSave::_export_inventory(SaveSlots& inventory) { return export_slots(inventory, inventory.slot_count()); }
+Record PlayerSave::_export_hotbar(SaveSlots& hotbar) {
+  return export_slots(hotbar, hotbar.slot_count(), hotbar.slots());
+}
+Record PlayerSave::_export_inventory(SaveSlots& inventory) {
+  return export_slots(inventory, inventory.slot_count(), inventory.slots());
+}
 
 void PlayerSave::_apply_slots_to_hotbar(SaveSlots& hotbar, const Record& stored) {
   apply_slots(hotbar, hotbar.slot_count(), stored);
@@ -153,12 +157,18 @@ void PlayerSave::save_now(std::string_view world_id) {
   Record j = _read_or_default(world_id);
   j["version"] = 1;
   j["world_id"] = std::string(world_id);
-  if (SaveSlots* hotbar = find_slots("hotbar")) {
-    j["hotbar"] = _export_hotbar(*hotbar);
+  SaveSlots* hotbar = find_slots("hotbar");
+  SaveSlots* inventory = find_slots("inventory");
+  // What the player holds in hand is written as if given back, so that no way of leaving loses it.
+  std::vector<Record> hotbar_slots = hotbar ? hotbar->slots() : std::vector<Record>{};
+  std::vector<Record> inventory_slots = inventory ? inventory->slots() : std::vector<Record>{};
+  if (inventory) inventory->fold_held_into(hotbar_slots, inventory_slots);
+  if (hotbar) {
+    j["hotbar"] = export_slots(*hotbar, hotbar->slot_count(), hotbar_slots);
     int* sel = hotbar->selected_slot();
     j["selected"] = sel ? *sel : 0;
   }
-  if (SaveSlots* inventory = find_slots("inventory")) j["inventory"] = _export_inventory(*inventory);
+  if (inventory) j["inventory"] = export_slots(*inventory, inventory->slot_count(), inventory_slots);
   j["stats"] = get_stats(world_id);
   write(world_id, j);
 }
@@ -189,7 +199,8 @@ std::optional<eng::Vec2> PlayerSave::get_last_pos(std::string_view world_id) {
   Record j = _read_or_default(world_id);
   auto it = j.find("last_pos");
   if (it == j.end() || !it->is_array() || it->size() < 2) return std::nullopt;
-  return eng::Vec2{eng::rec::as_real((*it)[0], 0.0), eng::rec::as_real((*it)[1], 0.0)};
+  // A position beyond the world (a damaged or edited file) is brought back to its edge.
+  return game::clamp_to_reach({eng::rec::as_real((*it)[0], 0.0), eng::rec::as_real((*it)[1], 0.0)});
 }
 
 void PlayerSave::set_stats(std::string_view world_id, int64_t health, int64_t hunger, double saturation,

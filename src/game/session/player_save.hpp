@@ -23,6 +23,9 @@ class SaveSlots {
   virtual void queue_redraw() {}
   virtual std::optional<int64_t> stack_cap_for(int64_t /*item_id*/) const { return std::nullopt; }  // none: 64
   virtual std::optional<eng::Record> sanitize_slot(const eng::Record& /*slot*/) const { return std::nullopt; }
+  // Items held outside the slots (the inventory's carry, what lies in the oven), written into copies of the
+  // slots for the file as if they had been given back: the player file then never loses them.
+  virtual void fold_held_into(std::vector<eng::Record>& /*hotbar_slots*/, std::vector<eng::Record>& /*own_slots*/) const {}
 };
 
 class PlayerSave final : public eng::Node {

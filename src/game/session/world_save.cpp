@@ -1,7 +1,9 @@
 // Writing and reading a world's metadata and chunk files, with the filing rules for chunk numbers.
 #include "game/session/world_save.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -11,6 +13,7 @@
 #include "engine/core/context.hpp"
 #include "engine/platform/files.hpp"
 #include "game/session/seeds.hpp"
+#include "game/session/world_reach.hpp"
 
 namespace game {
 
@@ -35,9 +38,14 @@ bool valid_world_name(std::string_view name) {
 Record pair_of(int x, int y) { return Record::array({x, y}); }
 Record pair_of(double x, double y) { return Record::array({x, y}); }
 
+// Held to the int range, never wrapped into it: a value beyond lands at its end, outside the world's reach.
+int to_int(int64_t v) {
+  return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 std::optional<Vec2i> int_pair(const Record& v) {
   if (!v.is_array() || v.size() < 2 || !v[0].is_number() || !v[1].is_number()) return std::nullopt;
-  return Vec2i{int(eng::rec::as_int(v[0], 0)), int(eng::rec::as_int(v[1], 0))};
+  return Vec2i{to_int(eng::rec::as_int(v[0], 0)), to_int(eng::rec::as_int(v[1], 0))};
 }
 std::optional<Vec2> real_pair(const Record& v) {
   if (!v.is_array() || v.size() < 2 || !v[0].is_number() || !v[1].is_number()) return std::nullopt;
@@ -124,7 +132,7 @@ std::optional<Vec2i> WorldSave::_cell_from_k(std::string_view key) {
   auto y = parse_int(std::string_view(s).substr(comma + 1, second_end == std::string::npos ? std::string::npos
                                                                                           : second_end - comma - 1));
   if (!x || !y) return std::nullopt;
-  return Vec2i{int(*x), int(*y)};
+  return Vec2i{to_int(*x), to_int(*y)};
 }
 
 Vec2i WorldSave::_parse_xy_key(std::string_view key) {
@@ -134,7 +142,7 @@ Vec2i WorldSave::_parse_xy_key(std::string_view key) {
   auto x = parse_int(key.substr(0, comma));
   auto y = parse_int(key.substr(comma + 1, second_end == std::string_view::npos ? std::string_view::npos
                                                                                 : second_end - comma - 1));
-  return {int(x.value_or(0)), int(y.value_or(0))};
+  return {to_int(x.value_or(0)), to_int(y.value_or(0))};
 }
 
 Record WorldSave::_json_sanitize_meta(const Record& v) {
@@ -178,7 +186,48 @@ bool WorldSave::write_meta(eng::Context& ctx, std::string_view world_name, const
   return ctx.files().write_text(_world_dir(world_name) + "/world.json", eng::rec::dump_compact(meta));
 }
 
+namespace {
+// Seeds are numbers, truncated to integers when read; anything else is not a seed.
+bool usable_seed(const Record& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+}  // namespace
+
+std::optional<std::string> WorldSave::unreadable_reason(eng::Context& ctx, std::string_view world_name) {
+  if (!valid_world_name(world_name)) return std::nullopt;
+  using Kind = eng::Files::EntryKind;
+  const eng::Files& files = ctx.files();
+  const std::string dir = _world_dir(world_name);
+  const Kind chunks = files.entry_kind(dir + "/chunks");
+  if (chunks != Kind::None && chunks != Kind::Dir) return "its \"chunks\" folder is not a folder of its own";
+  const std::string meta_path = dir + "/world.json";
+  bool has_edits = false;
+  for (const auto& name : files.list_dir(dir + "/chunks")) has_edits = has_edits || chunk_number_of_file(name);
+  switch (files.entry_kind(meta_path)) {
+    case Kind::None: return has_edits ? std::optional<std::string>("its world.json is missing") : std::nullopt;
+    case Kind::File: break;
+    default: return "its world.json is not a file";
+  }
+  auto text = files.read_text(meta_path, eng::rec::MAX_DOC_BYTES);
+  if (!text) return "its world.json cannot be opened";
+  auto meta = eng::rec::parse(*text);
+  if (!meta || !meta->is_object()) return "its world.json is damaged";
+  // A seed of the wrong type would give other terrain under the saved edits; a missing one too, once there
+  // are edits to lose.
+  for (const char* key : {"world_seed", "appearance_seed"}) {
+    auto it = meta->find(key);
+    if (it == meta->end() ? has_edits : !usable_seed(*it))
+      return std::string("its world.json has no usable \"") + key + "\"";
+  }
+  return std::nullopt;
+}
+
+std::string WorldSave::unreadable_message(std::string_view world_name, std::string_view reason) {
+  return "The world \"" + std::string(world_name) + "\" cannot be read: " + std::string(reason) +
+         ". Its files are left as they are.";
+}
+
 std::string WorldSave::ensure_world_id(eng::Context& ctx, std::string_view world_name) {
+  // An unreadable world.json is never written over, not even to give it an id.
+  if (unreadable_reason(ctx, world_name)) return _make_uuid(ctx);
   Record meta = read_meta(ctx, world_name);
   std::string id = meta.contains("world_id") ? text_form(meta["world_id"]) : "";
   if (id.empty()) {
@@ -257,6 +306,10 @@ void WorldSave::save_world(eng::Context& ctx, std::string_view world_name, const
     ctx.log().warning("refusing to save a world under the name '" + std::string(world_name) + "'");
     return;
   }
+  if (auto why = unreadable_reason(ctx, world_name)) {
+    ctx.log().warning("not saving over the world '" + std::string(world_name) + "': " + *why);
+    return;
+  }
   const std::string dir = _world_dir(world_name);
   ctx.files().make_dirs(dir + "/chunks");
 
@@ -301,6 +354,10 @@ void WorldSave::save_world(eng::Context& ctx, std::string_view world_name, const
 
 bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, WorldRecords& w, WorldSaveLink& link) {
   if (!valid_world_name(world_name)) return false;
+  if (auto why = unreadable_reason(ctx, world_name)) {
+    ctx.log().warning("not loading the world '" + std::string(world_name) + "': " + *why);
+    return false;
+  }
   const std::string dir = _world_dir(world_name);
   auto meta = eng::read_json_file(ctx.files(), dir + "/world.json", ctx.log());
   if (!meta) return false;
@@ -346,7 +403,7 @@ bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, World
     if (auto it = c.find("overrides"); it != c.end() && it->is_object()) {
       for (const auto& [key, value] : it->items()) {
         auto cell = _cell_from_k(key);
-        if (!cell) continue;
+        if (!cell || !game::cell_in_reach(*cell)) continue;
         Vec2i ac;
         int alt = 0;
         if (auto old_form = int_pair(value)) {
@@ -370,7 +427,7 @@ bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, World
     if (auto it = c.find("removed"); it != c.end() && it->is_array()) {
       for (const auto& e : *it) {
         auto cell = int_pair(e);
-        if (!cell) continue;
+        if (!cell || !game::cell_in_reach(*cell)) continue;
         if (removed_set.insert(*cell).second) w.removed_cells.push_back(*cell);
         link.erase_cell_tile(*cell);
       }
@@ -378,7 +435,7 @@ bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, World
     if (auto it = c.find("cakes_collected"); it != c.end() && it->is_array()) {
       for (const auto& e : *it) {
         auto cell = int_pair(e);
-        if (!cell) continue;
+        if (!cell || !game::cell_in_reach(*cell)) continue;
         if (cake_set.insert(*cell).second) w.collected_cake_cells.push_back(*cell);
         if (cake_columns.insert(cell->x).second) w.collected_cake_columns.push_back(cell->x);
       }
@@ -387,7 +444,7 @@ bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, World
       for (const auto& e : *it) {
         if (!e.is_object()) continue;
         auto pos = e.contains("pos") ? real_pair(e["pos"]) : std::nullopt;
-        if (!pos) continue;
+        if (!pos || !game::position_in_reach(*pos)) continue;
         Vec2i ac = e.contains("ac") ? int_pair(e["ac"]).value_or(Vec2i{-1, -1}) : Vec2i{-1, -1};
         Record meta = e.contains("meta") && e["meta"].is_object() ? e["meta"] : Record::object();
         Record options = Record::object();
@@ -399,7 +456,7 @@ bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, World
     if (auto it = c.find("containers"); it != c.end() && it->is_object()) {
       for (const auto& [key, value] : it->items()) {
         auto cell = _cell_from_k(key);
-        if (!cell) continue;
+        if (!cell || !game::cell_in_reach(*cell)) continue;
         std::string table_key = std::to_string(cell->x) + "," + std::to_string(cell->y);
         Record entry = Record::object();
         entry["box"] = value;
@@ -415,6 +472,7 @@ bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, World
       for (const auto& e : *it) {
         if (!e.is_object()) continue;
         Vec2 pos = e.contains("pos") ? real_pair(e["pos"]).value_or(Vec2{0, 0}) : Vec2{0, 0};
+        if (!game::position_in_reach(pos)) continue;
         link.spawn_bug_at_world(w, pos, eng::rec::get_bool(e, "is_cave", false));
       }
     }

@@ -79,8 +79,16 @@ class WorldSave {
   static constexpr int ALT_POLE = 14;
   static constexpr eng::Vec2i T_POLE_AC{1, 7};
 
+  // Writes nothing into a world whose files cannot be read (see unreadable_reason): they stay as they are.
   static void save_world(eng::Context& ctx, std::string_view world_name, const WorldRecords& w,
                          const WorldSaveLink& link);
+  // Why the world's files cannot be read, or nothing when they can or when no world is there yet: a
+  // world.json that is missing beside chunk files, is not a regular file, cannot be read, does not parse,
+  // is not an object or has seeds that are not numbers (or none, beside chunk files), or a "chunks" entry that is not a folder inside the data folder.
+  // Such a world is never loaded, started afresh or written over.
+  static std::optional<std::string> unreadable_reason(eng::Context& ctx, std::string_view world_name);
+  // What the lobby says of such a world.
+  static std::string unreadable_message(std::string_view world_name, std::string_view reason);
   // False, with nothing changed, when world.json is missing, does not parse or is not an object.
   static bool load_world(eng::Context& ctx, std::string_view world_name, WorldRecords& w, WorldSaveLink& link);
 

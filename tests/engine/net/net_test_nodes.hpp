@@ -21,6 +21,9 @@ struct Call {
   Record args;
 };
 
+// "srv_rated" has a rate of its own, per peer and second.
+inline constexpr double RATED_PER_SEC = 5;
+
 // Records every handler run with its sender and decoded arguments.
 struct Target : eng::Node {
   using Node::Node;
@@ -40,6 +43,7 @@ struct Target : eng::Node {
                                             self.calls.push_back({"cli_words", self.sender(), Record(w)});
                                           });
     t.bind("cli_peek", {RpcMode::AnyPeer, true, Transfer::Reliable}, &Target::cli_peek);
+    t.bind("srv_rated", {RpcMode::AnyPeer, false, Transfer::Reliable, RATED_PER_SEC}, &Target::srv_owned);
   }
   void cli_peek(int v) const { peeked.push_back(v); }
   mutable std::vector<int> peeked;

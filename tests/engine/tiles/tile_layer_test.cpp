@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/context.hpp"
 #include "support/test_support.hpp"
 
@@ -188,6 +191,54 @@ TEST(TileLayerDrawing, TheViewIsTakenInTheLayersScreenCoordinates) {
   ASSERT_EQ(dl.commands().size(), 2u);
   EXPECT_EQ(dl.commands()[0].rect, Rect2(5 * 74, 0, 74, 74));
   EXPECT_EQ(dl.commands()[1].rect, Rect2(6 * 74, 0, 74, 74));
+}
+
+TEST(TileLayerDrawing, CellsAtTheEndsOfTheIntRangeAreKeptAndDrawnWithoutOverflow) {
+  // A damaged save once put cells here, and the walk towards them never ended.
+  constexpr int MAX = std::numeric_limits<int>::max(), MIN = std::numeric_limits<int>::min();
+  TileLayer layer("L", make_tile_set());
+  const Vec2i cells[] = {{MAX, MAX}, {MIN, MIN}, {MAX, MIN}, {0, 0}};
+  for (Vec2i c : cells) layer.set_cell(c, 0, {1, 1});
+  for (Vec2i c : cells) EXPECT_EQ(layer.cell_atlas(c), (Vec2i{1, 1}));
+  eng::DrawList all;
+  layer.draw(all);
+  EXPECT_EQ(all.commands().size(), 4u);
+  struct Row { const char* what; Rect2 view; size_t commands; };
+  const Row rows[] = {
+      {"a view over everything", Rect2(-1e300, -1e300, 2e300, 2e300), 4},
+      {"a view at the far corner", Rect2(double(MAX) * 74 - 10, double(MAX) * 74 - 10, 1280, 720), 1},
+      {"a view past the far corner", Rect2(1e20, 1e20, 1280, 720), 0},
+      {"a view that is not a number", Rect2(std::nan(""), 0, 1280, 720), 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    layer.view_provider = [&] { return std::optional<Rect2>(r.view); };
+    eng::DrawList dl;
+    layer.draw(dl);
+    EXPECT_EQ(dl.commands().size(), r.commands);
+  }
+  // Conversions of far positions land on the range's ends instead of wrapping round.
+  EXPECT_EQ(layer.local_to_cell({1e300, -1e300}), (Vec2i{MAX, MIN}));
+  Rect2i huge = layer.cells_touching_world(Rect2(-1e300, -1e300, 2e300, 2e300));
+  EXPECT_EQ(huge.position, (Vec2i{MIN, MIN}));
+  EXPECT_EQ(huge.size, (Vec2i{MAX, MAX}));
+}
+
+TEST(TileLayerDrawing, FarApartBlocksCostWhatIsLoadedNotTheSpaceBetween) {
+  // A player sent to the world's far end: the ground holds blocks at both places.
+  TileLayer layer("L", make_tile_set());
+  for (int x = 0; x < 64; ++x) {
+    layer.set_cell({x, 40}, 0, {0, 0});
+    layer.set_cell({-8388608 * 64 + x, 40}, 0, {0, 0});
+  }
+  eng::DrawList all;
+  layer.draw(all);
+  EXPECT_EQ(all.commands().size(), 128u);
+  // A view reaching over both (zoomed far out) draws the same cells, block by block.
+  layer.view_provider = [] { return std::optional<Rect2>(Rect2(-8388608.0 * 64 * 74, 0, 8388608.0 * 64 * 74 * 2, 74 * 64)); };
+  eng::DrawList wide;
+  layer.draw(wide);
+  EXPECT_EQ(wide.commands().size(), 128u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/hosting/world_fixture.hpp"
 #include "game/assembly/input_defaults.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/items/inventory_menu.hpp"
 #include "game/items/item_slot.hpp"
 #include "game/player/player.hpp"
 #include "game/world_model/items.hpp"
@@ -310,7 +311,17 @@ int64_t in_hotbar(Instance& i, int item) {
   return n;
 }
 
-TEST(DevConsoleGive, TheItemsGoIntoTheTakersHotbarAndTheHintSaysWhatFoundNoRoom) {
+// How many of an item the machine's inventory holds.
+int64_t in_inventory(Instance& i, int item) {
+  auto* inv = i.tree().first_in_role_as<game::items::InventoryMenu>("inventory");
+  if (!inv) return -1;
+  int64_t n = 0;
+  for (const auto& s : inv->slots())
+    if (game::items::slot_id(s) == item) n += game::items::slot_count(s);
+  return n;
+}
+
+TEST(DevConsoleGive, TheItemsGoIntoTheTakersHotbarThenInventoryAndTheHintSaysWhatFoundNoRoom) {
   Harness h(opts());
   Instance& host = console_host(h);
   Instance& c1 = join(h, "c1");
@@ -328,19 +339,28 @@ TEST(DevConsoleGive, TheItemsGoIntoTheTakersHotbarAndTheHintSaysWhatFoundNoRoom)
   EXPECT_EQ(in_hotbar(c1, pick), 2) << "a tool takes a slot of its own per unit";
   EXPECT_EQ(in_hotbar(host, pick), 0);
 
-  // More than seven slots hold: what fits goes in, and the joiner's hint says how many did not.
+  // More than the hotbar holds: the inventory takes the rest, and once both are full the joiner's hint says how
+  // many found no room.
   console(c1)._show_cmd_info("before");
   console(host)._show_cmd_info("before");
   ASSERT_TRUE(console(c1)._handle_dev_command("/pw give me 3 999"));
   h.frames(5);
   EXPECT_EQ(in_hotbar(c1, stone), 5 * 64);
-  EXPECT_EQ(console(c1).box()->placeholder, "No room for 679 Stone in the hotbar");
+  EXPECT_EQ(in_inventory(c1, stone), 999 - 5 * 64);
+  EXPECT_EQ(console(c1).box()->placeholder, "before") << "everything found room";
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(console(c1)._handle_dev_command("/pw give me 3 999"));
+    h.frames(5);
+  }
+  EXPECT_EQ(in_inventory(c1, stone), 32 * 64);
+  EXPECT_EQ(console(c1).box()->placeholder, "No room for " + std::to_string(3 * 999 - 5 * 64 - 32 * 64) +
+                                                " Stone in the hotbar or the inventory");
   EXPECT_EQ(console(host).box()->placeholder, "before");
-  // A full hotbar takes nothing, and says so.
+  // Full containers take nothing, and say so.
   ASSERT_TRUE(console(c1)._handle_dev_command("/pw give me 4 3"));
   h.frames(5);
   EXPECT_EQ(in_hotbar(c1, world_model::ITEM_CAKE), 0);
-  EXPECT_EQ(console(c1).box()->placeholder, "No room for 3 Strawberry Cake Slice in the hotbar");
+  EXPECT_EQ(console(c1).box()->placeholder, "No room for 3 Strawberry Cake Slice in the hotbar or the inventory");
   // The host sent no more than a player could ask for: a forged give of an unknown item changes nothing.
   EXPECT_EQ(world(c1)->cli_give_item(999, 5), 0);
   EXPECT_EQ(world(c1)->cli_give_item(0, 5), 0);
@@ -394,7 +414,7 @@ TEST(DevConsoleJoin, AJoinersRequestTeleportsOnTheHostAndEveryPeer) {
   EXPECT_TRUE(player(c1, id1)->allow_infinite_jump);
   EXPECT_EQ(player(c1, id1)->MAXIMUM_BLOCK_FALL, 12);
 
-  // Wrong passwords are ignored; after five of them that peer is not heard any more.
+  // Wrong passwords are ignored; after five of them that peer, and its address, are not heard for a while.
   console(c1).dev_password = "guess";
   for (int n = 0; n < game::hosting::DEV_MAX_FAILED_REQUESTS; ++n)
     EXPECT_TRUE(console(c1)._handle_dev_command("/guess teleport 2 10 100"));  // sent, the host decides
@@ -404,7 +424,13 @@ TEST(DevConsoleJoin, AJoinersRequestTeleportsOnTheHostAndEveryPeer) {
   console(c1)._handle_dev_command("/pw teleport 2 10 100");
   h.frames(20);
   EXPECT_NE(x_of(host, id1), 10);
-  // Others are still heard.
+  // c2 connects from the same address (loopback), so it waits out the lockout too.
+  console(c2)._handle_dev_command("/pw teleport 2 10 100");
+  h.frames(20);
+  EXPECT_NE(x_of(host, id1), 10);
+  // The lockout expires.
+  h.clock().advance(game::hosting::DEV_LOCKOUT_FIRST_SEC);
+  h.frames(2);
   console(c2)._handle_dev_command("/pw teleport 2 10 100");
   h.frames(20);
   for (Instance* i : {&host, &c1, &c2}) EXPECT_EQ(x_of(*i, id1), 10) << i->tag;

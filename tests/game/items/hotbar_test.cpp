@@ -322,6 +322,7 @@ TEST(HotbarLayout, StatusWidgetsSitOverTheRowAndFollowAResize) {
   eng::Entity2D* hunger = widget("hunger");
   eng::Entity2D* oxygen = widget("oxygen");
   i.ctx.frame(0.016);
+  i.ctx.frame(0.016);  // found and scaled, then measured and placed a frame later
   const double k = 0.56, side = 20 * k;
   auto check = [&] {
     const eng::Vec2 o = h.position;
@@ -341,7 +342,13 @@ TEST(HotbarLayout, StatusWidgetsSitOverTheRowAndFollowAResize) {
   i.ctx.frame(0.016);
   EXPECT_DOUBLE_EQ(h.position.x, std::floor((1000 - 428.8) / 2));
   EXPECT_DOUBLE_EQ(h.position.y, 600 - 48);
+  i.ctx.frame(0.016);
   check();
+  // The second pass a frame later measures what the widgets have become since.
+  dynamic_cast<eng::Sprite*>(health->find("Icon"))->scale = {3, 3};
+  i.ctx.frame(0.016);
+  i.ctx.frame(0.016);
+  EXPECT_NEAR(health->position.y, std::round(h.position.y + h._slot_rect(0).position.y - 6 - 30 * k - 90 * k), 0.5);
 }
 
 }  // namespace

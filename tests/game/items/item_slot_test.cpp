@@ -91,6 +91,15 @@ TEST(Adds, FullContainerIsUnchangedAndBadAmountsChangeNothing) {
   EXPECT_EQ(try_add(slots, wm::ITEM_STONE, 0), 0);
   EXPECT_EQ(slot_count(slots[1]), 10);
   EXPECT_EQ(before[0], slots[0]);
+  // Ids outside the catalogue, as a peer or a file might name them, never enter.
+  auto open = empty_slots(3);
+  for (int64_t id : {int64_t(0), int64_t(-3), int64_t(wm::ITEM_COUNT), int64_t(999)}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(try_add(open, id, 4), 4);
+    EXPECT_EQ(add_with_meta(open, id, 4, Record::object()), 4);
+    EXPECT_EQ(space_for(open, id, 4), 0);
+  }
+  EXPECT_EQ(open, empty_slots(3));
 }
 
 TEST(SpaceFor, MatchesWhatTheAddsPlace) {

@@ -300,6 +300,32 @@ TEST(WorldSave, BrokenChunkFilesAreSkippedAndOthersLoad) {
   EXPECT_EQ(warnings, 3);
 }
 
+TEST(WorldSave, CellsAndPositionsPastTheWorldsReachAreRefusedOnLoad) {
+  // A damaged file once put cells at the ends of the int range, and the load never ended.
+  Fixture f;
+  f.write(f.dir.path() / "worlds" / "w" / "world.json", R"({"world_seed":1,"appearance_seed":2})");
+  f.write(f.chunk_file("w", 0), R"({"overrides":{"[2147483647,2147483647]":[1,1],"[-2147483648,-2147483648]":[1,1],)"
+                                R"("[99999999999,1]":[1,1],"[16777216,0]":[1,1],"[5,6]":[1,1]},)"
+                                R"("removed":[[2147483647,2147483647],[1e12,3],[-16777216,0],[7,8]],)"
+                                R"("cakes_collected":[[-2147483648,0],[9,9]],)"
+                                R"("containers":{"[2147483647,0]":{"slots":[]},"[1,1]":{"slots":[]}},)"
+                                R"("pickups":[{"item_id":1,"pos":[1e308,0]},{"item_id":1,"pos":[10,20]}],)"
+                                R"("bugs":[{"pos":[-1e300,5]},{"pos":[30,40]}]})");
+  WorldRecords w;
+  RecordingLink link;
+  ASSERT_TRUE(WorldSave::load_world(f.ctx, "w", w, link));
+  ASSERT_EQ(link.tiles.size(), 1u);
+  EXPECT_EQ(link.tiles[0].cell, (Vec2i{5, 6}));
+  EXPECT_EQ(link.erased, (std::vector<Vec2i>{{7, 8}}));
+  EXPECT_EQ(w.collected_cake_cells, (std::vector<Vec2i>{{9, 9}}));
+  ASSERT_EQ(w.server_boxes.size(), 1u);
+  EXPECT_EQ(w.server_boxes[0].first, "1,1");
+  ASSERT_EQ(w.server_pickups.size(), 1u);
+  EXPECT_EQ(w.server_pickups[0].pos, (Vec2{10, 20}));
+  ASSERT_EQ(w.bugs.size(), 1u);
+  EXPECT_EQ(w.bugs[0].pos, (Vec2{30, 40}));
+}
+
 TEST(WorldSave, ChunkFileEmptiedOfItsRecordsIsRewrittenAtTheNextSave) {
   Fixture f;
   WorldRecords w;

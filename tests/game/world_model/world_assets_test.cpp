@@ -60,7 +60,8 @@ TEST(WorldAssets, AnAtlasPlacedUnderAssetsIsWhatTheGroundDraws) {
   Instance& host = host_world(h, "Pictures");
   h.frames(10);
   const auto draws = ground_draws(host);
-  ASSERT_GT(draws.size(), 100u) << "the ground drew no tiles";
+  // The ground draws the cells in view only: the lower part of the screen, under the player.
+  ASSERT_GT(draws.size(), 20u) << "the ground drew no tiles";
   // Each drawn region shows exactly the packaged picture's tile for the cell's atlas coordinates.
   for (const auto& d : draws) {
     const eng::Rect2i src = *d.src;

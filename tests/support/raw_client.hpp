@@ -1,0 +1,53 @@
+// A client that speaks the envelope by hand over loopback ENet, as a modified game could: it says hello (or
+// not), sends any message or raw bytes, and reads nothing but what it needs.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/net/enet_transport.hpp"
+#include "engine/net/wire.hpp"
+
+namespace testsupport {
+
+class RawClient {
+ public:
+  explicit RawClient(uint16_t port) : t_(std::make_unique<eng::EnetTransport>()) {
+    t_->connect("127.0.0.1", port, {eng::MAX_FROM_HOST_BYTES, eng::MAX_FROM_CLIENT_BYTES});
+  }
+  // Keeps the transport's own handshake and acknowledgements going; true once connected.
+  bool pump() {
+    t_->pump(0);
+    for (auto& ev : t_->take_events()) {
+      if (ev.kind == eng::TransportEvent::Kind::Connected) {
+        link_ = ev.link;
+        connected_ = true;
+      }
+      if (ev.kind == eng::TransportEvent::Kind::Disconnected) connected_ = false;
+      if (ev.kind == eng::TransportEvent::Kind::Received) ++received_;
+    }
+    return connected_;
+  }
+  void hello() { send(eng::wire::make_hello(eng::wire::PROTOCOL_VERSION, "raw")); }
+  bool send(const eng::Record& envelope, eng::Channel ch = eng::Channel::Reliable) {
+    return send_bytes(eng::wire::encode(envelope), ch);
+  }
+  bool send_bytes(const std::vector<uint8_t>& bytes, eng::Channel ch = eng::Channel::Reliable) {
+    return t_->send(link_, ch, bytes);
+  }
+  void rpc(const std::string& path, const std::string& op, eng::Record args,
+           eng::Channel ch = eng::Channel::Reliable) {
+    send(eng::wire::make_rpc(path, op, std::move(args)), ch);
+  }
+  void flush() { t_->flush(); }
+  bool connected() const { return connected_; }
+  int received() const { return received_; }
+
+ private:
+  std::unique_ptr<eng::Transport> t_;
+  eng::LinkId link_ = 1;
+  bool connected_ = false;
+  int received_ = 0;
+};
+
+}  // namespace testsupport
