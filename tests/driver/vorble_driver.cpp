@@ -6,6 +6,7 @@
 //   click WIDGET              a left click in the middle of the widget of that name on the current screen
 //   key-down KEY / key-up KEY a key pressed or let go (right, left, up, down, space, shift, ctrl, enter, escape,
 //                             tab, backspace, or one letter or digit)
+//   type TEXT...              the words typed as characters (one key press each, joined by single spaces)
 //   mouse-down X Y [BUTTON] / mouse-up X Y [BUTTON] / mouse-move X Y    (BUTTON: left, right or middle)
 //   touch-down FINGER X Y / touch-move FINGER X Y / touch-up FINGER X Y
 //   touch-down FINGER WIDGET DX DY (and touch-move, touch-up)   a finger at DX, DY from the middle of the widget
@@ -104,6 +105,7 @@ bool arity_ok(const Step& s) {
     return (n == 3 || n == 4) && number(s.args[0]) && (n == 4 || number(s.args[1])) && number(s.args[n - 2]) &&
            number(s.args[n - 1]);
   if (s.action == "shot") return n == 1;
+  if (s.action == "type") return n >= 1;
   if (s.action == "report" || s.action == "quit") return n == 0;
   if (s.action == "teleport") return n == 2 && number(s.args[0]) && number(s.args[1]);
   if (s.action == "go-to-biome") return n == 1 && number(s.args[0]);
@@ -175,6 +177,7 @@ class Player {
       if (a.size() == 3) touch(int(*number(a[0])), point(a[1], a[2]), s.action);
       else if (auto middle = middle_of(a[1])) touch(int(*number(a[0])), *middle + point(a[2], a[3]), s.action);
     }
+    else if (s.action == "type") type(a);
     else if (s.action == "shot") shot(a[0]);
     else if (s.action == "report") report(frame);
     else if (s.action == "teleport") teleport(point(a[0], a[1]));
@@ -209,6 +212,24 @@ class Player {
     ev.keycode = keycode;
     ev.pressed = pressed;
     ctx_.input().inject(ev);
+  }
+
+  // Printable ASCII, as the window reports a typed character: the key press carries it.
+  void type(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+    for (char c : text) {
+      if (c < 32 || c > 126) continue;
+      eng::InputEvent ev;
+      ev.kind = eng::InputEvent::Kind::Key;
+      ev.keycode = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ? int32_t(c) : 0;
+      ev.unicode = uint32_t(c);
+      ev.pressed = true;
+      ctx_.input().inject(ev);
+      ev.pressed = false;
+      ev.unicode = 0;
+      ctx_.input().inject(ev);
+    }
   }
 
   void mouse_button(eng::Vec2 at, eng::MouseButton button, bool pressed) {

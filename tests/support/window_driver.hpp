@@ -32,6 +32,8 @@ class DriverScript {
   DriverScript& key_up(int frame, const std::string& key) { return add(frame, "key-up " + key); }
   // Pressed after frame `from` is drawn, let go after frame `to`.
   DriverScript& hold_key(const std::string& key, int from, int to) { return key_down(from, key).key_up(to, key); }
+  // Characters typed one key press each (printable ASCII), e.g. into the console's box.
+  DriverScript& type(int frame, const std::string& text) { return add(frame, "type " + text); }
   DriverScript& mouse_down(int frame, eng::Vec2 at, const std::string& button = "left");
   DriverScript& mouse_up(int frame, eng::Vec2 at, const std::string& button = "left");
   DriverScript& mouse_move(int frame, eng::Vec2 at);

@@ -103,13 +103,47 @@ void list(Listing& l, const interaction::MiningHooks& h) {
   l.hook("mining.stop_mining", h.stop_mining);
 }
 
+void list(Listing& l, const interaction::PickupHooks& h) {
+  static_assert(hook_count<interaction::PickupHooks> == 7, "name the new pickup hook below");
+  l.hook("pickups.live_player", h.live_player);
+  l.hook("pickups.local_player", h.local_player);
+  l.hook("pickups.space_for", h.space_for);
+  l.hook("pickups.add_with_meta", h.add_with_meta);
+  l.hook("pickups.stack_cap", h.stack_cap);
+  l.hook("pickups.play_pickup", h.play_pickup);
+  l.hook("pickups.relay_pickup_sound", h.relay_pickup_sound);
+}
+
+void list(Listing& l, const interaction::PlacingHooks& h) {
+  static_assert(hook_count<interaction::PlacingHooks> == 4, "name the new placing hook below");
+  l.hook("placing.local_player", h.local_player);
+  l.hook("placing.selected_slot", h.selected_slot);
+  l.hook("placing.pay_one", h.pay_one);
+  l.hook("placing.place_vorblite_box", h.place_vorblite_box);
+}
+
+void list(Listing& l, const interaction::WorldLoopHooks& h) {
+  static_assert(hook_count<interaction::WorldLoopHooks> == 9, "name the new loop hook below");
+  l.hook("loop.bind_target", h.bind_target);
+  l.hook("loop.local_player", h.local_player);
+  l.hook("loop.modal_open", h.modal_open);
+  l.hook("loop.update_bug_indices_and_positions", h.update_bug_indices_and_positions);
+  l.hook("loop.vacuum_dead_chunks_and_bugs", h.vacuum_dead_chunks_and_bugs);
+  l.hook("loop.tick_dynamite", h.tick_dynamite);
+  l.hook("loop.tick_bug_safety", h.tick_bug_safety);
+  l.hook("loop.night_start", h.night_start);
+  l.hook("loop.attack_step", h.attack_step);
+}
+
 void list(Listing& l, const hosting::HostingHooks& h) {
-  static_assert(hook_count<hosting::HostingHooks> == 16, "name the new hosting hook below");
+  static_assert(hook_count<hosting::HostingHooks> == 18, "name the new hosting hook below");
   l.hook("hosting.make_player", h.make_player);
   l.hook("hosting.snap_teleport", h.snap_teleport);
   l.hook("hosting.respawn_at", h.respawn_at);
   l.hook("hosting.apply_stats", h.apply_stats);
   l.hook("hosting.world_ready_answer", h.world_ready_answer);
+  l.hook("hosting.pickup_records", h.pickup_records);
+  l.hook("hosting.restore_pickups", h.restore_pickups);
   l.hook("hosting.join_resets", h.join_resets);
   l.hook("hosting.send_summit_apex", h.send_summit_apex);
   l.hook("hosting.restore_summit_apex", h.restore_summit_apex);
@@ -230,6 +264,9 @@ std::vector<HookState> hook_states(World& w) {
   list(l, w.edits.hooks);
   list(l, w.breaking.hooks);
   list(l, w.mining.hooks);
+  list(l, w.pickups.hooks);
+  list(l, w.placing.hooks);
+  list(l, w.loop.hooks);
   list(l, w.hosting.hooks);
   list(l, w.console.hooks);
   l.hook("identity.local_peer", w.identity.local_peer);

@@ -13,15 +13,9 @@ struct UnsetHook {
 };
 
 inline constexpr std::array UNSET_HOOKS{
-    // Placing, pickups, the per-frame loop and effects.
-    UnsetHook{"breaking.block_particles", "block particles"},
-    UnsetHook{"breaking.spawn_pickup", "pickups"},
-    UnsetHook{"hotbar.request_drop", "pickups: dropping an item"},
-    UnsetHook{"hosting.world_ready_answer", "pickups (and bugs) sent to a joiner"},
-    UnsetHook{"edits.after_set_cell", "placing: the pending placement's payment"},
-    UnsetHook{"mining.dust", "mining dust"},
     // Boxes, pins, the prize wheel and ads.
     UnsetHook{"breaking.break_box", "storage boxes"},
+    UnsetHook{"placing.place_vorblite_box", "storage boxes: a placed box's container record"},
     UnsetHook{"inventory.box_panel.shown", "the storage-box panel"},
     UnsetHook{"inventory.box_panel.commit_and_close", "the storage-box panel"},
     UnsetHook{"crafting.box_panel.shown", "the storage-box panel"},
@@ -36,7 +30,13 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
     UnsetHook{"edits.after_erase_cell", "falling sand"},
     UnsetHook{"hotbar.toggle_spyglass", "the spyglass"},
+    UnsetHook{"loop.tick_dynamite", "dynamite"},
+    UnsetHook{"loop.attack_step", "click attacks"},
     // Bugs and fish.
+    UnsetHook{"loop.update_bug_indices_and_positions", "bugs"},
+    UnsetHook{"loop.vacuum_dead_chunks_and_bugs", "bugs and fish: the vacuum of unneeded chunks"},
+    UnsetHook{"loop.tick_bug_safety", "bugs"},
+    UnsetHook{"loop.night_start", "bugs: surface bugs when night begins"},
     UnsetHook{"terrain.ensure_bugs_for_chunk", "bugs"},
     UnsetHook{"terrain.ensure_surface_bugs_for_chunk", "bugs"},
     UnsetHook{"terrain.server_despawn_bugs_in_chunk", "bugs"},

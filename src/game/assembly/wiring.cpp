@@ -8,6 +8,7 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/assembly/world.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/items/item_slot.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/tool_durability.hpp"
 #include "game/player/damage.hpp"
@@ -16,7 +17,9 @@
 #include "game/player/player_sounds.hpp"
 #include "game/player/player_water.hpp"
 #include "game/player/stats_hud.hpp"
+#include "game/player/sound_relay.hpp"
 #include "game/player/vitals.hpp"
+#include "game/player/vitals_world.hpp"
 #include "game/sky/chunk_clouds.hpp"
 #include "game/sky/world_night.hpp"
 
@@ -84,6 +87,75 @@ void wire_interaction(World& w) {
   w.mining.hooks.stop_mining = [local] {
     if (Player* p = local()) stop_mining_sound(*p);
   };
+  // Debris where a block broke, on every peer; the dust of mining on this machine only.
+  w.breaking.hooks.block_particles = [&w](eng::Vec2 c, world_model::AtlasCoords ac) {
+    w.effects.broadcast_block_particles(c, ac);
+  };
+  w.mining.hooks.dust = [&w](eng::Vec2 c) {
+    if (!w.ground) return;
+    w.effects._spawn_block_particles(c, w.ground->cell_atlas(w.ground->world_to_cell(c)), interaction::DUST_SCALE_MAX,
+                                     interaction::DUST_SCALE_MIN, interaction::DUST_AMOUNT);
+  };
+}
+
+void wire_placing(World& w) {
+  w.placing.hooks.local_player = w.mining.hooks.local_player;
+  // The tile change pays the pending placement of its cell.
+  w.edits.hooks.after_set_cell = [&w](world_model::Cell c) { w.placing.on_tile_changed(c); };
+}
+
+void wire_loop(World& w) {
+  auto& h = w.loop.hooks;
+  h.bind_target = [&w]() -> eng::Entity2D* {
+    eng::Entity2D* t = w.hosting.st()._target.get();
+    if (!t || t->is_queued_for_free()) {
+      w.hosting._try_bind_target();
+      t = w.hosting.st()._target.get();
+    }
+    return t && !t->is_queued_for_free() ? t : nullptr;
+  };
+  h.local_player = w.mining.hooks.local_player;
+  h.modal_open = w.mining.hooks.modal_open;
+}
+
+void wire_pickups(World& w) {
+  auto& p = w.pickups.hooks;
+  p.live_player = w.breaking.hooks.live_player;
+  p.local_player = [&w]() -> eng::Entity2D* {
+    eng::Entity2D* lp = w.hosting.st().local_player.get();
+    return lp && !lp->is_queued_for_free() ? lp : nullptr;
+  };
+  p.stack_cap = [](int item) { return items::stack_cap_for(item); };
+  p.play_pickup = [&w] {
+    Player* own = player_by_peer(w, w.ctx().net().unique_id());
+    if (!own) own = local_player(w.ctx());
+    eng::AudioPlayer2D* pop = own ? sound_player(*own, "pop") : nullptr;
+    if (!pop || !pop->stream) return;
+    pop->pitch = w.rng.randf_range(PICKUP_PITCH_MIN, PICKUP_PITCH_MAX);
+    pop->stop();
+    pop->play();
+  };
+  p.relay_pickup_sound = [&w](eng::PeerId taker, eng::Vec2 pos) {
+    _server_broadcast_player_sfx(w, taker, SFX_KIND_PICKUP, pickup_sound_path(player_by_peer(w, taker)), pos,
+                                 interaction::PICKUP_RELAY_DB);
+  };
+  w.pickups.collected_cake_columns = &w.hosting.st().records.collected_cake_columns;
+  w.pickups.collected_cake_cells = &w.hosting.st().records.collected_cake_cells;
+  w.breaking.hooks.spawn_pickup = [&w](int item, eng::Vec2 pos, world_model::AtlasCoords ac, int alt,
+                                       const eng::Record& meta) {
+    w.pickups._server_spawn_pickup(item, pos, ac, alt, eng::Record{{"meta", meta}});
+  };
+  auto& h = w.hosting.hooks;
+  h.world_ready_answer = [&w](eng::PeerId peer) { w.pickups.send_all_to(peer); };
+  h.pickup_records = [&w] { return w.pickups.records(); };
+  h.restore_pickups = [&w](const std::vector<PickupRecord>& saved) {
+    w.pickups.clear_records();
+    for (const PickupRecord& r : saved) {
+      eng::Record options{{"bypass_cake_ban", true}, {"reason", "load"}};
+      options["meta"] = r.meta.is_object() ? r.meta : eng::Record::object();
+      w.pickups._server_spawn_pickup(int(r.item_id), r.pos, r.ac, r.alt, options);
+    }
+  };
 }
 
 void wire_identity(World& w) {
@@ -136,6 +208,9 @@ void wire_world(World& w) {
   wire_hosting(w);
   wire_console(w);
   wire_interaction(w);
+  wire_pickups(w);
+  wire_placing(w);
+  wire_loop(w);
   wire_identity(w);
 }
 
@@ -238,6 +313,34 @@ void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& in
   // A change of the selected slot clears this machine's mining progress.
   hotbar.hooks.reset_local_mine_progress = [ref = w.ref_as<World>()] {
     if (World* live = ref.get()) live->mining.cli_reset_local_mine_progress();
+  };
+  // Placing reads the selected slot and pays from the hotbar.
+  w.placing.hooks.selected_slot = [&hotbar]() -> std::optional<eng::Record> {
+    const int i = hotbar.selected;
+    if (i < 0 || i >= int(hotbar.slots().size()) || !hotbar.slots()[size_t(i)].is_object())
+      return eng::Record::object();
+    return hotbar.slots()[size_t(i)];
+  };
+  w.placing.hooks.pay_one = [&hotbar](int item) {
+    if (hotbar.consume_selected_exact_id(item, 1).count > 0) return true;
+    return hotbar.consume_item_id(item, 1) > 0;
+  };
+  hotbar.hooks.request_drop = [&w](int64_t id, int count, eng::Vec2 pos, const eng::Record& meta) {
+    w.pickups.request_drop(int(id), count, pos, meta);
+  };
+  // A grant goes into the hotbar first, then the inventory: the one place where pickups meet the inventory.
+  auto& p = w.pickups.hooks;
+  p.space_for = [&hotbar, inv = inventory.ref_as<items::InventoryMenu>()](int item, int amount) {
+    int room = 0;
+    if (items::InventoryMenu* live = inv.get()) room += live->space_for(item, amount);
+    if (room < amount) room += hotbar.space_for(item, amount - room);
+    return room;
+  };
+  p.add_with_meta = [&hotbar, inv = inventory.ref_as<items::InventoryMenu>()](int item, int amount,
+                                                                              const eng::Record& meta) {
+    int rest = hotbar.add_with_meta(item, amount, meta);
+    if (items::InventoryMenu* live = inv.get(); live && rest > 0) rest = live->add_with_meta(item, rest, meta);
+    return rest;
   };
   // The local player's start gives the status rows their pictures: only then can the hotbar measure them.
   w.hosting.local_player_ready.connect(

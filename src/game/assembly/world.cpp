@@ -56,6 +56,15 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   interaction::Breaking::register_rpcs(breaking_part);
   RpcPart<interaction::Mining> mining_part(t, [](Node& n) -> interaction::Mining& { return static_cast<World&>(n).mining; });
   interaction::Mining::register_rpcs(mining_part);
+  RpcPart<interaction::Pickups> pickups_part(
+      t, [](Node& n) -> interaction::Pickups& { return static_cast<World&>(n).pickups; });
+  interaction::Pickups::register_rpcs(pickups_part);
+  RpcPart<interaction::Effects> effects_part(
+      t, [](Node& n) -> interaction::Effects& { return static_cast<World&>(n).effects; });
+  interaction::Effects::register_rpcs(effects_part);
+  RpcPart<interaction::Placing> placing_part(
+      t, [](Node& n) -> interaction::Placing& { return static_cast<World&>(n).placing; });
+  interaction::Placing::register_rpcs(placing_part);
   RpcPart<World> self(t, [](Node& n) -> World& { return static_cast<World&>(n); });
   self.bind_call<int64_t, int64_t>("cli_give_item", {eng::RpcMode::AnyPeer, true, eng::Transfer::Unreliable},
                                    [](World& w, int64_t item, int64_t count) { w.cli_give_item(item, count); });
@@ -116,6 +125,12 @@ void World::ready() {
   z_relative = false;
   if (!run_start_up) return;
   wire_running_world(*this);
+  // Before the host's start, which restores the saved dropped items into it.
+  if (!find(interaction::PICKUPS_LAYER_NAME)) {
+    auto* layer = make_child<eng::Entity2D>(interaction::PICKUPS_LAYER_NAME);
+    layer->z_index = hosting::PICKUPS_Z_LAYER;
+    layer->z_relative = false;
+  }
   terrain._ensure_clouds_layer();
   hosting._try_bind_target();
   // Touch controls belong to phones; the prize button, also a phone's, comes with the prize wheel.
@@ -124,33 +139,20 @@ void World::ready() {
   hosting.connect_peer_events();
   if (ctx().net().is_server()) hosting.host_branch();
   hosting.connect_lost_host();
-  if (!find("Pickups")) {
-    auto* pickups = make_child<eng::Entity2D>("Pickups");
-    pickups->z_index = hosting::PICKUPS_Z_LAYER;
-    pickups->z_relative = false;
-  }
   console._ensure_command_box();
   console._connect_cmd_box_signals();
   hosting._register_local_character_choice();
 }
 
 void World::update(double dt) {
-  if (!run_start_up || !terrain.state().world_inited) return;
-  mining.update(dt);
-  eng::Entity2D* target = hosting.st()._target.get();
-  if (!target || target->is_queued_for_free()) {
-    hosting._try_bind_target();
-    target = hosting.st()._target.get();
-  }
-  if (!target) return;
-  if (ctx().net().is_server()) {
-    terrain._ensure_chunks_for_all_players(world_model::ACTIVE_RADIUS_CHUNKS);
-    // The end of the host's per-frame vacuum: the caches then hold only what one frame loaded.
-    assets.unload_unused_assets();
-  } else {
-    terrain._ensure_and_cleanup_chunks_by_cx(terrain._chunk_index_from_world_x(target->global_position().x),
-                                             world_model::ACTIVE_RADIUS_CHUNKS);
-  }
+  if (!run_start_up) return;
+  loop.step(dt);
+  // The end of the host's per-frame vacuum: the caches then hold only what one frame loaded.
+  if (ctx().net().is_server() && terrain.state().world_inited) assets.unload_unused_assets();
+}
+
+void World::draw(eng::DrawList& d) {
+  if (run_start_up) loop.draw(d);
 }
 
 void World::fixed_update(double) {}
@@ -159,6 +161,7 @@ void World::on_input(eng::InputEvent& ev) {
   if (!run_start_up) return;
   // While the command box is shown, the world's other input handling waits.
   if (console.world_input(ev)) return;
+  loop.on_input(ev);
 }
 
 void World::on_notification(eng::Notification what) {

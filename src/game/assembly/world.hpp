@@ -13,9 +13,13 @@
 #include "game/hosting/hosting_state.hpp"
 #include "game/hosting/world_hosting.hpp"
 #include "game/interaction/breaking.hpp"
+#include "game/interaction/effects.hpp"
 #include "game/interaction/interaction_state.hpp"
 #include "game/interaction/mining.hpp"
+#include "game/interaction/pickups.hpp"
+#include "game/interaction/placing.hpp"
 #include "game/interaction/tile_edits.hpp"
+#include "game/interaction/world_loop.hpp"
 #include "game/player/peer_identity.hpp"
 #include "game/player/player_world.hpp"
 #include "game/player/space_fade.hpp"
@@ -52,6 +56,10 @@ class World final : public eng::Entity2D,
   interaction::TileEdits edits{*this, terrain};
   interaction::Breaking breaking{*this, terrain, edits, interaction_state_, rng};
   interaction::Mining mining{*this, terrain, breaking, interaction_state_};
+  interaction::Pickups pickups{*this, terrain, rng, assets};
+  interaction::Effects effects{*this, terrain, rng};
+  interaction::Placing placing{*this, terrain, edits, breaking};
+  interaction::WorldLoop loop{*this, terrain, mining, placing, pickups};
   hosting::Hosting hosting{*this, *this, terrain, rng};
   hosting::DevConsole console{*this, hosting, *this, terrain};
 
@@ -68,6 +76,7 @@ class World final : public eng::Entity2D,
   void update(double dt) override;
   void fixed_update(double dt) override;
   void on_input(eng::InputEvent& ev) override;
+  void draw(eng::DrawList& d) override;
   void on_notification(eng::Notification what) override;
 
   // `cli_give_item` on the taker's machine: into the hotbar; returns how many found no room (also put into the

@@ -409,6 +409,7 @@ void Hosting::_start_autosave(const std::string&) {
 
 WorldRecords Hosting::records_for_save() const {
   WorldRecords r = st().records;
+  if (hooks.pickup_records) r.server_pickups = hooks.pickup_records();
   const auto& t = terrain_.state();
   r.world_seed = t.world_seed;
   r.appearance_seed = t.appearance_seed;
@@ -435,6 +436,11 @@ void Hosting::take_loaded_records(const WorldRecords& r) {
   st().records = r;
   st().records.cell_overrides.clear();
   st().records.removed_cells.clear();
+  // The cake rules read the collected tables just taken over.
+  if (hooks.restore_pickups) {
+    st().records.server_pickups.clear();
+    hooks.restore_pickups(r.server_pickups);
+  }
 }
 
 void Hosting::save_world() {

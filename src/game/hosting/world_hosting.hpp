@@ -65,6 +65,9 @@ struct HostingHooks {
   std::function<void(eng::Entity2D&, const eng::Record& stats)> apply_stats;
   // `srv_world_ready`: every dropped item and every bug to that peer.
   std::function<void(eng::PeerId)> world_ready_answer;
+  // The dropped items the world files hold, and the loaded ones recorded again (under fresh ids).
+  std::function<std::vector<PickupRecord>()> pickup_records;
+  std::function<void(const std::vector<PickupRecord>&)> restore_pickups;
   // Join burst steps 7 and 8: the bug and fish resets.
   std::function<void()> join_resets;
   // Join burst step 9: the summit's apex to that peer when known.

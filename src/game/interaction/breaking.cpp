@@ -96,7 +96,13 @@ bool Breaking::_server_break_cell(Cell c, eng::PeerId actor, int item, bool supp
   const AtlasCoords ac = terrain_.ground()->cell_atlas(c);
   const int alt = terrain_.ground()->cell_alt(c);
   const std::optional<BreakDrop> drop = decide_break_drop(ac, alt, item, suppress_drop, rng_);
-  if (drop && drop->box && hooks.break_box) hooks.break_box(c);
+  // The box drops itself with its contents (an empty box when the host holds no record of it).
+  std::optional<eng::Record> box_meta;
+  if (drop && drop->box) {
+    box_meta = eng::Record::object();
+    if (std::optional<eng::Record> rec = hooks.break_box ? hooks.break_box(c) : std::nullopt; rec && rec->is_object())
+      (*box_meta)["box"] = *rec;
+  }
   const eng::Vec2 center = _cell_world_center(c);
   if (hooks.block_particles) hooks.block_particles(center, ac);
   if (std::find(LEAVES_CAVE_WALL.begin(), LEAVES_CAVE_WALL.end(), ac) != LEAVES_CAVE_WALL.end())
@@ -104,11 +110,12 @@ bool Breaking::_server_break_cell(Cell c, eng::PeerId actor, int item, bool supp
   else
     edits_.broadcast_erase_cell(c);
   if (hooks.dig_sound) hooks.dig_sound(material_for_ac(ac), center);
-  if (drop && !drop->box && drop->units > 0 && hooks.spawn_pickup) {
+  if (drop && drop->units > 0 && hooks.spawn_pickup) {
     const eng::Vec2 base = center + eng::Vec2{rng_.randf_range(-6, 6), -10};
+    const eng::Record meta = box_meta ? *box_meta : eng::Record::object();
     for (int i = 0; i < drop->units; ++i)
       hooks.spawn_pickup(drop->item, base + eng::Vec2{rng_.randf_range(-10, 10), -6}, drop->shown_ac,
-                         drop->shown_alt);
+                         drop->shown_alt, meta);
   }
   if (_is_mining_tool(item)) {
     if (actor == eng::SERVER_PEER)

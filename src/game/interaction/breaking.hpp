@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "engine/core/record.hpp"
 #include "engine/core/rng.hpp"
 #include "engine/net/net_types.hpp"
 #include "engine/net/rpc_table.hpp"
@@ -42,10 +43,11 @@ int _random_item_id_like_wheel(eng::Rng& rng);
 struct BreakHooks {
   std::function<void(eng::Vec2 center, world_model::AtlasCoords ac)> block_particles;  // to every peer
   std::function<void(world_model::TileMaterial, eng::Vec2 center)> dig_sound;          // to nearby players
-  // One dropped item at a world position.
-  std::function<void(int item, eng::Vec2 pos, world_model::AtlasCoords shown_ac, int shown_alt)> spawn_pickup;
-  // The storage box of the cell with its contents, dropped at once.
-  std::function<void(world_model::Cell)> break_box;
+  // One dropped item at a world position, with the slot meta it hands to its taker.
+  std::function<void(int item, eng::Vec2 pos, world_model::AtlasCoords shown_ac, int shown_alt, const eng::Record& meta)>
+      spawn_pickup;
+  // The storage box of the cell leaves the host's container table: its `BoxRecord`, none when it had no record.
+  std::function<std::optional<eng::Record>(world_model::Cell)> break_box;
   // The receiving machine's selected tool loses `amount` durability.
   std::function<void(int amount)> wear_selected_tool;
   // The receiving machine's lighter, when selected, loses one charge.

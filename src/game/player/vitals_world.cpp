@@ -9,6 +9,7 @@
 #include "engine/core/context.hpp"
 #include "engine/input/input.hpp"
 #include "engine/net/net.hpp"
+#include "engine/render/particles.hpp"
 #include "engine/render/screen_layer.hpp"
 #include "game/player/damage.hpp"
 #include "game/player/death_screen.hpp"
@@ -24,53 +25,28 @@ namespace game {
 
 namespace {
 
-// A puff of white gas: forty 2 × 2 squares thrown upward at once, fading out; gone 0.2 s after they are.
-class WhiteGas final : public eng::Entity2D {
- public:
-  static constexpr int COUNT = 40;
-  static constexpr double LIFETIME = 1.2, LINGER = 0.2;
-  static constexpr double SPREAD_DEG = 120, GRAVITY_UP = 50, SPEED_MIN = 250, SPEED_MAX = 500;
-  static constexpr double SCALE_MIN = 3, SCALE_MAX = 5;
-
-  WhiteGas() : eng::Entity2D("WhiteGas") {
-    z_index = 4;
-    z_relative = false;
-  }
-  void ready() override {
-    eng::Rng& rng = ctx().rng();
-    for (int i = 0; i < COUNT; ++i) {
-      const double a = (rng.randf_range(-SPREAD_DEG / 2, SPREAD_DEG / 2)) * std::numbers::pi / 180.0;
-      const double v = rng.randf_range(SPEED_MIN, SPEED_MAX);
-      bits_.push_back({{}, {std::sin(a) * v, -std::cos(a) * v}, rng.randf_range(SCALE_MIN, SCALE_MAX)});
-    }
-  }
-  void update(double dt) override {
-    age_ += dt;
-    for (Bit& b : bits_) {
-      b.vel.y -= GRAVITY_UP * dt;
-      b.pos += b.vel * dt;
-    }
-    if (age_ >= LIFETIME + LINGER && !is_queued_for_free()) free_later();
-  }
-  void draw(eng::DrawList& dl) override {
-    if (age_ >= LIFETIME) return;
-    const double t = age_ / LIFETIME;
-    const double alpha = t < 0.5 ? 0.9 - 0.3 * (t / 0.5) : 0.6 * (1 - (t - 0.5) / 0.5);
-    for (const Bit& b : bits_) {
-      const double s = 2 * b.scale;
-      dl.rect({b.pos - eng::Vec2{s / 2, s / 2}, {s, s}}, eng::Color{1, 1, 1, float(alpha)});
-    }
-  }
-  double age() const { return age_; }
-
- private:
-  struct Bit {
-    eng::Vec2 pos, vel;
-    double scale;
-  };
-  std::vector<Bit> bits_;
-  double age_ = 0;
-};
+// A puff of white gas: forty squares thrown upward at once, fading out; gone 0.2 s after they are.
+std::unique_ptr<eng::ParticleBurst> white_gas(uint64_t seed) {
+  eng::BurstSettings s;
+  s.amount = 40;
+  s.lifetime = 1.2;
+  s.free_after = 1.4;
+  s.direction = {0, -1};
+  s.spread_deg = 120;
+  s.gravity = {0, -50};
+  s.speed_min = 250;
+  s.speed_max = 500;
+  s.spin_min = -8;
+  s.spin_max = 8;
+  s.scale_min = 3;
+  s.scale_max = 5;
+  s.ramp = {{1, 1, 1, 0.9f}, {1, 1, 1, 0.6f}, {1, 1, 1, 0.0f}};
+  auto gas = std::make_unique<eng::ParticleBurst>(s, seed);
+  gas->set_name("WhiteGas");
+  gas->z_index = 4;
+  gas->z_relative = false;
+  return gas;
+}
 
 }  // namespace
 
@@ -159,7 +135,7 @@ void srv_spawn_white_gas(PlayerWorld& w, eng::Vec2 pos) {
 
 void cli_spawn_white_gas(PlayerWorld& w, eng::Vec2 pos) {
   if (!std::isfinite(pos.x) || !std::isfinite(pos.y)) return;
-  auto* gas = w.world_node().add(std::make_unique<WhiteGas>());
+  auto* gas = w.world_node().add(white_gas(w.world_node().ctx().rng().next_u64()));
   gas->position = pos - eng::Vec2{0, 8};
 }
 

@@ -9,6 +9,7 @@
 #include "engine/net/net.hpp"
 #include "engine/render/animated_sprite.hpp"
 #include "engine/render/image.hpp"
+#include "engine/render/particles.hpp"
 #include "engine/render/screen_layer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/timer.hpp"
@@ -64,66 +65,30 @@ class ZouAnchor final : public eng::Entity2D {
   void update(double) override { position = ctx().viewport().size().to_vec2() * 0.5; }
 };
 
-// The green burst: 55 squares thrown downward at once from a small disc, pulled down, coloured along a
-// ramp; drawn above everything; gone 0.2 s after they are.
-class ZouBurst final : public eng::Entity2D {
- public:
-  static constexpr int COUNT = 55;
-  static constexpr double LIFETIME = 0.8, LINGER = 0.2, EMIT_RADIUS = 12;
-  static constexpr double SPREAD_DEG = 100, GRAVITY_DOWN = 900, SPEED_MIN = 250, SPEED_MAX = 550;
-  static constexpr double SCALE_MIN = 2.8, SCALE_MAX = 4.8, HUE_VARIATION = 0.03;
-  static constexpr int ON_TOP_Z = 4096;
-
-  ZouBurst() : eng::Entity2D(ZOU_BURST_NAME) {
-    z_index = ON_TOP_Z;
-    z_relative = false;
-  }
-  void ready() override {
-    eng::Rng& rng = ctx().rng();
-    for (int i = 0; i < COUNT; ++i) {
-      const double a = rng.randf_range(-SPREAD_DEG / 2, SPREAD_DEG / 2) * std::numbers::pi / 180.0;
-      const double v = rng.randf_range(SPEED_MIN, SPEED_MAX);
-      const double ea = rng.randf_range(0, 2 * std::numbers::pi), er = EMIT_RADIUS * std::sqrt(rng.randf());
-      bits_.push_back({{std::cos(ea) * er, std::sin(ea) * er},
-                       {std::sin(a) * v, std::cos(a) * v},
-                       rng.randf_range(SCALE_MIN, SCALE_MAX),
-                       rng.randf_range(-HUE_VARIATION, HUE_VARIATION)});
-    }
-  }
-  void update(double dt) override {
-    age_ += dt;
-    for (Bit& b : bits_) {
-      b.vel.y += GRAVITY_DOWN * dt;
-      b.pos += b.vel * dt;
-    }
-    if (age_ >= LIFETIME + LINGER && !is_queued_for_free()) free_later();
-  }
-  void draw(eng::DrawList& dl) override {
-    if (age_ >= LIFETIME) return;
-    const eng::Color ramp = colour_at(age_ / LIFETIME);
-    for (const Bit& b : bits_) {
-      const double s = 2 * b.scale;
-      eng::Color c = ramp;
-      c.r = std::clamp(c.r + float(b.hue), 0.0f, 1.0f);
-      c.b = std::clamp(c.b - float(b.hue), 0.0f, 1.0f);
-      dl.rect({b.pos - eng::Vec2{s / 2, s / 2}, {s, s}}, c);
-    }
-  }
-
- private:
-  struct Bit {
-    eng::Vec2 pos, vel;
-    double scale, hue;
-  };
-  static eng::Color colour_at(double t) {
-    const eng::Color stops[3] = {{0.3f, 1.0f, 0.4f, 1}, {0.1f, 0.9f, 0.2f, 1}, {0.8f, 1.0f, 0.6f, 1}};
-    t = std::clamp(t, 0.0, 1.0) * 2;
-    const int i = std::min(int(t), 1);
-    return stops[i].lerp(stops[i + 1], float(t - i));
-  }
-  std::vector<Bit> bits_;
-  double age_ = 0;
-};
+// The green burst of a save: 55 squares thrown downward at once from a small disc, drawn above everything.
+std::unique_ptr<eng::ParticleBurst> zou_burst(uint64_t seed) {
+  eng::BurstSettings s;
+  s.amount = 55;
+  s.lifetime = 0.8;
+  s.free_after = 1.0;
+  s.direction = {0, 1};
+  s.spread_deg = 100;
+  s.sphere_radius = 12;
+  s.hue_variation = 0.03;
+  s.gravity = {0, 900};
+  s.speed_min = 250;
+  s.speed_max = 550;
+  s.spin_min = -12;
+  s.spin_max = 12;
+  s.scale_min = 2.8;
+  s.scale_max = 4.8;
+  s.ramp = {{0.3f, 1.0f, 0.4f, 1}, {0.1f, 0.9f, 0.2f, 1}, {0.8f, 1.0f, 0.6f, 1}};
+  auto burst = std::make_unique<eng::ParticleBurst>(s, seed);
+  burst->set_name(ZOU_BURST_NAME);
+  burst->z_index = ZOU_BURST_Z;
+  burst->z_relative = false;
+  return burst;
+}
 
 eng::AnimatedSprite* overlay_of(PlayerWorld& w) { return dynamic_cast<eng::AnimatedSprite*>(w.vitals_state().zo_u.get()); }
 
@@ -179,7 +144,7 @@ void srv_spawn_zou_particles(PlayerWorld& w, eng::Vec2 pos) {
 
 void cli_spawn_zou_particles(PlayerWorld& w, eng::Vec2 pos) {
   if (!finite(pos)) return;
-  w.world_node().add(std::make_unique<ZouBurst>())->position = pos;
+  w.world_node().add(zou_burst(w.world_node().ctx().rng().next_u64()))->position = pos;
 }
 
 void bind_zou_world_rpcs(eng::RpcPart<PlayerWorld>& t) {

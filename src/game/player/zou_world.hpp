@@ -15,6 +15,7 @@ class PlayerWorld;
 inline constexpr double ZOU_OVERLAY_SEC = 1.71;
 inline constexpr const char* ZOU_OVERLAY_NAME = "ZoU";
 inline constexpr const char* ZOU_BURST_NAME = "ZouBurst";
+inline constexpr int ZOU_BURST_Z = 4096;  // above everything
 
 // Adds the anchor and the hidden overlay ("ZoU") to `hud` and remembers it as the world's `zo_u`.
 void build_zou_overlay(PlayerWorld& w, eng::ScreenLayer& hud);

@@ -339,8 +339,8 @@ TEST(DevConsoleGive, TheItemsGoIntoTheTakersHotbarThenInventoryAndTheHintSaysWha
   EXPECT_EQ(in_hotbar(c1, pick), 2) << "a tool takes a slot of its own per unit";
   EXPECT_EQ(in_hotbar(host, pick), 0);
 
-  // More than the hotbar holds: the inventory takes the rest, and once both are full the joiner's hint says how
-  // many found no room.
+  // More than the hotbar holds: the inventory takes the rest, and once both are full the rest lies at the
+  // joiner's feet, as the host's records.
   console(c1)._show_cmd_info("before");
   console(host)._show_cmd_info("before");
   ASSERT_TRUE(console(c1)._handle_dev_command("/pw give me 3 999"));
@@ -353,14 +353,18 @@ TEST(DevConsoleGive, TheItemsGoIntoTheTakersHotbarThenInventoryAndTheHintSaysWha
     h.frames(5);
   }
   EXPECT_EQ(in_inventory(c1, stone), 32 * 64);
-  EXPECT_EQ(console(c1).box()->placeholder, "No room for " + std::to_string(3 * 999 - 5 * 64 - 32 * 64) +
-                                                " Stone in the hotbar or the inventory");
+  size_t lying = 0;
+  for (const auto& [id, r] : world(host)->pickups.server_pickups()) lying += r.item_id == stone;
+  EXPECT_EQ(lying, size_t(3 * 999 - 5 * 64 - 32 * 64));
+  EXPECT_EQ(console(c1).box()->placeholder, "before");
   EXPECT_EQ(console(host).box()->placeholder, "before");
-  // Full containers take nothing, and say so.
+  // Full containers take nothing: every cake is dropped, none within 28 px of another.
   ASSERT_TRUE(console(c1)._handle_dev_command("/pw give me 4 3"));
   h.frames(5);
   EXPECT_EQ(in_hotbar(c1, world_model::ITEM_CAKE), 0);
-  EXPECT_EQ(console(c1).box()->placeholder, "No room for 3 Strawberry Cake Slice in the hotbar or the inventory");
+  size_t cakes = 0;
+  for (const auto& [id, r] : world(host)->pickups.server_pickups()) cakes += r.item_id == world_model::ITEM_CAKE;
+  EXPECT_EQ(cakes, 3u);
   // The host sent no more than a player could ask for: a forged give of an unknown item changes nothing.
   EXPECT_EQ(world(c1)->cli_give_item(999, 5), 0);
   EXPECT_EQ(world(c1)->cli_give_item(0, 5), 0);

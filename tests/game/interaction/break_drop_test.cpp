@@ -79,12 +79,16 @@ TEST(HostBreak, LeavesCaveWallOrEmptySpawnsEachUnitAndWearsTheTool) {
   Instance& host = host_world(h);
   h.frames(2);
   game::World& w = *world(host);
-  // Pickups and the tool's wear are not built yet (unset_hooks.hpp lists both hooks): these stand-ins record what
-  // the host's break asks of them, which is all this test shows.
-  std::vector<int> pickups;
+  // The wear's effect on the hotbar is tested with tool durability; here a stand-in counts what the host's break
+  // asks for. The drops are the host's real pickup records.
   int wear = 0;
-  w.breaking.hooks.spawn_pickup = [&](int item, eng::Vec2, AtlasCoords, int) { pickups.push_back(item); };
   w.breaking.hooks.wear_selected_tool = [&](int amount) { wear += amount; };
+  std::vector<int> pickups;
+  auto take_drops = [&] {
+    pickups.clear();
+    for (const auto& [id, r] : w.pickups.server_pickups()) pickups.push_back(int(r.item_id));
+    w.pickups.clear_records();
+  };
 
   const Cell a{2, -40}, b{3, -40}, c{4, -40};
   w.ground->set_cell(a, SRC, T_STONE);
@@ -94,6 +98,7 @@ TEST(HostBreak, LeavesCaveWallOrEmptySpawnsEachUnitAndWearsTheTool) {
   EXPECT_TRUE(w.breaking._server_break_cell(a, game::hosting::SERVER_ID, ITEM_IRON_SHOVEL));
   EXPECT_EQ(w.ground->cell_atlas(a), T_CAVESTONE);
   EXPECT_EQ(w.terrain.state().cell_overrides.at(a), T_CAVESTONE);
+  take_drops();
   EXPECT_TRUE(pickups.empty());
   EXPECT_EQ(wear, 1);
   // Cave wall is not breakable: a block never drops twice.
@@ -102,11 +107,12 @@ TEST(HostBreak, LeavesCaveWallOrEmptySpawnsEachUnitAndWearsTheTool) {
   EXPECT_TRUE(w.breaking._server_break_cell(b, game::hosting::SERVER_ID, ITEM_NONE));
   EXPECT_LT(w.ground->cell_source(b), 0);
   EXPECT_TRUE(w.terrain.state().removed_cells.contains(b));
+  take_drops();
   EXPECT_EQ(pickups, std::vector<int>{ITEM_LOG});
   EXPECT_EQ(wear, 1);
   // Iron ore with a stone pickaxe: one to four separate raw iron.
-  pickups.clear();
   EXPECT_TRUE(w.breaking._server_break_cell(c, game::hosting::SERVER_ID, ITEM_STONE_PICKAXE));
+  take_drops();
   EXPECT_GE(pickups.size(), 1u);
   EXPECT_LE(pickups.size(), 4u);
   for (int p : pickups) EXPECT_EQ(p, ITEM_RAW_IRON);
@@ -117,6 +123,20 @@ TEST(HostBreak, LeavesCaveWallOrEmptySpawnsEachUnitAndWearsTheTool) {
   w.mining.state()._protected_cells.insert(d);
   EXPECT_FALSE(w.breaking._server_break_cell(d, game::hosting::SERVER_ID, ITEM_NONE));
   EXPECT_EQ(w.ground->cell_atlas(d), T_STONE);
+  // A storage box drops itself, even from a blast that drops nothing else; with the box's record when the host
+  // holds one.
+  const Cell e{6, -40}, f{7, -40};
+  w.ground->set_cell(e, SRC, T_VORBLITE_BOX);
+  w.ground->set_cell(f, SRC, T_VORBLITE_BOX);
+  EXPECT_TRUE(w.breaking._server_break_cell(e, game::hosting::SERVER_ID, ITEM_NONE, true));
+  ASSERT_EQ(w.pickups.server_pickups().size(), 1u);
+  EXPECT_EQ(w.pickups.server_pickups().begin()->second.item_id, ITEM_VORBLITE_BOX);
+  EXPECT_TRUE(w.pickups.server_pickups().begin()->second.meta.empty());
+  w.pickups.clear_records();
+  w.breaking.hooks.break_box = [](Cell) -> std::optional<eng::Record> { return eng::Record{{"uuid", "b1"}}; };
+  EXPECT_TRUE(w.breaking._server_break_cell(f, game::hosting::SERVER_ID, ITEM_NONE));
+  ASSERT_EQ(w.pickups.server_pickups().size(), 1u);
+  EXPECT_EQ(eng::rec::get_text(w.pickups.server_pickups().begin()->second.meta["box"], "uuid", ""), "b1");
 }
 
 }  // namespace

@@ -13,10 +13,12 @@
 #include "game/hosting/world_fixture.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
+#include "game/interaction/interaction_peers.hpp"
 
 namespace {
 
 using namespace hosting_test;
+using interaction_test::hold_on;
 using world_model::Cell;
 
 std::optional<Cell> minable_near(game::World& w, Cell from) {
@@ -26,16 +28,6 @@ std::optional<Cell> minable_near(game::World& w, Cell from) {
       if (w.mining._is_trackable(c, from)) return c;
     }
   return std::nullopt;
-}
-
-// Points the mouse at the cell (again every frame, as the camera may move) with the button held.
-void hold_on(Instance& i, Cell c, bool pressed) {
-  eng::InputEvent ev;
-  ev.kind = eng::InputEvent::Kind::MouseButton;
-  ev.button = eng::MouseButton::Left;
-  ev.pressed = pressed;
-  ev.position = i.ctx->viewport().world_to_screen(world(i)->ground->cell_to_world(c));
-  i.ctx->input().inject(ev);
 }
 
 TEST(MiningWorld, HoldingTheButtonBreaksTheCellAfterItsBreakTimeOnHostAndClient) {
