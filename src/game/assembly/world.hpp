@@ -86,8 +86,9 @@ class World final : public eng::Entity2D,
   void _broadcast_dig_sound(world_model::TileMaterial m, eng::Vec2 pos);
   void cli_play_dig_material(const std::string& material, eng::Vec2 pos);
 
-  // SpaceFadeProfileSource: the summit's rows, which the local player fades the sky to space between.
-  eng::Record get_vorble_space_fade_profile() override { return summit.get_vorble_space_fade_profile(); }
+  // SpaceFadeProfileSource: the summit's rows, which the local player fades the sky to space between; none while
+  // no summit is known (apex row 0), or every climb above row 0 would count as space.
+  eng::Record get_vorble_space_fade_profile() override;
 
   // PlayerWorld
   eng::Entity2D& world_node() override { return *this; }

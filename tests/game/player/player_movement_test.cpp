@@ -475,8 +475,10 @@ TEST(PlayerSpaceFade, NoProfileNoProgress) {
   }
 }
 
-TEST(PlayerSpaceFade, TheWorldGivesTheSummitsRows) {
+TEST(PlayerSpaceFade, TheWorldGivesTheSummitsRowsOnceItKnowsThem) {
   Scene s;
+  // No summit known yet: no profile, so standing high above row 0 is not space.
+  EXPECT_FALSE(s.world->get_vorble_space_fade_profile().contains("base_y"));
   s.world->summit.cli_set_summit_apex(3, -20);
   const eng::Record rec = s.world->get_vorble_space_fade_profile();
   EXPECT_EQ(eng::rec::get_real(rec, "base_y", 0), -20.0 * CELL);

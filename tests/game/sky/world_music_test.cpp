@@ -49,7 +49,9 @@ TEST(WorldMusic, AWalkIntoTheEvilForestAndUpPastTheSummitIntoSpaceSwitchesTrackA
   Harness h(opts(DT));
   Instance& host = host_world(h);
   ASSERT_TRUE(h.run_until([&] { return local(host) != nullptr; }));
-  ASSERT_TRUE(host.tree().first_in_role_as<game::ParallaxBackground>("parallax_biome"));
+  auto* backdrop_ptr = host.tree().first_in_role_as<game::ParallaxBackground>("parallax_biome");
+  ASSERT_TRUE(backdrop_ptr);
+  game::ParallaxBackground& backdrop = *backdrop_ptr;
   game::World& w = *world(host);
   game::Sky& sky = sky_of(host);
 
@@ -65,9 +67,10 @@ TEST(WorldMusic, AWalkIntoTheEvilForestAndUpPastTheSummitIntoSpaceSwitchesTrackA
   ASSERT_TRUE(w.terrain.is_evil_chunk({evil_cx, 0}));
   const int ex = evil_cx * CHUNK_SIZE + 32;
   stand_at(h, host, ex, w.terrain._get_surface_y_at(ex));
-  seconds(h, 0.4);
-  sky.set_in_evil_forest(true);
   seconds(h, 2);
+  // The world's own frame told the sky and the backdrop where the player stands.
+  EXPECT_TRUE(sky.in_evil_forest());
+  EXPECT_TRUE(backdrop.redwoods_enabled());
   EXPECT_EQ(playing(host), game::EVIL_FOREST_MUSIC[0]);
   EXPECT_EQ(music_plays(host).size(), 2u);
 
@@ -81,21 +84,24 @@ TEST(WorldMusic, AWalkIntoTheEvilForestAndUpPastTheSummitIntoSpaceSwitchesTrackA
     apex_known = h.run_until([&] { return w.summit._summit_apex_y != 0; }, 30);
   }
   ASSERT_TRUE(apex_known) << "the summit was built";
-  sky.set_in_evil_forest(false);
-  sky.set_in_vorble_biome(true);
   const int ax = int(w.summit._summit_apex_x), ay = int(w.summit._summit_apex_y);
   stand_at(h, host, ax, ay);
   hold_at(h, host, ax, ay, 1.0);
-  EXPECT_FALSE(sky.space_visible()) << "at the apex itself";
+  EXPECT_FALSE(sky.space_visible()) << "at the apex itself " << sky.space_progress();
+  EXPECT_FALSE(sky.in_evil_forest());
+  EXPECT_EQ(sky.day_variant(), game::DayVariant::VORBLE) << "the mountain is a vorble biome";
+  EXPECT_TRUE(backdrop.vorble_enabled());
+  EXPECT_FALSE(backdrop.redwoods_enabled());
+  EXPECT_TRUE(in_list(game::DAY_MUSIC, playing(host))) << "out of the forest the day's playlist came back";
   hold_at(h, host, ax, ay - 8, 2.5);  // eight rows above it, as on a tower built there
   EXPECT_TRUE(sky.space_visible()) << sky.space_progress();
   EXPECT_EQ(playing(host), game::SPACE_MUSIC[0]);
 
   // Down onto the ground again, outside the forest: the day's playlist returns.
-  sky.set_in_vorble_biome(false);
   stand_at(h, host, 32, w.terrain._get_surface_y_at(32));
   seconds(h, 2.5);
   EXPECT_FALSE(sky.space_visible());
+  EXPECT_FALSE(backdrop.vorble_enabled());
   EXPECT_TRUE(in_list(game::DAY_MUSIC, playing(host))) << playing(host);
 
   // Every switch went through silence: each new track started at the silent level and rose to the normal one.
@@ -106,9 +112,10 @@ TEST(WorldMusic, AWalkIntoTheEvilForestAndUpPastTheSummitIntoSpaceSwitchesTrackA
       EXPECT_DOUBLE_EQ(r.volume_db, -60.0) << r.stream;
       order.push_back(r.stream);
     }
-  ASSERT_EQ(order.size(), 4u);
+  ASSERT_EQ(order.size(), 5u);
   EXPECT_EQ(order[1], game::EVIL_FOREST_MUSIC[0]);
-  EXPECT_EQ(order[2], game::SPACE_MUSIC[0]);
+  EXPECT_TRUE(in_list(game::DAY_MUSIC, order[2]));
+  EXPECT_EQ(order[3], game::SPACE_MUSIC[0]);
   EXPECT_DOUBLE_EQ(sky.music.player()->volume_db, -20.0);
 }
 
@@ -120,8 +127,6 @@ TEST(WorldMusic, MusicSwitchedOffInTheLobbyMeansNoMusicInTheWorld) {
   game::open_world_screen(*host.ctx);
   ASSERT_TRUE(h.run_until([&] { return local(host) != nullptr; }));
   seconds(h, 12);
-  sky_of(host).set_in_evil_forest(true);
-  seconds(h, 2);
   EXPECT_TRUE(music_plays(host).empty());
   EXPECT_FALSE(sky_of(host).music.music_enabled);
 }
