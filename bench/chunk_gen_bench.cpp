@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/assembly/world.hpp"
+#include "game/world_model/terrain.hpp"
 
 namespace {
 
@@ -19,6 +20,10 @@ void bm_generate_chunk(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations());
+  // Columns of the chunk from the surface down: the surface cell and the fill below it.
+  state.counters["cells_per_s"] =
+      benchmark::Counter(double(state.iterations()) * world_model::CHUNK_SIZE * (world_model::FILL_DEPTH + 1),
+                         benchmark::Counter::kIsRate);
 }
 
 }  // namespace

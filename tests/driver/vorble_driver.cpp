@@ -1,6 +1,8 @@
 // The test driver: runs the real game (the same window and boot as vorble) and plays a script of input events,
 // screenshots and reports at fixed frames, so window tests can drive it from outside. Only the tests build it.
-//   vorble_driver --script FILE --shots DIR [--entropy-seed N] [--fixed-step]
+//   vorble_driver --script FILE --shots DIR [--entropy-seed N] [--fixed-step] [--unpaced]
+// (--unpaced: frames follow each other without the main loop's rest; with --fixed-step the run then goes as
+// fast as the game draws.)
 // A script line is "FRAME ACTION ARGS..." (frames count from 1; blank lines and lines starting with '#' are
 // skipped); the actions of one frame run in the order written, after that frame is drawn and before it is shown:
 //   click WIDGET              a left click in the middle of the widget of that name on the current screen
@@ -12,18 +14,28 @@
 //   touch-down FINGER WIDGET DX DY (and touch-move, touch-up)   a finger at DX, DY from the middle of the widget
 //                             of that name on the current screen, wherever the screen's layout put it
 //   shot NAME                 saves the frame as NAME (a plain file name) inside the shots folder
-//   report                    prints where the local player and its camera are
+//   report                    prints where the local player and its camera are, the biome it is in and the
+//                             ground's tile (atlas column and row, alternative) at its place
 //   teleport X Y              puts the local player at X, Y (world pixels)
 //   go-to-biome N             puts the local player on the surface in the middle of the chunk of biome N (the
 //                             numbers of the biome layout) nearest to chunk 0
+//   locate NODE               prints where the node of that name on the current screen is drawn (its rectangle
+//                             when it is a widget) and whether it shows
+//   clock                     prints the time on a steady clock, in seconds
+//   resize W H                asks the window for a new size
+//   run-left                  from this frame on, the player runs left, jumping onto steps and mining what a
+//                             jump does not clear (left_runner.hpp); once it is in another biome than where it
+//                             began, the run prints what the runner met ("run-left ended ...") and quits
 //   quit                      ends the run after this frame; every script has one
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -38,11 +50,15 @@
 #include "engine/platform/files.hpp"
 #include "engine/render/png.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/sdl_renderer.hpp"
+#include "engine/tiles/tile_layer.hpp"
 #include "engine/ui/widget.hpp"
 #include "game/assembly/launch.hpp"
 #include "game/player/player.hpp"
 #include "game/assembly/world.hpp"
+#include "game/world_model/terrain.hpp"
 #include "game/world_model/tiles.hpp"
+#include "left_runner.hpp"
 
 namespace {
 
@@ -57,6 +73,7 @@ struct Options {
   std::string script, shots;
   std::optional<uint64_t> entropy_seed;
   bool fixed_step = false;
+  bool unpaced = false;
 };
 
 std::optional<int32_t> key_named(std::string_view name) {
@@ -104,9 +121,10 @@ bool arity_ok(const Step& s) {
   if (s.action == "touch-down" || s.action == "touch-move" || s.action == "touch-up")
     return (n == 3 || n == 4) && number(s.args[0]) && (n == 4 || number(s.args[1])) && number(s.args[n - 2]) &&
            number(s.args[n - 1]);
-  if (s.action == "shot") return n == 1;
+  if (s.action == "shot" || s.action == "locate") return n == 1;
   if (s.action == "type") return n >= 1;
-  if (s.action == "report" || s.action == "quit") return n == 0;
+  if (s.action == "report" || s.action == "clock" || s.action == "run-left" || s.action == "quit") return n == 0;
+  if (s.action == "resize") return n == 2 && number(s.args[0]).value_or(0) >= 1 && number(s.args[1]).value_or(0) >= 1;
   if (s.action == "teleport") return n == 2 && number(s.args[0]) && number(s.args[1]);
   if (s.action == "go-to-biome") return n == 1 && number(s.args[0]);
   return false;
@@ -155,6 +173,7 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a[i] == "--shots" && has_value) o.shots = a[++i];
     else if (a[i] == "--entropy-seed" && has_value) o.entropy_seed = std::strtoull(std::string(a[++i]).c_str(), nullptr, 10);
     else if (a[i] == "--fixed-step") o.fixed_step = true;
+    else if (a[i] == "--unpaced") o.unpaced = true;
     else return false;
   }
   return !o.script.empty() && !o.shots.empty();
@@ -164,6 +183,29 @@ bool parse(int argc, char** argv, Options& o) {
 class Player {
  public:
   Player(eng::Context& ctx, eng::Files shots) : ctx_(ctx), shots_(std::move(shots)) {}
+
+  // After each frame's steps.
+  void after_steps(int frame) {
+    if (!runner_) return;
+    game::World* w = nullptr;
+    game::Player* me = local_player(&w);
+    if (!me || me != running_) {
+      ctx_.log().error("the running player is gone");
+      runner_.reset();
+      ctx_.request_quit();
+      return;
+    }
+    runner_->after_frame();
+    const int biome = biome_at(*w, *me);
+    if (biome == start_biome_) return;
+    std::printf("run-left ended at frame %d: biome=%d jumps=%d dug=%d trunk_cells_dug=%d x=%.2f\n", frame, biome,
+                runner_->jumps, runner_->cells_mined, runner_->trunk_cells_mined, me->position.x);
+    for (const auto& [x, t] : runner_->trunks)
+      std::printf("trunk column %d: height=%d walked_through=%d\n", x, t.height, int(t.walked_through));
+    std::fflush(stdout);
+    runner_.reset();
+    ctx_.request_quit();
+  }
 
   void perform(const Step& s, int frame) {
     const auto& a = s.args;
@@ -180,6 +222,10 @@ class Player {
     else if (s.action == "type") type(a);
     else if (s.action == "shot") shot(a[0]);
     else if (s.action == "report") report(frame);
+    else if (s.action == "locate") locate(a[0], frame);
+    else if (s.action == "clock") clock(frame);
+    else if (s.action == "resize") resize(point(a[0], a[1]));
+    else if (s.action == "run-left") start_running(frame);
     else if (s.action == "teleport") teleport(point(a[0], a[1]));
     else if (s.action == "go-to-biome") go_to_biome(int(*number(a[0])));
     else if (s.action == "quit") ctx_.request_quit();
@@ -270,9 +316,31 @@ class Player {
       ctx_.log().error("cannot save the screenshot " + name);
   }
 
-  game::Player* local_player() {
+  game::Player* local_player(game::World** world = nullptr) {
     auto* w = ctx_.tree().first_in_role_as<game::World>("world");
-    return w ? dynamic_cast<game::Player*>(w->hosting.st().local_player.get()) : nullptr;
+    if (world) *world = w;
+    return w && w->ground ? dynamic_cast<game::Player*>(w->hosting.st().local_player.get()) : nullptr;
+  }
+
+  static int biome_at(game::World& w, const game::Player& p) {
+    return w.terrain._biome_for_chunk(w.terrain._chunk_of_world_pos(p.position));
+  }
+
+  void start_running(int frame) {
+    game::World* w = nullptr;
+    game::Player* me = local_player(&w);
+    if (!me) {
+      ctx_.log().error("no local player to run at frame " + std::to_string(frame));
+      return;
+    }
+    running_ = me;
+    start_biome_ = biome_at(*w, *me);
+    runner_ = std::make_unique<driver::LeftRunner>(
+        ctx_.viewport(), *w->ground, *me, [this](int32_t code, bool down) { key(code, down); },
+        [this](eng::Vec2 at, std::optional<bool> down) {
+          mouse_move(at);
+          if (down) mouse_button(at, eng::MouseButton::Left, *down);
+        });
   }
 
   void teleport(eng::Vec2 at) {
@@ -293,18 +361,53 @@ class Player {
   }
 
   void report(int frame) {
-    game::Player* p = local_player();
-    if (p && p->cam)
-      std::printf("local player at frame %d: x=%.2f y=%.2f on_floor=%d camera_x=%.2f camera_y=%.2f\n", frame,
-                  p->position.x, p->position.y, int(p->is_on_floor()), p->cam->screen_center().x,
-                  p->cam->screen_center().y);
-    else
+    game::World* w = nullptr;
+    game::Player* p = local_player(&w);
+    if (p && p->cam) {
+      const eng::Vec2i cell = w->ground->world_to_cell(p->position), tile = w->ground->cell_atlas(cell);
+      std::printf(
+          "local player at frame %d: x=%.2f y=%.2f on_floor=%d camera_x=%.2f camera_y=%.2f biome=%d tile=%d,%d "
+          "alt=%d\n",
+          frame, p->position.x, p->position.y, int(p->is_on_floor()), p->cam->screen_center().x,
+          p->cam->screen_center().y, biome_at(*w, *p),
+          tile.x, tile.y, w->ground->cell_alt(cell));
+    } else
       std::printf("local player at frame %d: none\n", frame);
     std::fflush(stdout);
   }
 
+  void locate(const std::string& name, int frame) {
+    eng::Node* screen = ctx_.tree().current_screen();
+    auto* e = screen ? dynamic_cast<eng::Entity2D*>(screen->find_named_anywhere(name)) : nullptr;
+    if (!e) {
+      std::printf("%s at frame %d: none\n", name.c_str(), frame);
+    } else {
+      const auto* w = dynamic_cast<eng::Widget*>(e);
+      const eng::Vec2 at = e->global_position(), size = w ? w->size : eng::Vec2{};
+      std::printf("%s at frame %d: x=%.2f y=%.2f w=%.2f h=%.2f visible=%d\n", name.c_str(), frame, at.x, at.y, size.x,
+                  size.y, int(e->is_visible_in_tree()));
+    }
+    std::fflush(stdout);
+  }
+
+  void clock(int frame) {
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::printf("clock at frame %d: %.6f\n", frame, t);
+    std::fflush(stdout);
+  }
+
+  void resize(eng::Vec2 size) {
+    if (auto* sdl = dynamic_cast<eng::SdlRenderer*>(&ctx_.renderer()))
+      sdl->set_window_size({int(size.x), int(size.y)});
+    else
+      ctx_.log().error("the window cannot be resized");
+  }
+
   eng::Context& ctx_;
   eng::Files shots_;
+  std::unique_ptr<driver::LeftRunner> runner_;
+  const game::Player* running_ = nullptr;
+  int start_biome_ = 0;
   eng::Vec2 mouse_;
   std::map<int, eng::Vec2> fingers_;
 };
@@ -314,7 +417,7 @@ class Player {
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: vorble_driver --script FILE --shots DIR [--entropy-seed N] [--fixed-step]\n");
+    std::fprintf(stderr, "usage: vorble_driver --script FILE --shots DIR [--entropy-seed N] [--fixed-step] [--unpaced]\n");
     return 2;
   }
   const auto steps = read_script(o.script);
@@ -331,9 +434,11 @@ int main(int argc, char** argv) {
   eng::RunOptions run;
   // Every frame advances the game by 1/60 s whatever the real time, so frame-timed input plays out alike everywhere.
   if (o.fixed_step) run.fixed_dt_sec = 1.0 / 60;
+  run.paced = !o.unpaced;
   size_t next = 0;
   run.after_frame = [&](int frame) {
     for (; next < steps->size() && (*steps)[next].frame <= frame; ++next) player.perform((*steps)[next], frame);
+    player.after_steps(frame);
   };
   return app->run(run);
 }

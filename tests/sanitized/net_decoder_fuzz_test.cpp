@@ -39,7 +39,8 @@ std::vector<std::vector<uint8_t>> corpus() {
       encode(eng::wire::make_rpc("World", "cli_set_cell", Json::parse("[[12,-40],0,[1,1]]"))),
       encode(eng::wire::make_rpc("Bugs/Bug_3", "srv_hit", Json::parse(R"([1.5, true, "x", null, {"a": [1, 2]}])"))),
       encode(eng::wire::make_rpc("World", "cli_give", Json::parse(R"([{"box": {"slots": [{"id": 3, "n": 64}]}}])"))),
-      encode(eng::wire::make_replication("Player_5", 42, Json::parse("[[100.25, -7.5], \"run\", 3, 1.0, false]"))),
+      encode(Json::parse(R"([3, 42, [["Player_5", [[100.25, -7.5], "run", 3, 1.0, false]], [7, [[1, 2]]]]])")),
+      encode(eng::wire::make_replication_ids(Json::parse(R"([[7, "Player_5"]])"), Json::parse("[3]"))),
       encode(Json::array({1, "A", "srv_x", Json::array({deep})})),
       encode(Json::array({1, "A", "srv_x", Json::array({int64_t(-1) << 62, uint64_t(1) << 63, 1e308, -1e-308})})),
   };

@@ -66,11 +66,33 @@ std::optional<PlayerReport> DriverResult::player_report(int frame) const {
   if (at == std::string::npos) return std::nullopt;
   PlayerReport r;
   int floor = 0;
-  if (std::sscanf(log.c_str() + at + head.size(), "x=%lf y=%lf on_floor=%d camera_x=%lf camera_y=%lf", &r.x, &r.y,
-                  &floor, &r.camera_x, &r.camera_y) != 5)
+  if (std::sscanf(log.c_str() + at + head.size(),
+                  "x=%lf y=%lf on_floor=%d camera_x=%lf camera_y=%lf biome=%d tile=%d,%d alt=%d", &r.x, &r.y, &floor,
+                  &r.camera_x, &r.camera_y, &r.biome, &r.tile.x, &r.tile.y, &r.alt) != 9)
     return std::nullopt;
   r.on_floor = floor != 0;
   return r;
+}
+
+std::optional<Located> DriverResult::located(int frame, const std::string& name) const {
+  const std::string head = "\n" + name + " at frame " + std::to_string(frame) + ": ";
+  const size_t at = ("\n" + log).find(head);
+  if (at == std::string::npos) return std::nullopt;
+  Located l;
+  int visible = 0;
+  if (std::sscanf(log.c_str() + at + head.size() - 1, "x=%lf y=%lf w=%lf h=%lf visible=%d", &l.rect.position.x,
+                  &l.rect.position.y, &l.rect.size.x, &l.rect.size.y, &visible) != 5)
+    return std::nullopt;
+  l.visible = visible != 0;
+  return l;
+}
+
+std::optional<double> DriverResult::clock(int frame) const {
+  const std::string head = "clock at frame " + std::to_string(frame) + ": ";
+  const size_t at = log.find(head);
+  double t = 0;
+  if (at == std::string::npos || std::sscanf(log.c_str() + at + head.size(), "%lf", &t) != 1) return std::nullopt;
+  return t;
 }
 
 fs::path fresh_folder(const fs::path& base, const std::string& name) {
@@ -90,6 +112,7 @@ DriverResult run_driver(const DriverRun& run) {
   std::vector<std::string> args{"--script", script.string(), "--shots", run.folder.string()};
   if (run.entropy_seed) args.insert(args.end(), {"--entropy-seed", std::to_string(*run.entropy_seed)});
   if (run.fixed_step) args.push_back("--fixed-step");
+  if (!run.paced) args.push_back("--unpaced");
   auto env = run.env;
   env.emplace_back("XDG_DATA_HOME", run.data().string());
   {

@@ -48,6 +48,15 @@ class DriverScript {
   DriverScript& shot(int frame, const std::string& name) { return add(frame, "shot " + name); }
   // Prints the local player's and its camera's place; read it back with DriverResult::player_report.
   DriverScript& report_player(int frame) { return add(frame, "report"); }
+  // Prints where the node `name` of the current screen is drawn; read it back with DriverResult::located.
+  DriverScript& locate(int frame, const std::string& name) { return add(frame, "locate " + name); }
+  // Prints the time; read it back with DriverResult::clock.
+  DriverScript& clock(int frame) { return add(frame, "clock"); }
+  // From this frame on the player runs left until it reaches another biome; the run then quits.
+  DriverScript& run_left(int frame) { return add(frame, "run-left"); }
+  DriverScript& resize(int frame, eng::Vec2i size) {
+    return add(frame, "resize " + std::to_string(size.x) + " " + std::to_string(size.y));
+  }
   DriverScript& quit(int frame) { return add(frame, "quit"); }
   // Puts the local player at a place in the world (pixels), or on the surface of the nearest chunk of a biome.
   DriverScript& teleport(int frame, eng::Vec2 at);
@@ -68,16 +77,27 @@ struct DriverRun {
   DriverScript script;
   std::optional<uint64_t> entropy_seed;  // the same new world every run
   bool fixed_step = true;                // every frame is 1/60 s, so frame-timed input means the same on a loaded machine
+  bool paced = true;                     // false: no rest between frames; with a fixed step, a long run goes faster
   std::vector<std::pair<std::string, std::string>> env;  // more settings, e.g. {"VORBLE_PLATFORM", "mobile"}
   std::chrono::seconds timeout{240};                      // the run is killed after this long
 
   std::filesystem::path data() const { return folder / "data"; }
 };
 
-// Where the local player and its camera were at a reported frame.
+// Where the local player and its camera were at a reported frame, the biome there and the ground's tile at
+// the player's place ((-1, -1) and alternative -1 where the cell is empty).
 struct PlayerReport {
   double x = 0, y = 0, camera_x = 0, camera_y = 0;
   bool on_floor = false;
+  int biome = -1;
+  eng::Vec2i tile{-1, -1};
+  int alt = -1;
+};
+
+// Where a located node was drawn: its rectangle (an empty size unless it is a widget) and whether it showed.
+struct Located {
+  eng::Rect2 rect;
+  bool visible = false;
 };
 
 struct DriverResult {
@@ -88,6 +108,10 @@ struct DriverResult {
   std::optional<eng::Image> shot(const std::string& name) const;
   // Nothing when the frame was not reported or had no local player.
   std::optional<PlayerReport> player_report(int frame) const;
+  // Nothing when the node was not located at that frame or did not exist.
+  std::optional<Located> located(int frame, const std::string& name) const;
+  // The steady clock's time at a clocked frame, in seconds.
+  std::optional<double> clock(int frame) const;
 };
 
 // Empties (or creates) `base`/`name` and returns it: a test's own folder kept for inspection after the run.

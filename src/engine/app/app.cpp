@@ -4,7 +4,10 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
+#include "engine/app/frame_pacer.hpp"
 #include "engine/input/input.hpp"
 #include "engine/input/sdl_input.hpp"
 #include "engine/platform/sdl_clipboard.hpp"
@@ -13,10 +16,6 @@
 #include "engine/render/viewport.hpp"
 
 namespace eng {
-
-namespace {
-constexpr double MIN_FRAME_SEC = 1.0 / 240;  // without vsync (software, virtual displays) the loop still rests
-}
 
 App::App(std::string title, ContextOptions opts, bool mobile) {
   opts.mode = ContextOptions::Mode::Windowed;
@@ -57,8 +56,10 @@ int App::run(const RunOptions& run) {
     ++frames;
     if (run.after_frame) run.after_frame(frames);
     ctx_->renderer().present();
-    double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
-    if (spent < MIN_FRAME_SEC) SDL_Delay(Uint32((MIN_FRAME_SEC - spent) * 1000.0));
+    const double presented = double(SDL_GetPerformanceCounter() - now) / double(freq);
+    // A precise sleep: a rest cut short to whole milliseconds would let the loop run past the cap.
+    if (const double rest = frame_rest_sec(presented); run.paced && rest > 0)
+      std::this_thread::sleep_for(std::chrono::duration<double>(rest));
   }
   return 0;
 }

@@ -20,6 +20,9 @@ struct RunOptions {
   double fixed_dt_sec = 0;
   // Test-only: runs after each frame (counted from 1) has been drawn and before it is shown, so it can capture it.
   std::function<void(int frame)> after_frame;
+  // Test-only: false lets each frame follow the one before without a rest, so a scripted run on a fixed step
+  // takes only as long as its drawing.
+  bool paced = true;
 };
 
 class App {

@@ -172,6 +172,11 @@ void EnetTransport::flush() {
   if (host_) enet_host_flush(host_);
 }
 
+TransportTotals EnetTransport::totals() const {
+  if (!host_) return {};
+  return {host_->totalSentData, host_->totalSentPackets};
+}
+
 void EnetTransport::close() {
   if (!host_) return;
   // Disconnecting drops a peer's queue, so what is queued leaves first.

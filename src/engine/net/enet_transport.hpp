@@ -28,6 +28,7 @@ class EnetTransport final : public Transport {
   std::vector<TransportEvent> take_events() override;
   void flush() override;
   void close() override;
+  TransportTotals totals() const override;
 
  private:
   LinkId adopt(_ENetPeer* peer);

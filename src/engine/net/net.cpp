@@ -60,6 +60,8 @@ void Net::reset(Role role) {
   peer_links_.clear();
   host_link_ = 0;
   welcomed_ = false;
+  streams_.clear();
+  wire_paths_.clear();
 }
 
 Err Net::create_server(uint16_t port, int max_clients, std::string_view bind) {
@@ -185,6 +187,7 @@ void Net::handle_server_event(const TransportEvent& ev) {
     links_.erase(it);
     if (id) {
       peer_links_.erase(id);
+      streams_.erase(id);
       peer_disconnected.emit(id);
     }
     return;
@@ -220,9 +223,12 @@ void Net::handle_server_event(const TransportEvent& ev) {
     link.welcomed = true;
     peer_links_[id] = ev.link;
     transport_->send(ev.link, Channel::Reliable, wire::encode(wire::make_welcome(id, wire::PROTOCOL_VERSION)));
-    // A newcomer gets every state at the next tick.
+    streams_[id] = ReplicationStream{};
+    // A newcomer gets every state at the next tick: the host's own are sent to all again, the clients' latest
+    // values to it alone.
     for (auto& r : replicators_)
-      if (Replicator* rep = r.get()) rep->force_send_ = true;
+      if (Replicator* rep = r.get(); rep && rep->parent() && rep->parent()->owner_peer() == unique_id_)
+        rep->force_send_ = true;
     // After the welcome is queued, so whatever the handlers send follows it on the ordered stream.
     peer_connected.emit(id);
     return;
@@ -231,7 +237,8 @@ void Net::handle_server_event(const TransportEvent& ev) {
   switch (m->kind) {
     case wire::Kind::System: ++stats_.wrong_state; return;
     case wire::Kind::Rpc: dispatch_rpc(*m, sender); return;
-    case wire::Kind::Replication: receive_replication(*m, sender, ev.data); return;
+    case wire::Kind::Replication: receive_replication(*m, sender); return;
+    case wire::Kind::ReplicationIds: ++stats_.wrong_direction; return;
   }
 }
 
@@ -265,6 +272,7 @@ void Net::handle_client_event(const TransportEvent& ev) {
     }
     welcomed_ = true;
     unique_id_ = PeerId(id);
+    streams_[SERVER_PEER] = ReplicationStream{};
     status_ = ConnStatus::Connected;
     connected_to_server.emit();
     return;
@@ -274,7 +282,8 @@ void Net::handle_client_event(const TransportEvent& ev) {
     return;
   }
   if (m->kind == wire::Kind::Rpc) dispatch_rpc(*m, SERVER_PEER);
-  else receive_replication(*m, SERVER_PEER, ev.data);
+  else if (m->kind == wire::Kind::Replication) receive_replication(*m, SERVER_PEER);
+  else receive_replication_ids(*m);
 }
 
 void Net::fail_connection(bool was_welcomed) {
@@ -408,20 +417,52 @@ void Net::send_rpc(Target target, PeerId peer, Node& node, std::string_view op_v
 
 // ---- replication ------------------------------------------------------------------------------------------
 
-void Net::add_replicator(Replicator* r) { replicators_.push_back(r->ref_as<Replicator>()); }
+namespace {
+// States of one tick to one peer travel in packets of about this size, so none needs fragments.
+constexpr size_t REPLICATION_PACKET_BYTES = 1200;
+// A client keeps at most this many of the host's object numbers.
+constexpr size_t MAX_WIRE_IDS = size_t(1) << 16;
+}  // namespace
+
+struct Net::ReplicationOut {
+  Replicator* rep;
+  Node* obj;
+  std::vector<uint8_t> values;  // encoded once, for every receiver
+  bool relay;                   // a client's state the host passes on
+  bool to_all;                  // relay: every peer that sees it, not only newcomers
+  mutable std::string path;     // made when first needed
+};
+
+void Net::add_replicator(Replicator* r) {
+  r->wire_id_ = next_wire_id_++;
+  replicators_.push_back(r->ref_as<Replicator>());
+}
 
 void Net::remove_replicator(Replicator* r) {
   std::erase_if(replicators_, [r](const NodeRef<Replicator>& ref) { return !ref.get() || ref.get() == r; });
+  for (auto& [peer, stream] : streams_)
+    if (stream.bound.erase(r->wire_id_)) stream.forgotten.push_back(r->wire_id_);
 }
 
 void Net::send_tick(double dt) {
   if (!transport_) return;
   Node* screen = ctx_.tree().current_screen();
   const bool can_send = status_ == ConnStatus::Connected && screen;
+  std::vector<ReplicationOut> outs;
   for (size_t i = 0; can_send && i < replicators_.size(); ++i) {
     Replicator* r = replicators_[i].get();
     Node* obj = r ? r->parent() : nullptr;
-    if (!obj || obj->owner_peer() != unique_id_) continue;
+    if (!obj) continue;
+    if (obj->owner_peer() != unique_id_) {
+      // The host passes a client's latest state on: what arrived since the last tick, or all of it to newcomers.
+      if (role_ != Role::Server || r->relay_values_.is_null()) continue;
+      if (obj != screen && !screen->is_ancestor_of(obj)) continue;
+      const bool to_all = r->relay_pending_ || r->force_send_;
+      r->relay_pending_ = false;
+      r->force_send_ = false;
+      outs.push_back({r, obj, wire::encode(r->relay_values_), true, to_all, {}});
+      continue;
+    }
     r->since_tick_ += dt;
     r->since_sent_ += dt;
     if (r->since_tick_ + 1e-9 < r->interval) continue;
@@ -431,49 +472,107 @@ void Net::send_tick(double dt) {
     if (obj != screen && !screen->is_ancestor_of(obj)) continue;
     r->force_send_ = false;
     r->since_sent_ = 0;
-    r->last_sent_ = values;
-    const auto bytes = wire::encode(wire::make_replication(obj->path_from(screen), ++r->sent_seq_, std::move(values)));
-    if (role_ == Role::Client) {
-      send_to_peer(SERVER_PEER, Channel::Replication, bytes);
-      continue;
-    }
-    for (PeerId p : peers())
-      if (r->visible_for(p)) send_to_peer(p, Channel::Replication, bytes);
+    outs.push_back({r, obj, wire::encode(values), false, true, {}});
+    r->last_sent_ = std::move(values);
+  }
+  if (can_send) {
+    if (role_ == Role::Client) send_replication_to(SERVER_PEER, outs);
+    else
+      for (PeerId p : peers()) send_replication_to(p, outs);
   }
   transport_->flush();
 }
 
-void Net::receive_replication(const wire::Message& m, PeerId sender, const std::vector<uint8_t>& bytes) {
-  Node* obj = resolve(m.name);
-  Replicator* r = nullptr;
-  if (obj)
-    for (Node* c : obj->children())
-      if ((r = dynamic_cast<Replicator*>(c))) break;
-  if (!r) {
-    ++stats_.unknown_path;
-    return;
+void Net::send_replication_to(PeerId peer, const std::vector<ReplicationOut>& outs) {
+  auto sit = streams_.find(peer);
+  if (sit == streams_.end()) return;
+  ReplicationStream& stream = sit->second;
+  Node* screen = ctx_.tree().current_screen();
+  const bool host = role_ == Role::Server;
+  wire::ReplicationBatch batch;
+  wire::Json binds = wire::Json::array();
+  auto send_batch = [&] {
+    if (batch.empty()) return;
+    send_to_peer(peer, Channel::Replication, batch.finish(++stream.sent_seq));
+    batch.clear();
+  };
+  for (const ReplicationOut& o : outs) {
+    if (host) {
+      if (!o.rep->visible_for(peer)) continue;
+      if (o.relay && (peer == o.obj->owner_peer() || !(o.to_all || stream.fresh))) continue;
+    }
+    const uint64_t id = o.rep->wire_id_;
+    if (host && stream.bound.contains(id)) {
+      batch.add(id, o.values);
+    } else {
+      // The path the first time, so this state lands whenever the number's message arrives.
+      if (o.path.empty()) o.path = o.obj->path_from(screen);
+      batch.add(o.path, o.values);
+      if (host && stream.bound.size() < MAX_WIRE_IDS) {
+        stream.bound.insert(id);
+        binds.push_back(wire::Json::array({id, o.path}));
+      }
+    }
+    if (batch.size() >= REPLICATION_PACKET_BYTES) send_batch();
   }
-  // Only the owner's stream counts, and nobody takes state for an object of its own.
-  if ((is_server() && sender != obj->owner_peer()) || obj->owner_peer() == unique_id_) {
-    ++stats_.not_owner;
-    return;
+  stream.fresh = false;
+  if (!binds.empty() || !stream.forgotten.empty()) {
+    wire::Json forgotten = wire::Json::array();
+    for (uint64_t id : stream.forgotten) forgotten.push_back(id);
+    stream.forgotten.clear();
+    send_to_peer(peer, Channel::Reliable, wire::encode(wire::make_replication_ids(std::move(binds), std::move(forgotten))));
   }
-  if (r->applied_owner_ != obj->owner_peer()) {
-    r->applied_owner_ = obj->owner_peer();
-    r->applied_seq_ = 0;
-  }
-  if (m.seq <= r->applied_seq_) {
+  send_batch();
+}
+
+void Net::receive_replication(const wire::Message& m, PeerId sender) {
+  auto sit = streams_.find(sender);
+  if (sit == streams_.end()) return;
+  // Packets of one stream are numbered: one that comes after a later one is dropped whole.
+  if (m.seq <= sit->second.received_seq) {
     ++stats_.stale;
     return;
   }
-  if (!r->apply(m.body)) {
-    ++stats_.bad_args;
-    return;
+  sit->second.received_seq = m.seq;
+  for (const wire::Json& entry : m.body) {
+    const wire::Json& key = entry[0];
+    const std::string* path = nullptr;
+    if (key.is_string()) {
+      path = key.get_ptr<const std::string*>();
+    } else if (!is_server()) {
+      auto it = wire_paths_.find(key.get<uint64_t>());
+      if (it != wire_paths_.end()) path = &it->second;
+    }
+    Node* obj = path ? resolve(*path) : nullptr;
+    Replicator* r = nullptr;
+    if (obj)
+      for (Node* c : obj->children())
+        if ((r = dynamic_cast<Replicator*>(c))) break;
+    if (!r) {
+      ++stats_.unknown_path;
+      continue;
+    }
+    // Only the owner's stream counts, and nobody takes state for an object of its own.
+    if ((is_server() && sender != obj->owner_peer()) || obj->owner_peer() == unique_id_) {
+      ++stats_.not_owner;
+      continue;
+    }
+    if (!r->apply(entry[1])) {
+      ++stats_.bad_args;
+      continue;
+    }
+    if (is_server()) {
+      r->relay_values_ = entry[1];
+      r->relay_pending_ = true;
+    }
   }
-  r->applied_seq_ = m.seq;
-  if (!is_server()) return;
-  for (PeerId p : peers())
-    if (p != sender && r->visible_for(p)) send_to_peer(p, Channel::Replication, bytes);
+}
+
+void Net::receive_replication_ids(const wire::Message& m) {
+  for (const wire::Json& b : m.body[0])
+    if (wire_paths_.size() < MAX_WIRE_IDS || wire_paths_.contains(b[0].get<uint64_t>()))
+      wire_paths_[b[0].get<uint64_t>()] = b[1].get<std::string>();
+  for (const wire::Json& id : m.body[1]) wire_paths_.erase(id.get<uint64_t>());
 }
 
 }  // namespace eng

@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/rate_budget.hpp"
@@ -172,7 +174,10 @@ class Net {
   void handle_client_event(const TransportEvent& ev);
   std::optional<wire::Message> decode(const std::vector<uint8_t>& data, size_t cap);
   void dispatch_rpc(const wire::Message& m, PeerId sender);
-  void receive_replication(const wire::Message& m, PeerId sender, const std::vector<uint8_t>& bytes);
+  void receive_replication(const wire::Message& m, PeerId sender);
+  void receive_replication_ids(const wire::Message& m);
+  struct ReplicationOut;
+  void send_replication_to(PeerId peer, const std::vector<ReplicationOut>& outs);
   Node* resolve(const std::string& path);
   PeerId new_peer_id();
   void reset(Role role);
@@ -200,6 +205,17 @@ class Net {
   Rng id_rng_;
   std::vector<PeerId> sender_stack_;
   std::vector<NodeRef<Replicator>> replicators_;
+  // Replication streams, per client on the host and for the host on a client.
+  struct ReplicationStream {
+    uint64_t sent_seq = 0;
+    uint64_t received_seq = 0;
+    std::unordered_set<uint64_t> bound;  // host: the object numbers this client has been told
+    std::vector<uint64_t> forgotten;     // host: numbers of objects gone since, to tell it
+    bool fresh = true;                   // host: a newcomer that has not had a tick yet
+  };
+  std::map<PeerId, ReplicationStream> streams_;
+  std::unordered_map<uint64_t, std::string> wire_paths_;  // client: the host's object numbers
+  uint64_t next_wire_id_ = 1;
   bool tracing_ = false;
   std::vector<RpcTraceEntry> trace_;
 };

@@ -36,7 +36,6 @@ class Replicator : public Node {
   bool public_visible = true;  // host only: the default for peers without their own setting
   void set_visible_for(PeerId peer, bool visible);
   bool visible_for(PeerId peer) const;
-  uint64_t last_applied_seq() const { return applied_seq_; }
 
   void enter_tree() override;
   void exit_tree() override;
@@ -55,13 +54,14 @@ class Replicator : public Node {
   std::vector<Field> fields_;
   std::map<PeerId, bool> visibility_;
   Net* net_ = nullptr;
+  uint64_t wire_id_ = 0;  // the host's number for this object's path, never reused while it runs
   double since_tick_ = 0;
   double since_sent_ = 0;
   bool force_send_ = true;
-  uint64_t sent_seq_ = 0;
-  uint64_t applied_seq_ = 0;
-  PeerId applied_owner_ = 0;  // sequence numbers count per owner: a new owner starts a new stream
   Record last_sent_;
+  // Host, for an object a client owns: the owner's latest values, to pass on at the next tick.
+  Record relay_values_;
+  bool relay_pending_ = false;
 };
 
 }  // namespace eng

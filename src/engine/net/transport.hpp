@@ -17,6 +17,13 @@ struct TransportEvent {
   std::vector<uint8_t> data;
 };
 
+// What a transport has put on the wire since it opened, for measurements: payload and protocol bytes (not the
+// IP and UDP headers) and datagrams.
+struct TransportTotals {
+  uint64_t bytes_sent = 0;
+  uint64_t datagrams_sent = 0;
+};
+
 // Largest packet this end accepts and largest it may send.
 struct TransportLimits {
   size_t max_receive = MAX_FROM_CLIENT_BYTES;
@@ -44,6 +51,7 @@ class Transport {
   virtual void flush() = 0;
   // Sends what is queued, ends every link and releases the socket. No events follow.
   virtual void close() = 0;
+  virtual TransportTotals totals() const { return {}; }
 };
 
 }  // namespace eng

@@ -160,7 +160,87 @@ std::optional<Message> parse_system(const Json& j) {
   return m;
 }
 
+// [3, seq, [[key, values], ...]]: every key a path or a number, every values an array.
+std::optional<Message> parse_replication(const Json& j) {
+  if (j.size() != 3 || !j[2].is_array()) return std::nullopt;
+  auto seq = as_u64(j[1]);
+  if (!seq) return std::nullopt;
+  for (const Json& e : j[2])
+    if (!e.is_array() || e.size() != 2 || !(e[0].is_string() || as_u64(e[0])) || !e[1].is_array()) return std::nullopt;
+  Message m;
+  m.kind = Kind::Replication;
+  m.seq = *seq;
+  m.body = j[2];
+  return m;
+}
+
+// [4, [[id, path], ...], [id, ...]]
+std::optional<Message> parse_replication_ids(const Json& j) {
+  if (j.size() != 3 || !j[1].is_array() || !j[2].is_array()) return std::nullopt;
+  for (const Json& b : j[1])
+    if (!b.is_array() || b.size() != 2 || !as_u64(b[0]) || !b[1].is_string()) return std::nullopt;
+  for (const Json& id : j[2])
+    if (!as_u64(id)) return std::nullopt;
+  Message m;
+  m.kind = Kind::ReplicationIds;
+  m.body = Json::array({j[1], j[2]});
+  return m;
+}
+
+// MessagePack heads as the encoder writes them: the smallest form that holds the value.
+void put_be(std::vector<uint8_t>& out, uint64_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+void put_uint(std::vector<uint8_t>& out, uint64_t v) {
+  if (v < 0x80) out.push_back(uint8_t(v));
+  else if (v <= 0xff) { out.push_back(0xcc); put_be(out, v, 1); }
+  else if (v <= 0xffff) { out.push_back(0xcd); put_be(out, v, 2); }
+  else if (v <= 0xffffffff) { out.push_back(0xce); put_be(out, v, 4); }
+  else { out.push_back(0xcf); put_be(out, v, 8); }
+}
+
+void put_array_head(std::vector<uint8_t>& out, uint64_t n) {
+  if (n < 16) out.push_back(uint8_t(0x90 | n));
+  else if (n <= 0xffff) { out.push_back(0xdc); put_be(out, n, 2); }
+  else { out.push_back(0xdd); put_be(out, n, 4); }
+}
+
+void put_str(std::vector<uint8_t>& out, std::string_view s) {
+  const uint64_t n = s.size();
+  if (n < 32) out.push_back(uint8_t(0xa0 | n));
+  else if (n <= 0xff) { out.push_back(0xd9); put_be(out, n, 1); }
+  else if (n <= 0xffff) { out.push_back(0xda); put_be(out, n, 2); }
+  else { out.push_back(0xdb); put_be(out, n, 4); }
+  out.insert(out.end(), s.begin(), s.end());
+}
+
 }  // namespace
+
+void ReplicationBatch::add(std::string_view path, const std::vector<uint8_t>& values) {
+  put_array_head(entries_, 2);
+  put_str(entries_, path);
+  entries_.insert(entries_.end(), values.begin(), values.end());
+  ++count_;
+}
+
+void ReplicationBatch::add(uint64_t id, const std::vector<uint8_t>& values) {
+  put_array_head(entries_, 2);
+  put_uint(entries_, id);
+  entries_.insert(entries_.end(), values.begin(), values.end());
+  ++count_;
+}
+
+std::vector<uint8_t> ReplicationBatch::finish(uint64_t seq) const {
+  std::vector<uint8_t> out;
+  out.reserve(entries_.size() + 16);
+  put_array_head(out, 3);
+  put_uint(out, uint64_t(Kind::Replication));
+  put_uint(out, seq);
+  put_array_head(out, count_);
+  out.insert(out.end(), entries_.begin(), entries_.end());
+  return out;
+}
 
 std::optional<Message> parse_envelope(const Json& j) {
   if (!j.is_array() || j.empty()) return std::nullopt;
@@ -168,6 +248,8 @@ std::optional<Message> parse_envelope(const Json& j) {
   if (!head) return std::nullopt;
   uint64_t kind = *head;
   if (kind == uint64_t(Kind::System)) return parse_system(j);
+  if (kind == uint64_t(Kind::Replication)) return parse_replication(j);
+  if (kind == uint64_t(Kind::ReplicationIds)) return parse_replication_ids(j);
   if (j.size() != 4 || !j[1].is_string() || !j[3].is_array()) return std::nullopt;
   Message m;
   m.name = j[1].get<std::string>();
@@ -176,13 +258,6 @@ std::optional<Message> parse_envelope(const Json& j) {
     if (!j[2].is_string()) return std::nullopt;
     m.kind = Kind::Rpc;
     m.op = j[2].get<std::string>();
-    return m;
-  }
-  if (kind == uint64_t(Kind::Replication)) {
-    auto seq = as_u64(j[2]);
-    if (!seq) return std::nullopt;
-    m.kind = Kind::Replication;
-    m.seq = *seq;
     return m;
   }
   return std::nullopt;
@@ -198,9 +273,10 @@ Json make_rpc(const std::string& path, const std::string& op, Json args) {
   return j;
 }
 
-Json make_replication(const std::string& path, uint64_t seq, Json values) {
-  Json j = Json::array({2, path, seq});
-  j.push_back(std::move(values));
+Json make_replication_ids(Json binds, Json forgotten) {
+  Json j = Json::array({int(Kind::ReplicationIds)});
+  j.push_back(std::move(binds));
+  j.push_back(std::move(forgotten));
   return j;
 }
 

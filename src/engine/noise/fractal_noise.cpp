@@ -69,6 +69,13 @@ double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 double sane(double v) { return std::isfinite(v) ? std::clamp(v, -COORD_LIMIT, COORD_LIMIT) : 0.0; }
 
+// std::floor for the sane range, without a library call: the same value, the sign of zero included.
+double floor_of(double v) {
+  double t = double(int64_t(v));
+  if (t > v) t -= 1.0;
+  return v == 0.0 ? v : t;
+}
+
 double simplex_corner(int32_t seed, int64_t ix, int64_t iy, double dx, double dy) {
   double t = 0.5 - dx * dx - dy * dy;
   if (t <= 0) return 0;
@@ -81,7 +88,7 @@ double simplex_corner(int32_t seed, int64_t ix, int64_t iy, double dx, double dy
 double perlin_2d(int32_t seed, double x, double y) {
   x = sane(x);
   y = sane(y);
-  double fx0 = std::floor(x), fy0 = std::floor(y);
+  double fx0 = floor_of(x), fy0 = floor_of(y);
   auto ix = int64_t(fx0), iy = int64_t(fy0);
   double dx = x - fx0, dy = y - fy0;
   double n00 = grad_dot(seed, ix, iy, dx, dy);
@@ -95,7 +102,7 @@ double perlin_2d(int32_t seed, double x, double y) {
 
 double gradient_1d(int32_t seed, double x) {
   x = sane(x);
-  double fx0 = std::floor(x);
+  double fx0 = floor_of(x);
   auto ix = int64_t(fx0);
   double dx = x - fx0;
   double raw = lerp(slope_dot(seed, ix, dx), slope_dot(seed, ix + 1, dx - 1), fade(dx));
@@ -106,7 +113,7 @@ double simplex_2d(int32_t seed, double x, double y) {
   x = sane(x);
   y = sane(y);
   double s = (x + y) * SKEW_F;
-  double fi = std::floor(x + s), fj = std::floor(y + s);
+  double fi = floor_of(x + s), fj = floor_of(y + s);
   auto i = int64_t(fi), j = int64_t(fj);
   double t = (fi + fj) * UNSKEW_G;
   double x0 = x - (fi - t), y0 = y - (fj - t);
@@ -133,6 +140,48 @@ double FractalNoise::sample(double x, double y) const {
   }
   if (bound == 0.0 || !std::isfinite(total)) return 0.0;
   return std::clamp(total / bound, -1.0, 1.0);
+}
+
+FractalNoise::Settled FractalNoise::sample_against(double x, double y, double low, double high) const {
+  return SettlingNoise(*this, low, high).at(x, y);
+}
+
+SettlingNoise::SettlingNoise(const FractalNoise& noise, double low, double high)
+    : noise_(noise), exact_only_(noise.octaves > MAX_OCTAVES) {
+  if (exact_only_) return;
+  // The same running products and sum as sample(), so the bound is the very same number.
+  double amplitude = 1.0;
+  for (int i = 0; i < noise_.octaves; ++i) {
+    amplitudes_[i] = amplitude;
+    bound_ += std::fabs(amplitude);
+    amplitude *= noise_.gain;
+  }
+  // After octave i the others add at most the sum of their amplitudes, each octave giving a value in [-1, 1].
+  double left = 0.0;
+  for (int i = noise_.octaves - 1; i >= 0; --i) {
+    below_[i] = low * bound_ - left;   // a partial sum under this stays under low
+    above_[i] = high * bound_ + left;  // one over this stays over high
+    left += std::fabs(amplitudes_[i]);
+  }
+}
+
+FractalNoise::Settled SettlingNoise::at(double x, double y) const {
+  using Settled = FractalNoise::Settled;
+  if (exact_only_) return {Settled::Exact, noise_.sample(x, y)};
+  const int octaves = noise_.octaves;
+  double total = 0.0, f = noise_.frequency;
+  for (int i = 0; i < octaves; ++i) {
+    auto octave_seed = int32_t(uint32_t(noise_.seed) + uint32_t(i));
+    double v = noise_.type == NoiseType::Perlin ? perlin_2d(octave_seed, x * f, y * f)
+                                                : simplex_2d(octave_seed, x * f, y * f);
+    total += amplitudes_[i] * v;
+    f *= noise_.lacunarity;
+    if (i + 1 == octaves || !std::isfinite(total)) break;
+    if (total < below_[i]) return {Settled::Below, 0.0};
+    if (total > above_[i]) return {Settled::Above, 0.0};
+  }
+  if (bound_ == 0.0 || !std::isfinite(total)) return {Settled::Exact, 0.0};
+  return {Settled::Exact, std::clamp(total / bound_, -1.0, 1.0)};
 }
 
 double FractalNoise::sample(double x) const {

@@ -22,6 +22,32 @@ class FractalNoise {
   // has no simplex lattice to skew); in [-1, 1] and reaching both ends.
   double sample(double x) const;
   double sample(double x, double y) const;  // always in [-1, 1]
+
+  // Where sample(x, y) lies against a threshold, summing only the octaves it takes: Below when the octaves
+  // summed so far keep it surely under `low` whatever the others give, Above when surely over `high`, else
+  // Exact with sample(x, y) itself. A caller whose threshold lies strictly between `low` and `high` gets
+  // exactly the decision that comparing sample(x, y) gives.
+  struct Settled {
+    enum Side { Below, Above, Exact } side;
+    double value;  // Exact only
+  };
+  Settled sample_against(double x, double y, double low, double high) const;
+};
+
+// sample_against for many points of one noise and one pair of bounds: the octaves' amplitudes and what each
+// leaves to come are worked out once. Holds a copy of the noise's settings as they were.
+class SettlingNoise {
+ public:
+  SettlingNoise(const FractalNoise& noise, double low, double high);
+  FractalNoise::Settled at(double x, double y) const;
+
+ private:
+  static constexpr int MAX_OCTAVES = 16;
+  FractalNoise noise_;
+  bool exact_only_;  // more octaves than kept here: every point is sampled whole
+  double amplitudes_[MAX_OCTAVES] = {};
+  double below_[MAX_OCTAVES] = {}, above_[MAX_OCTAVES] = {};  // the partial sums that settle after each octave
+  double bound_ = 0.0;
 };
 
 // One octave of one-dimensional gradient noise at unit frequency, in [-1, 1]; it is +-1 exactly

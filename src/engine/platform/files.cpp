@@ -2,12 +2,16 @@
 #include "engine/platform/files.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+
+#include "engine/platform/file_writer.hpp"
 
 namespace eng {
 
@@ -55,12 +59,100 @@ void sync_folder(const fs::path& folder) {
 
 bool default_rename(const fs::path& from, const fs::path& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
+// The text goes to `temp` in the same folder, is flushed to disk, then renamed over the target.
+bool write_atomically(const fs::path& path, std::string_view text, const fs::path& temp,
+                      const Files::RenameStep& rename_step) {
+  std::error_code ec;
+  if (!write_all_and_sync(temp, text)) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  bool renamed = rename_step ? rename_step(temp, path) : default_rename(temp, path);
+  if (!renamed) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  sync_folder(path.parent_path());
+  return true;
+}
+
 }  // namespace
 
 Files::Files(fs::path root) : root_(root.empty() ? default_root() : std::move(root)) {
   std::error_code ec;
   fs::path abs = fs::absolute(root_, ec);
   if (!ec) root_ = abs.lexically_normal();
+}
+
+Files::~Files() = default;
+Files::Files(Files&&) noexcept = default;
+Files& Files::operator=(Files&&) noexcept = default;
+
+std::optional<Files::Stamp> Files::stamp_of(const fs::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return std::nullopt;
+  return Stamp{uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size),
+               int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+               int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+void Files::wait_for_writes(const fs::path& p) const {
+  if (writer_) writer_->wait_for(p);
+}
+
+const Files::Written* Files::still_known(const fs::path& p) const {
+  auto it = written_.find(p.string());
+  if (it == written_.end()) return nullptr;
+  Written& w = it->second;
+  if (!w.stamp) {
+    if (writer_ && writer_->busy_with(p)) return &w;  // about to hold it
+    // Done since: what the file looked like right after, or nothing when the write failed.
+    if (w.stamp_after_write) w.stamp = *w.stamp_after_write;
+    w.stamp_after_write.reset();
+  }
+  if (!w.stamp || stamp_of(p) != w.stamp) {
+    written_.erase(it);
+    return nullptr;
+  }
+  return &w;
+}
+
+bool Files::write_text_behind(std::string_view rel, std::string text) {
+  auto path = resolve(rel);
+  if (!path || path->filename().empty()) return false;
+  if (const Written* w = still_known(*path); w && w->text == text) return true;
+  if (!writer_) writer_ = std::make_unique<FileWriter>();
+  const fs::path temp = path->parent_path() / ("." + path->filename().string() + ".tmp" + std::to_string(++temp_serial_));
+  auto after = std::make_shared<std::optional<Stamp>>();
+  Written& w = written_[path->string()];
+  w.text = text;
+  w.stamp.reset();
+  w.stamp_after_write = after;
+  writer_->queue(*path, std::move(text), [temp, after, step = rename_step_](const fs::path& p, const std::string& t) {
+    std::error_code ec;
+    if (fs::is_directory(p, ec) || !write_atomically(p, t, temp, step)) return false;
+    *after = stamp_of(p);
+    return true;
+  });
+  return true;
+}
+
+std::optional<std::string> Files::known_text(std::string_view rel) const {
+  auto path = resolve(rel);
+  if (!path) return std::nullopt;
+  const Written* w = still_known(*path);
+  return w ? std::optional<std::string>(w->text) : std::nullopt;
+}
+
+void Files::finish_writes() {
+  if (writer_) writer_->wait_all();
+}
+
+std::vector<std::string> Files::take_failed_writes() {
+  std::vector<std::string> out;
+  if (writer_)
+    for (const fs::path& p : writer_->take_failures()) out.push_back(p.lexically_relative(root_).string());
+  return out;
 }
 
 fs::path Files::default_root() {
@@ -101,6 +193,7 @@ std::optional<fs::path> Files::resolve(std::string_view rel) const {
 std::optional<std::string> Files::read_text(std::string_view rel, size_t max_bytes) const {
   auto path = resolve(rel);
   if (!path) return std::nullopt;
+  wait_for_writes(*path);
   std::error_code ec;
   if (!fs::is_regular_file(*path, ec)) return std::nullopt;
   auto size = fs::file_size(*path, ec);
@@ -118,23 +211,13 @@ std::optional<std::string> Files::read_text(std::string_view rel, size_t max_byt
 bool Files::write_text(std::string_view rel, std::string_view text, bool atomic) {
   auto path = resolve(rel);
   if (!path || path->filename().empty()) return false;
+  wait_for_writes(*path);
+  written_.erase(path->string());
   std::error_code ec;
   if (fs::is_directory(*path, ec)) return false;
   if (!atomic) return write_all_and_sync(*path, text);
-
-  fs::path folder = path->parent_path();
-  fs::path temp = folder / ("." + path->filename().string() + ".tmp" + std::to_string(++temp_serial_));
-  if (!write_all_and_sync(temp, text)) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  bool renamed = rename_step_ ? rename_step_(temp, *path) : default_rename(temp, *path);
-  if (!renamed) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  sync_folder(folder);
-  return true;
+  fs::path temp = path->parent_path() / ("." + path->filename().string() + ".tmp" + std::to_string(++temp_serial_));
+  return write_atomically(*path, text, temp, rename_step_);
 }
 
 bool Files::make_dirs(std::string_view rel) {
@@ -147,6 +230,7 @@ bool Files::make_dirs(std::string_view rel) {
 
 bool Files::exists(std::string_view rel) const {
   auto path = resolve(rel);
+  if (path) wait_for_writes(*path);
   std::error_code ec;
   return path && fs::exists(*path, ec);
 }
@@ -181,6 +265,7 @@ std::vector<std::string> Files::list_dir(std::string_view rel) const {
   std::vector<std::string> names;
   auto path = resolve(rel);
   if (!path) return names;
+  if (writer_) writer_->wait_in(path->filename().empty() ? path->parent_path() : *path);
   std::error_code ec;
   fs::directory_iterator it(*path, ec), end;
   for (; !ec && it != end; it.increment(ec)) names.push_back(it->path().filename().string());
@@ -190,6 +275,8 @@ std::vector<std::string> Files::list_dir(std::string_view rel) const {
 bool Files::remove(std::string_view rel) {
   auto path = resolve(rel);
   if (!path || *path == root_) return false;
+  wait_for_writes(*path);
+  written_.erase(path->string());
   std::error_code ec;
   return fs::remove(*path, ec) && !ec;
 }

@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace eng {
+
+class FileWriter;
 
 class Files {
  public:
@@ -18,6 +22,9 @@ class Files {
 
   // An empty root means the platform default (see default_root).
   explicit Files(std::filesystem::path root = {});
+  ~Files();  // after every write handed to the background is done
+  Files(Files&&) noexcept;
+  Files& operator=(Files&&) noexcept;
 
   // `$XDG_DATA_HOME/vorble`, else `~/.local/share/vorble`, else a "vorble" folder in the working directory.
   static std::filesystem::path default_root();
@@ -31,6 +38,17 @@ class Files {
   // Atomic (the default): the text goes to a temporary file in the same folder, is flushed to disk, then renamed
   // over the target, so a crash or a failed rename leaves the old file whole. The folder must exist.
   bool write_text(std::string_view rel, std::string_view text, bool atomic = true);
+  // The same atomic write, done by the background writer: returns at once. Nothing is written when the file
+  // already holds, or is about to hold, exactly this text as this instance wrote it and nothing changed it since.
+  // False when the path is refused. Every other operation here on that file, or listing its folder, first waits
+  // for the write.
+  bool write_text_behind(std::string_view rel, std::string text);
+  // What this instance last wrote to the file (or is writing), unless something else has changed it since.
+  std::optional<std::string> known_text(std::string_view rel) const;
+  // Waits until every background write is on disk.
+  void finish_writes();
+  // Files whose background write failed since the last call (paths relative to the root).
+  std::vector<std::string> take_failed_writes();
   bool make_dirs(std::string_view rel);
   bool exists(std::string_view rel) const;
   bool is_dir(std::string_view rel) const;
@@ -48,9 +66,27 @@ class Files {
   void set_rename_step(RenameStep step) { rename_step_ = std::move(step); }
 
  private:
+  // What a file looked like right after this instance wrote it.
+  struct Stamp {
+    uint64_t dev = 0, ino = 0, size = 0;
+    int64_t mtime_ns = 0, ctime_ns = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Written {
+    std::string text;
+    std::optional<Stamp> stamp;  // none while the background write is queued or running
+    // Filled by the background writer right after its write; read only once the write is done.
+    std::shared_ptr<std::optional<Stamp>> stamp_after_write;
+  };
+  static std::optional<Stamp> stamp_of(const std::filesystem::path& p);
+  void wait_for_writes(const std::filesystem::path& p) const;
+  const Written* still_known(const std::filesystem::path& p) const;
+
   std::filesystem::path root_;
   RenameStep rename_step_;
   uint64_t temp_serial_ = 0;
+  mutable std::unordered_map<std::string, Written> written_;
+  std::unique_ptr<FileWriter> writer_;  // started by the first background write
 };
 
 }  // namespace eng

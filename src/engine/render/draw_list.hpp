@@ -52,6 +52,10 @@ class DrawList {
 
   const std::vector<DrawCommand>& commands() const { return cmds_; }
   void clear() { cmds_.clear(); }
+  // Gives back room beyond about twice the commands held now.
+  void trim() {
+    if (cmds_.capacity() > 2 * cmds_.size() + 8) cmds_.shrink_to_fit();
+  }
   bool empty() const { return cmds_.empty(); }
 
  private:

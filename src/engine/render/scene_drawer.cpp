@@ -2,7 +2,6 @@
 #include "engine/render/scene_drawer.hpp"
 
 #include <algorithm>
-
 #include <cmath>
 
 #include "engine/render/entity2d.hpp"
@@ -39,22 +38,25 @@ void SceneDrawer::visit(Node* n, const State& s) {
     here.scale = s.scale * e->scale;
     here.z = e->z_relative ? s.z + e->z_index : e->z_index;
     here.mod = s.mod * e->modulate;
-    if (used_lists_ == lists_.size()) lists_.emplace_back();
-    DrawList& list = lists_[used_lists_];
-    list.clear();
-    e->draw(list);
-    if (!list.empty()) {
-      // A repeating layer draws its entities once a repeat apart, from one before the screen's left edge on.
-      int copies = 1, first = 0;
-      if (here.repeat_width > 0) {
-        first = -1;
-        copies = int(std::ceil(view_size_.x / here.repeat_width)) + 3;
+    const Color tint = here.mod * e->self_modulate;
+    // Nothing of an object at alpha 0 shows (every draw blends), so it is not drawn; its children may show.
+    if (tint.a > 0) {
+      if (used_lists_ == lists_.size()) lists_.emplace_back();
+      DrawList& list = lists_[used_lists_];
+      list.clear();
+      e->draw(list);
+      if (!list.empty()) {
+        // A repeating layer draws its entities once a repeat apart, from one before the screen's left edge on.
+        int copies = 1, first = 0;
+        if (here.repeat_width > 0) {
+          first = -1;
+          copies = int(std::ceil(view_size_.x / here.repeat_width)) + 3;
+        }
+        for (int k = first; k < first + copies; ++k)
+          entries_.push_back(Entry{here.layer, here.z, order_, used_lists_, here.follow_camera, e->unshaded,
+                                   here.group, here.pos + Vec2{k * here.repeat_width, 0}, here.scale, tint});
+        ++used_lists_;
       }
-      for (int k = first; k < first + copies; ++k)
-        entries_.push_back(Entry{here.layer, here.z, order_, used_lists_, here.follow_camera, e->unshaded,
-                                 here.group, here.pos + Vec2{k * here.repeat_width, 0}, here.scale,
-                                 here.mod * e->self_modulate});
-      ++used_lists_;
     }
     ++order_;
   }
@@ -95,9 +97,14 @@ void SceneDrawer::draw(Node& root, Renderer& r, const Viewport& vp) {
       xf.scale = e.scale;
     }
     Color tint = e.unshaded ? e.tint : e.tint * tint_for(e.group);
+    if (tint.a <= 0) continue;
     for (const DrawCommand& cmd : lists_[e.list].commands()) r.draw(cmd, xf, tint, e.layer, e.z);
   }
   r.end_frame();
+  // A list keeps no more room than about twice what it held this frame, and lists past this frame's go, so
+  // memory follows what the scene draws now rather than the most it ever drew.
+  lists_.resize(used_lists_);
+  for (DrawList& l : lists_) l.trim();
 }
 
 }  // namespace eng

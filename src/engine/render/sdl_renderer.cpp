@@ -92,6 +92,8 @@ void SdlRenderer::begin_frame(Color clear) {
 
 void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
 
+void SdlRenderer::set_window_size(Vec2i size) { SDL_SetWindowSize(window_, size.x, size.y); }
+
 Vec2i SdlRenderer::output_size() const {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -210,6 +212,9 @@ void SdlRenderer::fill_geometry(int vertex_count) {
 void SdlRenderer::draw(const DrawCommand& cmd, const DrawTransform& xf, Color tint, int, int) {
   using K = DrawCommand::Kind;
   const Color c = cmd.color * tint;
+  // Blending at alpha 0 leaves every pixel as it was; per-vertex polygons and outlined text have other alphas.
+  const bool other_alpha = cmd.kind == K::Polygon || (cmd.kind == K::Text && cmd.outline_px > 0);
+  if (c.a8() == 0 && !other_alpha) return;
   auto vertex = [&](Vec2 p, Color col) {
     SDL_Vertex v;
     v.position = {float(p.x), float(p.y)};

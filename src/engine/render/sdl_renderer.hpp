@@ -40,6 +40,8 @@ class SdlRenderer final : public Renderer {
   Image capture() override;
 
   SDL_Window* window() const { return window_; }
+  // Asks the window for a new size in window pixels; the viewport follows with the window's resize event.
+  void set_window_size(Vec2i size);
   static constexpr size_t TEXT_CACHE_ENTRIES = 512;
 
  private:

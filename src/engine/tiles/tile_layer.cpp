@@ -65,6 +65,37 @@ void TileLayer::set_cell(Vec2i c, int source, Vec2i atlas, int alt) {
   changed(c);
 }
 
+void TileLayer::set_column(Vec2i top, int source, std::span<const Vec2i> atlas) {
+  auto fits_byte = [](int v) { return v >= 0 && v <= 255; };
+  size_t i = 0;
+  while (i < atlas.size()) {
+    const Vec2i first{top.x, top.y + int(i)};
+    // The run of cells that lie in the same block as the first.
+    const int block_y = block_of(first).y;
+    size_t end = i;
+    while (end < atlas.size() && block_of({top.x, top.y + int(end)}).y == block_y) ++end;
+    Block* block = nullptr;
+    for (; i < end; ++i) {
+      const Vec2i c{top.x, top.y + int(i)};
+      const Vec2i a = atlas[i];
+      if (source < 0 || a == Vec2i{-1, -1}) {
+        erase_cell(c);
+        block = nullptr;  // erasing may remove the block
+        continue;
+      }
+      if (source > 127 || !fits_byte(a.x) || !fits_byte(a.y)) continue;
+      if (!block) block = &blocks_[block_of(c)];
+      Cell& cell = block->cells[size_t(index_in_block(c))];
+      if (cell.source < 0) {
+        ++block->used;
+        ++used_cells_;
+      }
+      cell = {int8_t(source), uint8_t(a.x), uint8_t(a.y), 0};
+      changed(c);
+    }
+  }
+}
+
 void TileLayer::erase_cell(Vec2i c) {
   auto it = blocks_.find(block_of(c));
   if (it == blocks_.end()) return;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "engine/core/signal.hpp"
@@ -27,6 +28,8 @@ class TileLayer : public Entity2D {
   // (source > 127, coordinates or alternative outside 0 … 255) leave the cell as it was.
   void set_cell(Vec2i c, int source, Vec2i atlas, int alt = 0);
   void erase_cell(Vec2i c);
+  // set_cell(top + (0, i), source, atlas[i], 0) for every i, from the top down, looking up each block once.
+  void set_column(Vec2i top, int source, std::span<const Vec2i> atlas);
   int cell_source(Vec2i c) const;   // −1 for an empty cell
   Vec2i cell_atlas(Vec2i c) const;  // (−1, −1) for an empty cell
   int cell_alt(Vec2i c) const;      // −1 for an empty cell

@@ -33,13 +33,11 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   register_music(ctx.assets().catalog());
   world_model::register_world_art(ctx.assets().catalog());
   world_model::register_world_sounds(ctx.assets().catalog());
-  auto* hud = screen->make_child<eng::ScreenLayer>("HUD", HUD_LAYER, false);
+  auto* hud = screen->make_child<WorldHud>();
   hud->make_child<PlayerNumberLabel>();
-  auto* saving = hud->make_child<SavingIndicator>();
-  const eng::Vec2 view = ctx.viewport().size().to_vec2();
-  saving->position = {view.x - 56, view.y - 56};
+  hud->make_child<SavingIndicator>();
   auto* leave = hud->make_child<eng::Button>("LeaveButton", "Leave");
-  leave->set_rect({{view.x - 136, HUD_MARGIN}, {120, 40}});
+  hud->layout(ctx.viewport().size().to_vec2());
   eng::Context* c = &ctx;
   leave->pressed.connect([c] { c->tree().defer([c] { leave_to_lobby(*c); }); }, leave->lifetime());
   // The sky starts before the world, whose start-up hands the day clock to it.

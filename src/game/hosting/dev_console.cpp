@@ -135,8 +135,13 @@ void DevConsole::_ensure_command_box() {
   b->font_size = BOX_FONT_PX;
   b->caret_width = BOX_CARET_PX;
   b->placeholder = CMD_HINT_START;
-  const double view_w = ctx().viewport().size().to_vec2().x;
-  b->set_rect({{std::max(0.0, (view_w - BOX_WIDTH_PX) / 2), BOX_TOP_PX}, {BOX_WIDTH_PX, BOX_HEIGHT_PX}});
+  // Centred along the top edge, again after every resize of the window.
+  auto place = [c = &ctx(), b] {
+    const double view_w = c->viewport().size().to_vec2().x;
+    b->set_rect({{std::max(0.0, (view_w - BOX_WIDTH_PX) / 2), BOX_TOP_PX}, {BOX_WIDTH_PX, BOX_HEIGHT_PX}});
+  };
+  place();
+  ctx().viewport().size_changed.connect(place, b->lifetime());
   b->gui_input_signal.connect([this](eng::InputEvent& ev) { _on_cmd_gui_input(ev); }, w_.lifetime());
   box_ = b->ref_as<eng::TextField>();
 }

@@ -401,7 +401,7 @@ void Hosting::_start_autosave(const std::string&) {
   t->timeout.connect(
       [this] {
         if (!is_host()) return;
-        save_world();
+        save_world(false);  // the chunk files are written off the frame
         show_saving_feedback();
       },
       w_.lifetime());
@@ -443,10 +443,10 @@ void Hosting::take_loaded_records(const WorldRecords& r) {
   }
 }
 
-void Hosting::save_world() {
+void Hosting::save_world(bool wait) {
   const std::string& name = ctx().singleton<GameSession>().current_world_name;
   WorldFilesLink link(w_, terrain_);
-  WorldSave::save_world(ctx(), name, records_for_save(), link);
+  WorldSave::save_world(ctx(), name, records_for_save(), link, wait);
 }
 
 void Hosting::save_for_leaving() {

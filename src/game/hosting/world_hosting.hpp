@@ -127,7 +127,8 @@ class Hosting {
   double mono_now() const;
 
   // Saves: the world's files, the player file and the phase, as the role asks.
-  void save_world();
+  // `wait` false: returns before the chunk files are on disk (the autosave).
+  void save_world(bool wait = true);
   void save_for_leaving();       // leaving step 1
   void on_window_close();        // saves on the host only
   void _go_lobby_on_server_gone();

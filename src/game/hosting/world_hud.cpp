@@ -1,4 +1,4 @@
-// The player number label and the saving indicator.
+// The player number label, the saving indicator and the places of the HUD's corner controls.
 #include "game/hosting/world_hud.hpp"
 
 #include <cstdio>
@@ -6,12 +6,32 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/context.hpp"
 #include "engine/render/draw_list.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/ui/button.hpp"
 
 namespace game {
 
 namespace {
 constexpr int LABEL_PX = 28;
+constexpr eng::Vec2 LEAVE_SIZE{120, 40};
+constexpr double SAVING_INSET = 56;  // from the right and bottom edges to the indicator's corner
 }  // namespace
+
+eng::Rect2 leave_button_rect(eng::Vec2 view) {
+  return {{view.x - LEAVE_SIZE.x - HUD_MARGIN, HUD_MARGIN}, LEAVE_SIZE};
+}
+
+eng::Vec2 saving_indicator_position(eng::Vec2 view) { return {view.x - SAVING_INSET, view.y - SAVING_INSET}; }
+
+void WorldHud::on_notification(eng::Notification what) {
+  if (what == eng::Notification::ViewportResized) layout(ctx().viewport().size().to_vec2());
+}
+
+void WorldHud::layout(eng::Vec2 view) {
+  if (auto* leave = dynamic_cast<eng::Button*>(find("LeaveButton"))) leave->set_rect(leave_button_rect(view));
+  if (auto* saving = dynamic_cast<SavingIndicator*>(find("SavingIndicator")))
+    saving->position = saving_indicator_position(view);
+}
 
 std::string PlayerNumberLabel::text() const {
   if (number <= 0) return {};

@@ -1,9 +1,10 @@
 // The world screen's HUD pieces the hosting facet drives: the player number label and the saving indicator,
-// and the screen's layers.
+// the HUD layer that places its corner controls, and the screen's layers.
 #pragma once
 #include <string>
 
 #include "engine/render/entity2d.hpp"
+#include "engine/render/screen_layer.hpp"
 
 namespace game {
 
@@ -25,6 +26,20 @@ class SavingIndicator final : public eng::Entity2D {
  public:
   SavingIndicator() : eng::Entity2D("SavingIndicator") { visible = false; }
   void draw(eng::DrawList& d) override;
+};
+
+// Where the corner controls stand in a view of `view` pixels: Leave in the top-right corner, the saving
+// indicator in the bottom-right one.
+eng::Rect2 leave_button_rect(eng::Vec2 view);
+eng::Vec2 saving_indicator_position(eng::Vec2 view);
+
+// The world screen's HUD layer ("HUD"): it places its corner controls again whenever the view is resized, so
+// Leave stays reachable in a shrunken window; the hotbar, the status rows and the panels follow on their own.
+class WorldHud final : public eng::ScreenLayer {
+ public:
+  WorldHud() : eng::ScreenLayer("HUD", HUD_LAYER, false) {}
+  void on_notification(eng::Notification what) override;
+  void layout(eng::Vec2 view);
 };
 
 }  // namespace game

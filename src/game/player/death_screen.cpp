@@ -68,6 +68,10 @@ void DeathScreen::ready() {
   layout();
 }
 
+void DeathScreen::on_notification(eng::Notification what) {
+  if (what == eng::Notification::ViewportResized && death_overlay) layout();
+}
+
 void DeathScreen::layout() {
   const eng::Vec2 screen{double(ctx().viewport().size().x), double(ctx().viewport().size().y)};
   death_overlay->set_rect({{0, 0}, screen});

@@ -44,6 +44,7 @@ class DeathScreen final : public eng::Node {
  public:
   DeathScreen() : eng::Node("DeathScreen") {}
   void ready() override;
+  void on_notification(eng::Notification what) override;  // a resize lays the veil and the box out again
 
   RewardedAdHooks ads;
 

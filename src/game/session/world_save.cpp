@@ -258,36 +258,57 @@ std::string WorldSave::_make_uuid(eng::Context& ctx) {
 
 // ---- save -------------------------------------------------------------------------------------------------------
 
-Record WorldSave::_build_chunk(int64_t n, const WorldRecords& w, const WorldSaveLink& link) {
+namespace {
+
+// Every record of the tables that one chunk file holds, in each table's own order.
+struct ChunkRows {
+  std::vector<const Vec2i*> removed;
+  std::vector<const CellOverride*> overrides;
+  std::vector<const PickupRecord*> pickups;
+  std::vector<const BugRecord*> bugs;
+  std::vector<const Vec2i*> cakes;
+  std::vector<const std::pair<std::string, Record>*> boxes;
+};
+
+// One pass over each table, each record filed under its chunk number.
+std::unordered_map<int64_t, ChunkRows> rows_by_chunk(const WorldRecords& w, const WorldSaveLink& link) {
+  std::unordered_map<int64_t, ChunkRows> rows;
+  for (const Vec2i& c : w.removed_cells) rows[WorldSave::_cell_file_number(c.x)].removed.push_back(&c);
+  for (const auto& o : w.cell_overrides) rows[WorldSave::_cell_file_number(o.cell.x)].overrides.push_back(&o);
+  for (const auto& p : w.server_pickups) rows[link.chunk_index_from_world_x(p.pos.x)].pickups.push_back(&p);
+  for (const auto& b : w.bugs) rows[link.chunk_index_from_world_x(b.pos.value_or(Vec2{0, 0}).x)].bugs.push_back(&b);
+  for (const Vec2i& c : w.collected_cake_cells) rows[WorldSave::_cell_file_number(c.x)].cakes.push_back(&c);
+  for (const auto& box : w.server_boxes)
+    rows[WorldSave::_cell_file_number(WorldSave::_parse_xy_key(box.first).x)].boxes.push_back(&box);
+  return rows;
+}
+
+Record chunk_of(const ChunkRows& rows, const WorldSaveLink& link) {
   Record bugs = Record::array(), cakes = Record::array(), containers = Record::object();
   Record overrides = Record::object(), pickups = Record::array(), removed = Record::array();
 
-  for (Vec2i c : w.removed_cells)
-    if (_cell_file_number(c.x) == n) removed.push_back(pair_of(c.x, c.y));
-  for (const auto& o : w.cell_overrides)
-    if (_cell_file_number(o.cell.x) == n)
-      overrides[_k(o.cell)] = Record{{"ac", pair_of(o.ac.x, o.ac.y)}, {"alt", link.tile_alternative_at(o.cell)}};
-  for (const auto& p : w.server_pickups) {
-    if (link.chunk_index_from_world_x(p.pos.x) != n) continue;
-    Record meta = p.meta.is_object() ? _json_sanitize_meta(p.meta) : Record::object();
-    pickups.push_back(Record{{"item_id", p.item_id},
-                             {"pos", pair_of(p.pos.x, p.pos.y)},
-                             {"ac", pair_of(p.ac.x, p.ac.y)},
-                             {"alt", p.alt},
+  for (const Vec2i* c : rows.removed) removed.push_back(pair_of(c->x, c->y));
+  for (const CellOverride* o : rows.overrides)
+    overrides[WorldSave::_k(o->cell)] =
+        Record{{"ac", pair_of(o->ac.x, o->ac.y)}, {"alt", link.tile_alternative_at(o->cell)}};
+  for (const PickupRecord* p : rows.pickups) {
+    Record meta = p->meta.is_object() ? WorldSave::_json_sanitize_meta(p->meta) : Record::object();
+    pickups.push_back(Record{{"item_id", p->item_id},
+                             {"pos", pair_of(p->pos.x, p->pos.y)},
+                             {"ac", pair_of(p->ac.x, p->ac.y)},
+                             {"alt", p->alt},
                              {"meta", std::move(meta)}});
   }
-  for (const auto& b : w.bugs) {
-    Vec2 pos = b.pos.value_or(Vec2{0, 0});
-    if (link.chunk_index_from_world_x(pos.x) != n) continue;
-    bugs.push_back(Record{{"pos", pair_of(pos.x, pos.y)}, {"is_cave", b.is_cave.value_or(false)}});
+  for (const BugRecord* b : rows.bugs) {
+    Vec2 pos = b->pos.value_or(Vec2{0, 0});
+    bugs.push_back(Record{{"pos", pair_of(pos.x, pos.y)}, {"is_cave", b->is_cave.value_or(false)}});
   }
-  for (Vec2i c : w.collected_cake_cells)
-    if (_cell_file_number(c.x) == n) cakes.push_back(pair_of(c.x, c.y));
-  for (const auto& [key, record] : w.server_boxes) {
-    Vec2i cell = _parse_xy_key(key);
-    if (_cell_file_number(cell.x) != n) continue;
+  for (const Vec2i* c : rows.cakes) cakes.push_back(pair_of(c->x, c->y));
+  for (const auto* entry : rows.boxes) {
+    const Record& record = entry->second;
     const Record* box = record.is_object() && record.contains("box") ? &record["box"] : nullptr;
-    containers[_k(cell)] = box ? _json_sanitize_meta(*box) : Record::object();
+    containers[WorldSave::_k(WorldSave::_parse_xy_key(entry->first))] =
+        box ? WorldSave::_json_sanitize_meta(*box) : Record::object();
   }
   // Keys in name order, as the files have always been written.
   Record chunk = Record::object();
@@ -300,18 +321,28 @@ Record WorldSave::_build_chunk(int64_t n, const WorldRecords& w, const WorldSave
   return chunk;
 }
 
+}  // namespace
+
+Record WorldSave::_build_chunk(int64_t n, const WorldRecords& w, const WorldSaveLink& link) {
+  auto rows = rows_by_chunk(w, link);
+  auto it = rows.find(n);
+  return chunk_of(it == rows.end() ? ChunkRows{} : it->second, link);
+}
+
 void WorldSave::save_world(eng::Context& ctx, std::string_view world_name, const WorldRecords& w,
-                           const WorldSaveLink& link) {
+                           const WorldSaveLink& link, bool wait) {
   if (!valid_world_name(world_name)) {
     ctx.log().warning("refusing to save a world under the name '" + std::string(world_name) + "'");
     return;
   }
+  eng::Files& files = ctx.files();
+  for (const std::string& failed : files.take_failed_writes()) ctx.log().warning("could not write " + failed);
   if (auto why = unreadable_reason(ctx, world_name)) {
     ctx.log().warning("not saving over the world '" + std::string(world_name) + "': " + *why);
     return;
   }
   const std::string dir = _world_dir(world_name);
-  ctx.files().make_dirs(dir + "/chunks");
+  files.make_dirs(dir + "/chunks");
 
   Record meta = read_meta(ctx, world_name);
   if (!meta.contains("world_id") || text_form(meta["world_id"]).empty()) meta["world_id"] = _make_uuid(ctx);
@@ -322,7 +353,10 @@ void WorldSave::save_world(eng::Context& ctx, std::string_view world_name, const
   meta["dn_epoch_server_sec"] = double(w.dn_epoch_server_sec);
   meta["sky_epoch_sec"] = double(w.sky_epoch_sec);
   meta["sky_wind"] = pair_of(w.sky_wind.x, w.sky_wind.y);
-  if (!write_meta(ctx, world_name, meta)) ctx.log().warning("could not write " + dir + "/world.json");
+  // Off the frame too when not waiting: any later read or write of world.json waits for this one first.
+  const bool meta_written = wait ? write_meta(ctx, world_name, meta)
+                                 : files.write_text_behind(dir + "/world.json", eng::rec::dump_compact(meta));
+  if (!meta_written) ctx.log().warning("could not write " + dir + "/world.json");
 
   // The file numbers to write, in the order their tables are walked; storage boxes add none.
   std::vector<int64_t> numbers;
@@ -337,17 +371,29 @@ void WorldSave::save_world(eng::Context& ctx, std::string_view world_name, const
   for (Vec2i c : w.collected_cake_cells) add(_cell_file_number(c.x));
 
   // A file that held records at an earlier save but has none of its number now is rewritten with what its number
-  // holds now, so picked-up items and killed bugs do not come back at the next load.
-  for (const auto& name : ctx.files().list_dir(dir + "/chunks")) {
+  // holds now, so picked-up items and killed bugs do not come back at the next load. A file this instance wrote
+  // and nothing changed since is known without reading it.
+  for (const auto& name : files.list_dir(dir + "/chunks")) {
     auto n = chunk_number_of_file(name);
     if (!n || seen.count(*n)) continue;
-    auto old = eng::rec::parse(ctx.files().read_text(dir + "/chunks/" + name).value_or(""));
+    const std::string path = dir + "/chunks/" + name;
+    auto text = files.known_text(path);
+    if (!text) text = files.read_text(path);
+    auto old = eng::rec::parse(text.value_or(""));
     if (old && holds_records(*old)) add(*n);
   }
 
-  for (int64_t n : numbers)
-    if (!ctx.files().write_text(_chunk_path(world_name, n), eng::rec::dump_compact(_build_chunk(n, w, link))))
+  // Only files whose text changes are written, by the background writer.
+  const auto rows = rows_by_chunk(w, link);
+  for (int64_t n : numbers) {
+    auto it = rows.find(n);
+    std::string text = eng::rec::dump_compact(chunk_of(it == rows.end() ? ChunkRows{} : it->second, link));
+    if (!files.write_text_behind(_chunk_path(world_name, n), std::move(text)))
       ctx.log().warning("could not write " + _chunk_path(world_name, n));
+  }
+  if (!wait) return;
+  files.finish_writes();
+  for (const std::string& failed : files.take_failed_writes()) ctx.log().warning("could not write " + failed);
 }
 
 // ---- load -------------------------------------------------------------------------------------------------------

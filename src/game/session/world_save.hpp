@@ -79,9 +79,11 @@ class WorldSave {
   static constexpr int ALT_POLE = 14;
   static constexpr eng::Vec2i T_POLE_AC{1, 7};
 
-  // Writes nothing into a world whose files cannot be read (see unreadable_reason): they stay as they are.
+  // Writes world.json and the chunk files whose text changed. With `wait` false the files are written by the
+  // background writer and this returns at once; failures are reported at the next save. Writes nothing
+  // into a world whose files cannot be read (see unreadable_reason): they stay as they are.
   static void save_world(eng::Context& ctx, std::string_view world_name, const WorldRecords& w,
-                         const WorldSaveLink& link);
+                         const WorldSaveLink& link, bool wait = true);
   // Why the world's files cannot be read, or nothing when they can or when no world is there yet: a
   // world.json that is missing beside chunk files, is not a regular file, cannot be read, does not parse,
   // is not an object or has seeds that are not numbers (or none, beside chunk files), or a "chunks" entry that is not a folder inside the data folder.

@@ -1,6 +1,7 @@
 // Building one chunk from the seeds: surface profile, soil, stone, caves and ores, the edit
 // record re-applied, then the clouds, biome passes, plants and the host's or client's tail.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/tiles/tile_layer.hpp"
@@ -21,6 +22,31 @@ int hold(int v, int prev) {
 constexpr double MAX_P_IRON = 0.025 * 2.2, MAX_P_COAL = 0.05 * 1.6, MAX_P_GOLD = 0.02 * 2.4;
 constexpr double MAX_P_VORBLITE = 0.03 * 2.4;
 constexpr double SURE_STONE_MARGIN = 1e-9;
+// Room left between a threshold and the bounds a noise is asked to settle against: far above the rounding of
+// a few octaves' sum, far below any difference the terrain could show.
+constexpr double SETTLE_MARGIN = 1e-9;
+// The stone test (n + 1) / 2 > STONE_THRESHOLD, on the noise's own scale.
+constexpr double STONE_THRESHOLD_RAW = 2.0 * STONE_THRESHOLD - 1.0;
+
+// The cave and stone tests of a cell, settled with no more octaves than it takes to know.
+eng::SettlingNoise cave_settler(const eng::FractalNoise& n) {
+  return {n, CAVE_THRESHOLD - SETTLE_MARGIN, CAVE_THRESHOLD + SETTLE_MARGIN};
+}
+eng::SettlingNoise stone_settler(const eng::FractalNoise& n) {
+  return {n, STONE_THRESHOLD_RAW - SETTLE_MARGIN, STONE_THRESHOLD_RAW + SETTLE_MARGIN};
+}
+// Caves open only below the safe depth under the column's surface y0, where the noise is over its threshold.
+bool cave_at(const eng::SettlingNoise& caves, int x, int y, int y0) {
+  if (y <= y0 + CAVE_SAFE_DEPTH) return false;
+  const auto s = caves.at(0.9 * x, 0.9 * y);
+  return s.side == eng::FractalNoise::Settled::Exact ? s.value > CAVE_THRESHOLD
+                                                     : s.side == eng::FractalNoise::Settled::Above;
+}
+bool stone_at(const eng::SettlingNoise& stones, int x, int y) {
+  const auto s = stones.at(double(x), double(y));
+  return s.side == eng::FractalNoise::Settled::Exact ? (s.value + 1.0) / 2.0 > STONE_THRESHOLD
+                                                     : s.side == eng::FractalNoise::Settled::Above;
+}
 
 // Which biome passes a chunk runs, in order.
 struct PassList {
@@ -98,10 +124,7 @@ int Terrain::_vorblemountain_surface_y_triangle(int x, int prev) {
   return hold(BASE_SURFACE_Y - round_half_away(VORBLE_MTN_AMP * _tri(_vorblemountain_profile_u(x))), prev);
 }
 
-bool Terrain::_is_cave(int x, int y, int y0) const {
-  if (y <= y0 + CAVE_SAFE_DEPTH) return false;
-  return st_.noise_cave.sample(0.9 * x, 0.9 * y) > CAVE_THRESHOLD;
-}
+bool Terrain::_is_cave(int x, int y, int y0) const { return cave_at(cave_settler(st_.noise_cave), x, y, y0); }
 
 AtlasCoords Terrain::_pick_stone_variant(int x, int y) {
   return stone_variant(x, y, _is_vorble_biome(_biome_for_chunk({chunk_index_for_cell_x(x), 0})));
@@ -109,23 +132,25 @@ AtlasCoords Terrain::_pick_stone_variant(int x, int y) {
 
 AtlasCoords Terrain::stone_variant(int x, int y, bool vorble) const {
   double r = _noise01(st_.noise_ore_choice, x, y);
-  const double reach = MAX_P_IRON + MAX_P_COAL + MAX_P_GOLD + (vorble ? MAX_P_VORBLITE : 0.0);
-  if (r >= reach + SURE_STONE_MARGIN) return T_STONE;
-
-  const double s_coal = _noise01(st_.noise_coal_patch, x, y);
-  const double s_iron = _noise01(st_.noise_iron_patch, x, y);
-  const double s_gold = _noise01(st_.noise_gold_patch, x, y);
-  const double p_iron = std::clamp(0.025 * lerp(0.5, 2.2, s_iron), 0.0, 0.9);
-  const double p_coal = std::clamp(0.05 * lerp(0.5, 1.6, s_coal), 0.0, 0.9);
-  const double p_gold = std::clamp(0.02 * lerp(0.5, 2.4, s_gold), 0.0, 0.9);
+  // Each ore's patch noise is sampled only when the choice value can still fall on that ore: one at or above
+  // what the ores left can reach together is plain stone whatever their patches say.
+  const double after_vorblite = MAX_P_GOLD + MAX_P_IRON + MAX_P_COAL;
+  if (r >= after_vorblite + (vorble ? MAX_P_VORBLITE : 0.0) + SURE_STONE_MARGIN) return T_STONE;
   const double p_vorblite =
       vorble ? std::clamp(0.03 * lerp(0.5, 2.4, _noise01(st_.noise_vorblite_patch, x, y)), 0.0, 0.9) : 0.0;
-  const std::pair<double, AtlasCoords> tests[] = {
-      {p_vorblite, T_VORBLITESTONE}, {p_gold, T_GOLDSTONE}, {p_iron, T_IRONSTONE}, {p_coal, T_COALSTONE}};
-  for (const auto& [p, tile] : tests) {
-    if (r < p) return tile;
-    r -= p;
-  }
+  if (r < p_vorblite) return T_VORBLITESTONE;
+  r -= p_vorblite;
+  if (r >= after_vorblite + SURE_STONE_MARGIN) return T_STONE;
+  const double p_gold = std::clamp(0.02 * lerp(0.5, 2.4, _noise01(st_.noise_gold_patch, x, y)), 0.0, 0.9);
+  if (r < p_gold) return T_GOLDSTONE;
+  r -= p_gold;
+  if (r >= MAX_P_IRON + MAX_P_COAL + SURE_STONE_MARGIN) return T_STONE;
+  const double p_iron = std::clamp(0.025 * lerp(0.5, 2.2, _noise01(st_.noise_iron_patch, x, y)), 0.0, 0.9);
+  if (r < p_iron) return T_IRONSTONE;
+  r -= p_iron;
+  if (r >= MAX_P_COAL + SURE_STONE_MARGIN) return T_STONE;
+  const double p_coal = std::clamp(0.05 * lerp(0.5, 1.6, _noise01(st_.noise_coal_patch, x, y)), 0.0, 0.9);
+  if (r < p_coal) return T_COALSTONE;
   return T_STONE;
 }
 
@@ -157,22 +182,26 @@ void Terrain::_generate_chunk(ChunkCoord cc) {
   // 2. Columns: surface, soil, stone, ores and caves.
   int prev = _compute_surface_y_at(x0 - 1, NO_PREV);
   int top = 0, bottom = 0;
+  std::array<AtlasCoords, FILL_DEPTH + 1> column;
+  const eng::SettlingNoise caves = cave_settler(st_.noise_cave), stones = stone_settler(st_.noise_stone);
   for (int i = 0; i < CHUNK_SIZE; ++i) {
     const int x = x0 + i;
     ColumnShape s = mountain ? ColumnShape{VORBLE_MTN_AMP, VORBLE_MTN_FREQ} : column_shape(x);
     const int y0 = hold(BASE_SURFACE_Y + round_half_away(s.amplitude * height_sample(double(x), s.frequency)), prev);
     const int soil = s.rugged() ? MOUNTAIN_SOIL : SOIL_DEPTH;
     const int stone_from = y0 + soil + (s.rugged() ? STONE_START_MOUNTAIN : STONE_START_PLAINS);
+    // The column from its surface down, written in one go.
+    column[0] = _variant_at(x, y0, T_SURFACE_VARIANTS);
     for (int y = y0 + 1; y <= y0 + FILL_DEPTH; ++y) {
       AtlasCoords tile = y <= y0 + soil ? T_MID : T_DEEP;
-      if (_is_cave(x, y, y0)) {
+      if (cave_at(caves, x, y, y0)) {
         tile = T_CAVESTONE;
-      } else if (y >= stone_from && (st_.noise_stone.sample(double(x), double(y)) + 1.0) / 2.0 > STONE_THRESHOLD) {
+      } else if (y >= stone_from && stone_at(stones, x, y)) {
         tile = stone_variant(x, y, vorble);
       }
-      g.set_cell({x, y}, SRC, tile, 0);
+      column[size_t(y - y0)] = tile;
     }
-    g.set_cell({x, y0}, SRC, _variant_at(x, y0, T_SURFACE_VARIANTS), 0);
+    g.set_column({x, y0}, SRC, column);
     st_.last_surface_y_for_x[x] = y0;
     prev = y0;
     top = i == 0 ? y0 : std::min(top, y0);

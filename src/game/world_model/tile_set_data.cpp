@@ -116,9 +116,12 @@ bool tile_has_alternative(AtlasCoords ac, int alt) {
   return false;
 }
 
+// Every alternative is the generator's decoration of a tile a player can also place: trunks, cactus, the
+// city's walls and windows, the summit pole. They are scenery to walk past, or a forest and the city would
+// be walls nobody could cross; the same tile placed by a player (alternative 0) blocks as the tile does.
 bool tile_collides(AtlasCoords ac, int alt) {
   const TileDef* d = tile_def(ac);
-  return d && tile_has_alternative(ac, alt) && d->collides;
+  return d && alt == 0 && d->collides;
 }
 
 }  // namespace world_model

@@ -126,8 +126,9 @@ struct TileDef {
 const std::array<TileDef, ATLAS_COLUMNS * ATLAS_ROWS>& tile_defs();  // row-major, index y * 8 + x
 bool in_atlas(AtlasCoords ac);
 const TileDef* tile_def(AtlasCoords ac);  // null outside the atlas
-// Collision of a tile and alternative as the tile set answers it: cave wall and water let
-// bodies pass, every other tile (and every alternative of it) is a full-cell box.
+// Collision of a tile and alternative as the tile set answers it: cave wall, water and every
+// generated alternative (1 ... 14) let bodies pass; every other tile placed as alternative 0 is a
+// full-cell box.
 bool tile_collides(AtlasCoords ac, int alt = 0);
 bool tile_has_alternative(AtlasCoords ac, int alt);
 

@@ -1,6 +1,9 @@
 // Replication over the in-memory transport: owner to host to the others, only when changed, newest wins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "engine/net/memory_transport.hpp"
 #include "engine/net/replicator.hpp"
 #include "engine/net/wire.hpp"
@@ -141,6 +144,69 @@ TEST_F(ReplicationTest, StateForAnUnknownPathOrOfTheWrongShapeIsDropped) {
   h.frames(4);
   EXPECT_GE(c1.net().stats().unknown_path, 1);
   EXPECT_EQ(mover(c2, "Bug_1").pos, (Vec2{3, 3}));
+}
+
+// A frame's changed states go to each peer together: the host's own and the ones it passes on, in one packet.
+TEST_F(ReplicationTest, EveryChangedStateOfAFrameReachesEachPeerInOnePacket) {
+  own_player_by(c1.net().unique_id());
+  const uint16_t host_port = h.host_port();
+  std::map<uint16_t, int> in_this_frame;
+  int most_in_a_frame = 0, frames_with_packets = 0;
+  h.memory()->add_rule({[&](const eng::MemoryPacket& p) {
+                          if (p.channel == eng::Channel::Replication && p.from_port == host_port)
+                            most_in_a_frame = std::max(most_in_a_frame, ++in_this_frame[p.to_port]);
+                          return false;
+                        },
+                        eng::MemoryRule::Action::Drop, 0, -1});
+  for (int f = 0; f < 30; ++f) {
+    mover(c1).pos.x += 1;
+    mover(host, "Bug_1").pos.x += 1;
+    mover(host, "Bug_1").flip = f % 2;
+    in_this_frame.clear();
+    h.frame();
+    if (!in_this_frame.empty()) ++frames_with_packets;
+  }
+  EXPECT_EQ(most_in_a_frame, 1);
+  EXPECT_GE(frames_with_packets, 15);
+  h.frames(4);
+  EXPECT_EQ(mover(c2).pos, mover(c1).pos);
+  EXPECT_EQ(mover(c2, "Bug_1").pos, mover(host, "Bug_1").pos);
+  EXPECT_EQ(mover(c1, "Bug_1").pos, mover(host, "Bug_1").pos);
+  EXPECT_EQ(mover(c1, "Bug_1").flip, mover(host, "Bug_1").flip);
+}
+
+// Someone joining mid-game sees a client's object where it stands, without waiting for it to move.
+TEST_F(ReplicationTest, ANewcomerGetsAClientsLastStateAtOnce) {
+  own_player_by(c1.net().unique_id());
+  mover(c1).pos = {42, 43};
+  mover(c1).flip = true;
+  h.frames(40);
+  Instance& c3 = h.add_client("c3");
+  ASSERT_TRUE(h.run_until_connected(60));
+  mover(c3).set_owner_peer(c1.net().unique_id());
+  h.frames(4);
+  EXPECT_EQ(mover(c3).pos, (Vec2{42, 43}));
+  EXPECT_TRUE(mover(c3).flip);
+  // And the states that follow, now by number, still land.
+  mover(c1).pos = {50, 51};
+  mover(host, "Bug_1").pos = {7, 8};
+  h.frames(4);
+  EXPECT_EQ(mover(c3).pos, (Vec2{50, 51}));
+  EXPECT_EQ(mover(c3, "Bug_1").pos, (Vec2{7, 8}));
+}
+
+// An object that goes and comes back under the same path is a new object: its states land on the new copy.
+TEST_F(ReplicationTest, AnObjectMadeAgainUnderTheSamePathGetsItsStates) {
+  mover(host, "Bug_1").pos = {1, 1};
+  h.frames(4);
+  for (Instance* i : {&host, &c1, &c2}) mover(*i, "Bug_1").free_later();
+  h.frames(2);
+  for (Instance* i : {&host, &c1, &c2}) i->screen()->make_child<Mover>("Bug_1");
+  h.frames(2);
+  mover(host, "Bug_1").pos = {6, 6};
+  h.frames(4);
+  EXPECT_EQ(mover(c1, "Bug_1").pos, (Vec2{6, 6}));
+  EXPECT_EQ(mover(c2, "Bug_1").pos, (Vec2{6, 6}));
 }
 
 TEST_F(ReplicationTest, PerPeerVisibilityOnTheHostHidesStateFromOnePeer) {

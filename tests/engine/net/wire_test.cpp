@@ -85,13 +85,21 @@ TEST(Wire, EnvelopeShapes) {
   };
   const Row rows[] = {
       {"rpc", R"([1, "World", "cli_set_cell", [[12, -40], 0, [1, 1]]])", true},
-      {"replication", R"([2, "Bugs/Bug_1", 7, [[1.5, 2.0], true]])", true},
+      {"replication", R"([3, 7, [["Bugs/Bug_1", [[1.5, 2.0], true]], [12, [[0, 0]]]]])", true},
+      {"empty replication", R"([3, 1, []])", true},
+      {"replication ids", R"([4, [[12, "Bugs/Bug_1"]], [3, 4]])", true},
+      {"single state of the old form", R"([2, "Bugs/Bug_1", 7, [[1.5, 2.0], true]])", false},
       {"hello", R"([0, "hello", 1, "vorble"])", true},
       {"welcome", R"([0, "welcome", 12345, 1])", true},
       {"bye", R"([0, "bye", "version"])", true},
       {"rpc without args", R"([1, "World", "cli_x"])", false},
       {"rpc with a numeric op", R"([1, "World", 5, []])", false},
-      {"replication with negative seq", R"([2, "A", -1, []])", false},
+      {"replication with negative seq", R"([3, -1, []])", false},
+      {"replication with a negative key", R"([3, 1, [[-2, []]]])", false},
+      {"replication with values not an array", R"([3, 1, [["A", 5]]])", false},
+      {"replication entry of three", R"([3, 1, [["A", [], 1]]])", false},
+      {"replication ids with a numeric path", R"([4, [[1, 2]], []])", false},
+      {"replication ids forgetting a text", R"([4, [], ["A"]])", false},
       {"hello without build", R"([0, "hello", 1])", false},
       {"unknown system message", R"([0, "shout", 1])", false},
       {"kind as text", R"(["1", "A", "cli_x", []])", false},
@@ -100,6 +108,33 @@ TEST(Wire, EnvelopeShapes) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(eng::wire::parse_envelope(Json::parse(r.json)).has_value(), r.ok);
+  }
+}
+
+// The packet assembled from encoded states is the bytes the encoder makes of the same array, for every size of
+// head: few and many entries, short and long paths, small and large numbers.
+TEST(Wire, AReplicationPacketIsTheEncodingOfItsArray) {
+  const Json values = Json::parse(R"([[100.25, -7.5], "run", 3, false])");
+  const std::vector<uint8_t> encoded = eng::wire::encode(values);
+  for (size_t count : {size_t(0), size_t(3), size_t(20), size_t(70000)}) {
+    eng::wire::ReplicationBatch batch;
+    Json entries = Json::array();
+    for (size_t i = 0; i < count; ++i) {
+      if (i % 3 == 0) {
+        const std::string path = "World/" + std::string(i % 300, 'p');
+        batch.add(path, encoded);
+        entries.push_back(Json::array({path, values}));
+      } else {
+        const uint64_t id = uint64_t(i) * uint64_t(i) * (i % 2 ? 1u : 70000u);
+        batch.add(id, encoded);
+        entries.push_back(Json::array({id, values}));
+      }
+    }
+    for (uint64_t seq : {uint64_t(1), uint64_t(300), uint64_t(1) << 40}) {
+      Json whole = Json::array({3, seq});
+      whole.push_back(entries);
+      EXPECT_EQ(batch.finish(seq), eng::wire::encode(whole)) << count << " entries, seq " << seq;
+    }
   }
 }
 

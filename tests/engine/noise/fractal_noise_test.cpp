@@ -158,4 +158,32 @@ TEST(FractalNoise, HostileInputsGiveFiniteValues) {
   }
 }
 
+// Settling against a threshold gives exactly the decision the whole sample gives, for both noise types, for
+// thresholds anywhere in the range, and stops early for most points.
+TEST(FractalNoise, SettlingAgainstAThresholdDecidesAsTheSampleDoes) {
+  using Settled = eng::FractalNoise::Settled;
+  constexpr double MARGIN = 1e-9;
+  for (eng::NoiseType t : {eng::NoiseType::Simplex, eng::NoiseType::Perlin})
+    for (int octaves : {1, 3, 5}) {
+      const eng::FractalNoise n = make(t, octaves, 0.06, 777);
+      int early = 0, points = 0;
+      for (double threshold : {-0.9, -0.16, 0.0, 0.42, 0.58, 0.95})
+        for (int x = -60; x < 60; ++x)
+          for (int y = -40; y < 40; ++y) {
+            const double px = 0.9 * x + 0.37, py = 0.9 * y - 0.11;
+            const Settled s = n.sample_against(px, py, threshold - MARGIN, threshold + MARGIN);
+            const double v = n.sample(px, py);
+            ++points;
+            if (s.side == Settled::Exact) {
+              ASSERT_EQ(s.value, v) << name_of(t) << " " << octaves;
+              continue;
+            }
+            ++early;
+            ASSERT_EQ(s.side == Settled::Above, v > threshold) << name_of(t) << " " << octaves << " " << threshold;
+          }
+      if (octaves > 1) EXPECT_GT(early, points / 2) << name_of(t) << " " << octaves;
+      else EXPECT_EQ(early, 0);
+    }
+}
+
 }  // namespace

@@ -140,3 +140,62 @@ TEST(Files, ContextRootsFilesAtTheGivenFolder) {
   ctx.clipboard().set("abc");
   EXPECT_EQ(ctx.clipboard().get(), "abc");
 }
+
+// Writes handed to the background: the same atomic write, seen by every later operation on the file or its folder,
+// never repeated for the text the file already holds, and failures reported afterwards with the old file whole.
+TEST(Files, BackgroundWritesAreAtomicSkipUnchangedTextAndAreWaitedFor) {
+  testsupport::TempDir dir;
+  eng::Files files(dir.path());
+  ASSERT_TRUE(files.make_dirs("w"));
+  int renames = 0;
+  files.set_rename_step([&](const fs::path& from, const fs::path& to) {
+    ++renames;
+    return std::rename(from.c_str(), to.c_str()) == 0;
+  });
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(files.write_text_behind("w/f" + std::to_string(i) + ".json", "{}"));
+  // Listing the folder waits for them all: no temporary file shows, every file does.
+  EXPECT_EQ(files.list_dir("w").size(), 50u);
+  files.finish_writes();
+  EXPECT_EQ(renames, 50);
+  EXPECT_EQ(names_in(dir.path() / "w").size(), 50u);
+
+  EXPECT_TRUE(files.write_text_behind("w/f0.json", "{}"));  // unchanged
+  files.finish_writes();
+  EXPECT_EQ(renames, 50);
+  EXPECT_EQ(files.known_text("w/f0.json"), "{}");
+
+  EXPECT_TRUE(files.write_text_behind("w/f0.json", "{\"a\":1}"));
+  EXPECT_EQ(files.read_text("w/f0.json"), "{\"a\":1}");  // the read waits for the write
+  EXPECT_EQ(renames, 51);
+
+  // Someone else changed the file: it is no longer known, and the same text is written again.
+  { std::ofstream(dir.path() / "w" / "f1.json") << "[1, 2, 3]"; }
+  EXPECT_FALSE(files.known_text("w/f1.json"));
+  EXPECT_TRUE(files.write_text_behind("w/f1.json", "{}"));
+  files.finish_writes();
+  EXPECT_EQ(files.read_text("w/f1.json"), "{}");
+  EXPECT_EQ(renames, 52);
+
+  files.set_rename_step([](const fs::path&, const fs::path&) { return false; });
+  EXPECT_TRUE(files.write_text_behind("w/f2.json", "new"));
+  files.finish_writes();
+  EXPECT_EQ(files.take_failed_writes(), (std::vector<std::string>{"w/f2.json"}));
+  EXPECT_TRUE(files.take_failed_writes().empty());
+  EXPECT_EQ(files.read_text("w/f2.json"), "{}");
+  EXPECT_FALSE(files.known_text("w/f2.json"));
+  EXPECT_EQ(names_in(dir.path() / "w").size(), 50u);  // no temporary file left behind
+
+  EXPECT_FALSE(files.write_text_behind("../x.json", "{}"));
+}
+
+// A write still queued when the files go is finished first.
+TEST(Files, BackgroundWritesAreDoneBeforeTheFilesGo) {
+  testsupport::TempDir dir;
+  {
+    eng::Files files(dir.path());
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(files.write_text_behind("f" + std::to_string(i), std::string(10000, 'x')));
+  }
+  auto names = names_in(dir.path());
+  EXPECT_EQ(names.size(), 20u);
+  for (const auto& n : names) EXPECT_EQ(fs::file_size(dir.path() / n), 10000u) << n;
+}

@@ -94,6 +94,38 @@ TEST(TileLayerStorage, SetReadAndEraseAcrossBlocksAndSigns) {
   EXPECT_EQ(layer.used_cell_count(), std::size(cells) - 3);
 }
 
+// A column written in one go leaves the layer, its count, its revision and its signals as cell by cell would:
+// across block borders, over cells already set, with erasures and values the cells cannot hold.
+TEST(TileLayerStorage, AColumnWrittenAtOnceIsTheSameAsCellByCell) {
+  const std::vector<Vec2i> atlas = {{1, 1}, {2, 3}, {-1, -1}, {300, 0}, {4, 4}, {0, 0}, {7, 7}, {1, 2}, {3, 3},
+                                    {2, 2}, {5, 1}, {-1, -1}, {6, 0}, {0, 5}, {1, 1}, {2, 2}, {3, 3}, {4, 4},
+                                    {5, 5}, {6, 6}, {7, 7}, {0, 1}, {1, 0}, {2, 1}, {1, 2}, {3, 0}, {0, 3},
+                                    {4, 1}, {1, 4}, {5, 2}, {2, 5}, {6, 3}, {3, 6}, {7, 4}, {4, 7}, {0, 0},
+                                    {1, 1}, {2, 2}, {3, 3}, {4, 4}};
+  for (Vec2i top : {Vec2i{-70, -40}, Vec2i{5, 0}, Vec2i{31, 29}, Vec2i{-1, -33}}) {
+    SCOPED_TRACE(testing::Message() << top.x << "," << top.y);
+    TileLayer one("One", make_tile_set()), each("Each", make_tile_set());
+    for (TileLayer* l : {&one, &each}) {
+      l->set_cell({top.x, top.y + 2}, 0, {3, 3}, 1);  // erased by the column
+      l->set_cell({top.x, top.y + 5}, 0, {2, 2}, 1);  // rewritten with alternative 0
+    }
+    std::vector<Vec2i> seen_one, seen_each;
+    one.cell_changed.connect([&](Vec2i c) { seen_one.push_back(c); });
+    each.cell_changed.connect([&](Vec2i c) { seen_each.push_back(c); });
+    one.set_column(top, 0, atlas);
+    for (size_t i = 0; i < atlas.size(); ++i) each.set_cell({top.x, top.y + int(i)}, 0, atlas[i], 0);
+    EXPECT_EQ(one.used_cell_count(), each.used_cell_count());
+    EXPECT_EQ(one.revision(), each.revision());
+    EXPECT_EQ(seen_one, seen_each);
+    for (int y = top.y - 2; y < top.y + int(atlas.size()) + 2; ++y) {
+      const Vec2i c{top.x, y};
+      EXPECT_EQ(one.cell_source(c), each.cell_source(c)) << y;
+      EXPECT_EQ(one.cell_atlas(c), each.cell_atlas(c)) << y;
+      EXPECT_EQ(one.cell_alt(c), each.cell_alt(c)) << y;
+    }
+  }
+}
+
 TEST(TileLayerStorage, ValuesTheCellCannotHoldLeaveItUnchanged) {
   TileLayer layer("L", make_tile_set());
   layer.set_cell({3, 3}, 0, {1, 2}, 0);

@@ -66,6 +66,31 @@ TEST(PlayerMovement, WalkingAndRunningAccelerateToTheirTargetSpeeds) {
   }
 }
 
+TEST(PlayerMovement, AGeneratedTrunkIsWalkedThroughWhileTheSameLogsPlacedStopThePlayer) {
+  constexpr int TRUNK_X = 8, TRUNK_HEIGHT = 4;
+  struct Row {
+    const char* what;
+    int alt;
+    bool passes;
+  };
+  const Row rows[] = {{"a generated trunk", world_model::ALT_LOG_DECOR, true}, {"placed logs", 0, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Ground g;
+    for (int i = 1; i <= TRUNK_HEIGHT; ++i)
+      g.world->ground->set_cell({TRUNK_X, FLOOR_ROW - i}, world_model::SRC, world_model::T_LOG, r.alt);
+    g.press("right");
+    g.frames(150);  // two and a half seconds at walking speed: 500 px, past the trunk unless it stops the player
+    if (r.passes) {
+      EXPECT_GT(g.p->position.x, (TRUNK_X + 2) * CELL);
+    } else {
+      EXPECT_LT(g.p->position.x, TRUNK_X * CELL);
+    }
+    EXPECT_TRUE(g.p->is_on_floor());
+    EXPECT_NEAR(g.p->position.y, Scene::standing_y(FLOOR_ROW), 1) << "the player went over, not through";
+  }
+}
+
 TEST(PlayerMovement, ReversingOnTheFloorBrakesWithTheTurnBoostAboveTwentyThenAccelerates) {
   Ground g;
   g.press("right");

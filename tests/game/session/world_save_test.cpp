@@ -354,6 +354,42 @@ TEST(WorldSave, ChunkFileEmptiedOfItsRecordsIsRewrittenAtTheNextSave) {
   EXPECT_EQ(back.server_boxes.size(), 1u);
 }
 
+// Only files whose text changes are written; the autosave's form, written off the frame, leaves the same files.
+TEST(WorldSave, ASaveWritesOnlyTheFilesWhoseTextChanged) {
+  Fixture f;
+  std::vector<std::string> renamed;
+  f.ctx.files().set_rename_step([&](const fs::path& from, const fs::path& to) {
+    renamed.push_back(to.filename().string());
+    return std::rename(from.c_str(), to.c_str()) == 0;
+  });
+  WorldRecords w = sample_world();
+  WorldSave::save_world(f.ctx, "w", w, game::WorldSaveLink{});
+  const size_t first = renamed.size();
+  EXPECT_GE(first, 3u);
+
+  renamed.clear();
+  WorldSave::save_world(f.ctx, "w", w, game::WorldSaveLink{});
+  EXPECT_EQ(renamed, (std::vector<std::string>{"world.json"})) << "nothing changed but the save time";
+
+  renamed.clear();
+  w.removed_cells.push_back({-20, 60});
+  WorldSave::save_world(f.ctx, "w", w, game::WorldSaveLink{}, false);
+  f.ctx.files().finish_writes();
+  EXPECT_EQ(renamed, (std::vector<std::string>{"world.json", "c_0.json"}));
+
+  // A chunk file someone else changed is written again.
+  f.write(f.chunk_file("w", 2), "{}");
+  renamed.clear();
+  WorldSave::save_world(f.ctx, "w", w, game::WorldSaveLink{});
+  EXPECT_EQ(renamed, (std::vector<std::string>{"world.json", "c_2.json"}));
+
+  Fixture g;
+  WorldSave::save_world(g.ctx, "w", w, game::WorldSaveLink{});
+  ASSERT_EQ(f.chunk_files("w"), g.chunk_files("w"));
+  for (const std::string& name : g.chunk_files("w"))
+    EXPECT_EQ(f.read(f.dir.path() / "worlds/w/chunks" / name), g.read(g.dir.path() / "worlds/w/chunks" / name)) << name;
+}
+
 TEST(WorldSave, ACrashDuringASaveNeverReplacesTheGoodFiles) {
   Fixture f;
   const WorldRecords good = sample_world();

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/core/hash.hpp"
+#include "engine/tiles/tile_layer.hpp"
+#include "game/world_model/ground_tile_set.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/tiles.hpp"
 
@@ -206,11 +208,68 @@ TEST(TileCatalogue, AlternativesBelongToOneTileEach) {
   for (const auto& a : wm::TILE_ALTERNATIVES) {
     SCOPED_TRACE(a.alt);
     EXPECT_TRUE(wm::tile_has_alternative(a.tile, a.alt));
-    EXPECT_TRUE(wm::tile_collides(a.tile, a.alt));
     EXPECT_FALSE(wm::tile_has_alternative(wm::T_STONE, a.alt));
   }
   EXPECT_TRUE(wm::tile_has_alternative(wm::T_STONE, 0));
   EXPECT_FALSE(wm::tile_has_alternative(wm::T_POLE, 15));
+}
+
+// What blocks a body, read from the tile set the world is built with, through a tile layer as physics reads it.
+TEST(TileCatalogue, GeneratedAlternativesLetBodiesPassWhileTheSameTilesPlacedBlock) {
+  eng::TileLayer layer("Ground", wm::make_ground_tile_set());
+  auto blocks = [&layer](wm::AtlasCoords ac, int alt) {
+    layer.set_cell({0, 0}, wm::SRC, ac, alt);
+    return layer.cell_collides({0, 0});
+  };
+  struct Row {
+    const char* what;
+    wm::AtlasCoords ac;
+    int alt;
+    bool blocks;
+  };
+  const Row rows[] = {
+      {"a plain-land trunk", wm::T_LOG, wm::ALT_LOG_DECOR, false},
+      {"a placed log", wm::T_LOG, 0, true},
+      {"a snowy or evil trunk", wm::T_DARK_LOG, wm::ALT_DARK_LOG, false},
+      {"a placed dark log", wm::T_DARK_LOG, 0, true},
+      {"a generated cactus", wm::T_CACTUS, wm::ALT_CACTUS, false},
+      {"a placed cactus", wm::T_CACTUS, 0, true},
+      {"a vorble trunk", wm::T_VORBLE_LOG, wm::ALT_VORBLE_LOG, false},
+      {"a bush trunk", wm::T_BUSH_LOG, wm::ALT_BUSH_LOG, false},
+      {"a placed bush log", wm::T_BUSH_LOG, 0, true},
+      {"city concrete", wm::T_BLUE_CONCRETE, wm::ALT_BLUE_CONCRETE, false},
+      {"city white concrete", wm::T_WHITE_CONCRETE, wm::ALT_WHITE_CONCRETE, false},
+      {"placed concrete", wm::T_WHITE_CONCRETE, 0, true},
+      {"a city window", wm::T_WINDOW, wm::ALT_WINDOW, false},
+      {"a placed window", wm::T_WINDOW, 0, true},
+      {"the summit pole", wm::T_POLE, wm::ALT_POLE, false},
+      {"a placed pole", wm::T_POLE, 0, true},
+      {"leaves", wm::T_LEAVES, 0, true},
+      {"dark leaves", wm::T_DARK_LEAVES, 0, true},
+      {"vorble leaves", wm::T_VORBLE_LEAVES, 0, true},
+      {"bush leaves", wm::T_BUSH_LEAVES, 0, true},
+      {"berry leaves", wm::T_BUSH_LEAVES_BERRIES, 0, true},
+      {"stone", wm::T_STONE, 0, true},
+      {"cave wall", wm::T_CAVESTONE, 0, false},
+      {"water", wm::T_WATER, 0, false},
+      {"an alternative of another tile", wm::T_STONE, wm::ALT_LOG_DECOR, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(wm::tile_collides(r.ac, r.alt), r.blocks);
+    EXPECT_EQ(blocks(r.ac, r.alt), r.blocks);
+  }
+  // The whole table: every tile as a player places it blocks unless it is cave wall or water, and no
+  // alternative of any tile blocks.
+  int blocking = 0;
+  for (const auto& t : wm::tile_defs())
+    for (int alt = 0; alt < wm::ALT_COUNT; ++alt) {
+      SCOPED_TRACE(std::string(t.name) + " alt " + std::to_string(alt));
+      const bool want = alt == 0 && t.ac != wm::T_CAVESTONE && t.ac != wm::T_WATER;
+      EXPECT_EQ(blocks(t.ac, alt), want);
+      blocking += want;
+    }
+  EXPECT_EQ(blocking, 62);
 }
 
 TEST(CellAddressing, PositionsFloorIntoCellsAndChunks) {
