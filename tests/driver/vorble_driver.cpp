@@ -17,8 +17,9 @@
 //   report                    prints where the local player and its camera are, the biome it is in and the
 //                             ground's tile (atlas column and row, alternative) at its place
 //   teleport X Y              puts the local player at X, Y (world pixels)
-//   go-to-biome N             puts the local player on the surface in the middle of the chunk of biome N (the
-//                             numbers of the biome layout) nearest to chunk 0
+//   go-to-biome N             puts the local player on the top of the middle column of the chunk of biome N
+//                             (the numbers of the biome layout) nearest to chunk 0: trees and all once that
+//                             chunk exists, else the surface map's row
 //   locate NODE               prints where the node of that name on the current screen is drawn (its rectangle
 //                             when it is a widget) and whether it shows
 //   clock                     prints the time on a steady clock, in seconds
@@ -354,7 +355,14 @@ class Player {
       for (int cx : {-r, r}) {
         if (w->terrain._biome_for_chunk({cx, 0}) != biome) continue;
         const int x = cx * world_model::CHUNK_SIZE + world_model::CHUNK_SIZE / 2;
-        const int row = w->terrain._get_surface_y_at(x);
+        // The top of the column as generated (trees and overlays included) once its chunk exists, else the
+        // surface map's row.
+        int row = w->terrain._get_surface_y_at(x);
+        for (int y = row - 60; y < row + 20 && w->ground; ++y)
+          if (w->ground->cell_atlas({x, y}).x >= 0) {
+            row = y;
+            break;
+          }
         return teleport({(x + 0.5) * world_model::TILE_SIZE_PX, (row - 1.5) * world_model::TILE_SIZE_PX});
       }
     ctx_.log().error("no chunk of biome " + std::to_string(biome) + " near");
