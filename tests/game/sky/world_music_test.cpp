@@ -1,7 +1,9 @@
-// The music and the backdrop of a real world screen, as the game builds and wires it: a walk from plain land
-// into the evil forest and up past the summit into space switches the music at each boundary, as the audio server
+// The music of a real world screen, as the game builds and wires it: a walk from plain land into the evil forest
+// and up past the summit into space switches the music at each boundary through silence, as the audio server
 // records it; the lobby's music switch turned off means no music in the world.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "engine/audio/null_audio.hpp"
 #include "game/hosting/world_fixture.hpp"
@@ -11,6 +13,7 @@
 #include "game/sky/sky.hpp"
 #include "game/world_model/biome_layout.hpp"
 #include "game/sky/music_record.hpp"
+#include "game/sky/world_walk.hpp"
 
 namespace {
 
@@ -25,25 +28,10 @@ eng::NullAudio& audio(Instance& i) { return music_test::audio_of(*i.ctx); }
 std::vector<std::string> music_plays(Instance& i) { return music_test::music_plays(*i.ctx); }
 std::string playing(Instance& i) { return music_test::playing(*i.ctx); }
 using music_test::in_list;
-game::Player* local(Instance& i) { return dynamic_cast<game::Player*>(hs(i).local_player.get()); }
-void seconds(Harness& h, double s) { h.frames(int(std::lround(s / DT))); }
-// Keeps the local player at the top edge of the cell (x, row) for a while, as if standing there.
-void hold_at(Harness& h, Instance& i, int x, int row, double s) {
-  for (int k = 0; k < int(std::lround(s / DT)); ++k) {
-    local(i)->cli_snap_teleport_to({(x + 0.5) * TILE_SIZE_PX, row * TILE_SIZE_PX - 27.0});
-    h.frame();
-  }
-}
-
-// Stands the local player on the cell (x, row), once the host has generated that column's chunk.
-void stand_at(Harness& h, Instance& i, int x, int row) {
-  const eng::Vec2 at{(x + 0.5) * TILE_SIZE_PX, (row - 1.0) * TILE_SIZE_PX};
-  local(i)->cli_snap_teleport_to(at);
-  const world_model::ChunkCoord cc{world_model::chunk_index_for_cell_x(x), 0};
-  ASSERT_TRUE(h.run_until([&] { return world(i)->terrain.state().chunks.contains(cc); }, 60));
-  local(i)->cli_snap_teleport_to(at);
-  h.frame();
-}
+using world_walk::local;
+using world_walk::stand_at;
+void seconds(Harness& h, double s) { world_walk::seconds(h, s, DT); }
+void hold_at(Harness& h, Instance& i, int x, int row, double s) { world_walk::hold_at(h, i, x, row, s, DT); }
 
 TEST(WorldMusic, AWalkIntoTheEvilForestAndUpPastTheSummitIntoSpaceSwitchesTrackAtEachBoundary) {
   Harness h(opts(DT));
@@ -104,14 +92,30 @@ TEST(WorldMusic, AWalkIntoTheEvilForestAndUpPastTheSummitIntoSpaceSwitchesTrackA
   EXPECT_FALSE(backdrop.vorble_enabled());
   EXPECT_TRUE(in_list(game::DAY_MUSIC, playing(host))) << playing(host);
 
-  // Every switch went through silence: each new track started at the silent level and rose to the normal one.
-  const auto all = audio(host).records();
-  std::vector<std::string> order;
-  for (const auto& r : all)
-    if (r.kind == eng::AudioRecord::Kind::Play && r.stream.starts_with("music/")) {
+  // Every switch went through silence: the old track faded to the silent level before the next one started there,
+  // and each track rose to the normal level, as the audio server heard it.
+  struct Heard {
+    std::string stream;
+    eng::VoiceId id;
+    double last_db, loudest_db;
+  };
+  std::vector<Heard> heard;
+  for (const auto& r : audio(host).records()) {
+    if (!r.stream.starts_with("music/")) continue;
+    if (r.kind == eng::AudioRecord::Kind::Play) {
       EXPECT_DOUBLE_EQ(r.volume_db, -60.0) << r.stream;
-      order.push_back(r.stream);
+      if (!heard.empty()) EXPECT_LE(heard.back().last_db, -59.0) << "before " << r.stream;
+      heard.push_back({r.stream, r.id, r.volume_db, r.volume_db});
+    } else if (r.kind == eng::AudioRecord::Kind::Change && !heard.empty() && r.id == heard.back().id) {
+      heard.back().last_db = r.volume_db;
+      heard.back().loudest_db = std::max(heard.back().loudest_db, r.volume_db);
     }
+  }
+  std::vector<std::string> order;
+  for (const Heard& x : heard) {
+    EXPECT_NEAR(x.loudest_db, -20.0, 1e-9) << x.stream;
+    order.push_back(x.stream);
+  }
   ASSERT_EQ(order.size(), 5u);
   EXPECT_EQ(order[1], game::EVIL_FOREST_MUSIC[0]);
   EXPECT_TRUE(in_list(game::DAY_MUSIC, order[2]));
