@@ -19,6 +19,7 @@
 #include "game/items/panel_common.hpp"
 #include "game/items/tool_durability.hpp"
 #include "game/player/player.hpp"
+#include "game/player/stats_hud.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/world_model/items.hpp"
 
@@ -484,6 +485,8 @@ bool Hotbar::_layout_status_over_slots() {
   const eng::Vec2 offsets[3] = {health_visual_offset, hunger_visual_offset, oxygen_visual_offset};
   for (eng::Entity2D* w : widgets)
     if (!w) return false;
+  // The rows are measured at rest: a shaking icon's offset of the moment would move the whole row.
+  if (Player* me = local_player(ctx())) place_status_rows_at_rest(*me);
   const double k = status_pc_scale;
   eng::Rect2 box[3];
   for (int i = 0; i < 3; ++i) {

@@ -391,6 +391,13 @@ void reset_heart_positions(Player& p) {
   place(heart_sprites(p), vitals_of(p)._heart_bases, {});
 }
 
+void place_status_rows_at_rest(Player& p) {
+  if (!hud_enabled(p)) return;
+  ensure_ui_bases(p);
+  place(heart_sprites(p), vitals_of(p)._heart_bases, {});
+  place(food_sprites(p), vitals_of(p)._food_bases, {});
+}
+
 void refresh_shake_flags_from_values(Player& p) {
   if (!hud_enabled(p)) return;
   Vitals& v = vitals_of(p);
