@@ -1,6 +1,6 @@
 // The music of a real world screen, as the game builds and wires it: a walk from plain land into the evil forest
 // and up past the summit into space switches the music at each boundary through silence, as the audio server
-// records it; the lobby's music switch turned off means no music in the world.
+// records it; each machine plays for its own player; the lobby's music switch turned off means no music in the world.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,6 +121,29 @@ TEST(WorldMusic, AWalkIntoTheEvilForestAndUpPastTheSummitIntoSpaceSwitchesTrackA
   EXPECT_TRUE(in_list(game::DAY_MUSIC, order[2]));
   EXPECT_EQ(order[3], game::SPACE_MUSIC[0]);
   EXPECT_DOUBLE_EQ(sky.music.player()->volume_db, -20.0);
+}
+
+// Each machine chooses its own music from where its own player stands; nothing of it travels.
+TEST(WorldMusic, EachMachinePlaysForItsOwnPlayer) {
+  Harness h(opts(DT));
+  Instance& host = host_world(h);
+  Instance& c1 = join(h, "c1");
+  ASSERT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(c1, 2); }));
+  seconds(h, 10.5);
+  EXPECT_TRUE(in_list(game::DAY_MUSIC, playing(host))) << playing(host);
+  const std::string joiners = playing(c1);
+  EXPECT_TRUE(in_list(game::DAY_MUSIC, joiners)) << joiners;
+
+  game::World& w = *world(host);
+  int cx = 0;
+  while (!w.terrain.is_evil_chunk({cx, 0}) && cx > -400) --cx;
+  const int x = cx * CHUNK_SIZE + 32;
+  stand_at(h, host, x, w.terrain._get_surface_y_at(x));
+  seconds(h, 2);
+  EXPECT_EQ(playing(host), game::EVIL_FOREST_MUSIC[0]);
+  EXPECT_FALSE(sky_of(c1).in_evil_forest());
+  EXPECT_EQ(playing(c1), joiners) << "the joiner's player stayed in plain land";
+  EXPECT_EQ(music_plays(c1).size(), 1u);
 }
 
 TEST(WorldMusic, MusicSwitchedOffInTheLobbyMeansNoMusicInTheWorld) {
