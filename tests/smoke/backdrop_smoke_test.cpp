@@ -88,7 +88,8 @@ TEST(BackdropSmoke, EachBiomeShowsItsOwnSceneryBehindTheWorld) {
     int kind;
     bool overlay;
   };
-  const Shot shots[] = {{"plain land", *plain, 0, false}, {"evil forest", *evil, 1, true}, {"vorbleland", *vorble, 2, false}};
+  const Shot shots[] = {
+      {"plain land", *plain, 0, false}, {"evil forest", *evil, 1, true}, {"vorbleland", *vorble, 2, false}};
   for (const Shot& s : shots)
     for (int k = 0; k < 3; ++k)
       for (int layer = 0; layer < 2; ++layer) {

@@ -77,7 +77,9 @@ TEST(WorldBackdrop, TheFarAndNearLayersFollowTheCameraAtTheirOwnFractions) {
   b.h.frames(30);
   const double moved = b.host.ctx->viewport().view_center().x - c0;
   ASSERT_GT(moved, 1000);
-  for (auto [layer, fraction, before] : {std::tuple{"Far", game::FAR_MOTION, far0}, {"Near", game::NEAR_MOTION, near0}}) {
+  const std::tuple<const char*, double, double> layers[] = {{"Far", game::FAR_MOTION, far0},
+                                                            {"Near", game::NEAR_MOTION, near0}};
+  for (auto [layer, fraction, before] : layers) {
     SCOPED_TRACE(layer);
     const double width = b.bg->layer(layer)->repeat_width;
     EXPECT_NEAR(wrapped(b.phase(layer) - before + fraction * moved, width), 0.0, 1e-6);
