@@ -2,7 +2,7 @@
 # The engine includes no game header; a game folder includes only its own headers and those of the folders
 # before it in GAME_LAYERS (README.md, "Where things live"). A folder missing from the list fails too, so
 # a new one has to be given its place.
-set(GAME_LAYERS session world_model player sky interaction items hosting assembly)
+set(GAME_LAYERS session world_model player sky interaction items hosting creatures assembly)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")

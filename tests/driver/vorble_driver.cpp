@@ -57,6 +57,8 @@
 #include "game/assembly/launch.hpp"
 #include "game/player/player.hpp"
 #include "game/assembly/world.hpp"
+#include "game/creatures/bug.hpp"
+#include "game/creatures/fish.hpp"
 #include "game/world_model/terrain.hpp"
 #include "game/world_model/tiles.hpp"
 #include "left_runner.hpp"
@@ -124,7 +126,9 @@ bool arity_ok(const Step& s) {
            number(s.args[n - 1]);
   if (s.action == "shot" || s.action == "locate") return n == 1;
   if (s.action == "type") return n >= 1;
-  if (s.action == "report" || s.action == "clock" || s.action == "run-left" || s.action == "quit") return n == 0;
+  if (s.action == "report" || s.action == "clock" || s.action == "run-left" || s.action == "creatures" ||
+      s.action == "quit")
+    return n == 0;
   if (s.action == "resize") return n == 2 && number(s.args[0]).value_or(0) >= 1 && number(s.args[1]).value_or(0) >= 1;
   if (s.action == "teleport") return n == 2 && number(s.args[0]) && number(s.args[1]);
   if (s.action == "go-to-biome") return n == 1 && number(s.args[0]);
@@ -225,6 +229,7 @@ class Player {
     else if (s.action == "report") report(frame);
     else if (s.action == "locate") locate(a[0], frame);
     else if (s.action == "clock") clock(frame);
+    else if (s.action == "creatures") creatures(frame);
     else if (s.action == "resize") resize(point(a[0], a[1]));
     else if (s.action == "run-left") start_running(frame);
     else if (s.action == "teleport") teleport(point(a[0], a[1]));
@@ -401,6 +406,33 @@ class Player {
   void clock(int frame) {
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     std::printf("clock at frame %d: %.6f\n", frame, t);
+    std::fflush(stdout);
+  }
+
+  // The host's creature records and this machine's live copies, and how many copies lie in the view.
+  void creatures(int frame) {
+    game::World* w = nullptr;
+    local_player(&w);
+    if (!w) {
+      std::printf("creatures at frame %d: none\n", frame);
+      std::fflush(stdout);
+      return;
+    }
+    const auto& st = w->creatures.st();
+    const eng::Rect2 view = ctx_.viewport().view_rect();
+    int bugs = 0, fish = 0, in_view = 0;
+    for (const auto& [id, ref] : st.bugs)
+      if (const auto* b = ref.get(); b && !b->is_queued_for_free()) {
+        ++bugs;
+        in_view += view.has_point(b->global_position());
+      }
+    for (const auto& [id, ref] : st.fishes)
+      if (const auto* f = ref.get(); f && !f->is_queued_for_free()) {
+        ++fish;
+        in_view += view.has_point(f->global_position());
+      }
+    std::printf("creatures at frame %d: bug_records=%zu bugs=%d fish_records=%zu fish=%d in_view=%d\n", frame,
+                st._server_bugs.size(), bugs, st._server_fishes.size(), fish, in_view);
     std::fflush(stdout);
   }
 

@@ -5,9 +5,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/record.hpp"
 #include "engine/tiles/tile_layer.hpp"
@@ -17,22 +14,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr uint64_t ENTROPY = 8;  // the same new world every run
 constexpr int CLICK = 20, HOME_SHOT = 110, OPEN = 120, TYPE = 124, ENTER = 128, LANDED = 260;
 constexpr int AIM = 262, PRESS = 264, MINING_SHOT = 276, RELEASE = 300, LAST = 306;
-
-std::optional<eng::Record> first_world_meta(const fs::path& data) {
-  for (const auto& e : fs::recursive_directory_iterator(data))
-    if (e.path().filename() == "world.json") {
-      std::ifstream in(e.path());
-      std::stringstream ss;
-      ss << in.rdbuf();
-      return eng::rec::parse(ss.str());
-    }
-  return std::nullopt;
-}
 
 // Mean brightness of a square of the capture.
 double brightness(const eng::Image& img, int cx, int cy, int half) {
@@ -55,7 +39,7 @@ TEST(InteractionWindow, TheEvilForestDarkensTheSkyAndMiningShowsItsOverlay) {
   probe.script.click(CLICK, "CreateBtn").quit(90);
   const testsupport::DriverResult pr = testsupport::run_driver(probe);
   ASSERT_EQ(pr.exit_code, 0) << pr.log;
-  const auto meta = first_world_meta(probe.data());
+  const auto meta = testsupport::first_world_meta(probe.data());
   ASSERT_TRUE(meta) << "no world.json under " << probe.data();
 
   // The middle of the evil forest and the ground there, as every machine generates it.

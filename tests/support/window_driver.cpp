@@ -95,6 +95,29 @@ std::optional<double> DriverResult::clock(int frame) const {
   return t;
 }
 
+std::optional<CreatureReport> DriverResult::creatures(int frame) const {
+  const std::string head = "creatures at frame " + std::to_string(frame) + ": ";
+  const size_t at = log.find(head);
+  CreatureReport c;
+  if (at == std::string::npos ||
+      std::sscanf(log.c_str() + at + head.size(), "bug_records=%d bugs=%d fish_records=%d fish=%d in_view=%d",
+                  &c.bug_records, &c.bugs, &c.fish_records, &c.fish, &c.in_view) != 5)
+    return std::nullopt;
+  return c;
+}
+
+std::optional<eng::Record> first_world_meta(const fs::path& data) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename() == "world.json") {
+      std::ifstream in(it->path());
+      std::stringstream ss;
+      ss << in.rdbuf();
+      return eng::rec::parse(ss.str());
+    }
+  return std::nullopt;
+}
+
 fs::path fresh_folder(const fs::path& base, const std::string& name) {
   const fs::path dir = base / name;
   fs::remove_all(dir);

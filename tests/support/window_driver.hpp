@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/record.hpp"
 #include "engine/core/types.hpp"
 #include "engine/render/image.hpp"
 
@@ -52,6 +53,8 @@ class DriverScript {
   DriverScript& locate(int frame, const std::string& name) { return add(frame, "locate " + name); }
   // Prints the time; read it back with DriverResult::clock.
   DriverScript& clock(int frame) { return add(frame, "clock"); }
+  // Prints the creatures this machine holds; read them back with DriverResult::creatures.
+  DriverScript& creatures(int frame) { return add(frame, "creatures"); }
   // From this frame on the player runs left until it reaches another biome; the run then quits.
   DriverScript& run_left(int frame) { return add(frame, "run-left"); }
   DriverScript& resize(int frame, eng::Vec2i size) {
@@ -100,6 +103,11 @@ struct Located {
   bool visible = false;
 };
 
+// The creatures the driven machine held at a frame: the host's records and the live copies.
+struct CreatureReport {
+  int bug_records = 0, bugs = 0, fish_records = 0, fish = 0, in_view = 0;
+};
+
 struct DriverResult {
   int exit_code = -1;  // -1: did not exit by itself (killed at the timeout, or crashed)
   std::string log;     // everything it printed, standard output and errors together
@@ -112,10 +120,14 @@ struct DriverResult {
   std::optional<Located> located(int frame, const std::string& name) const;
   // The steady clock's time at a clocked frame, in seconds.
   std::optional<double> clock(int frame) const;
+  std::optional<CreatureReport> creatures(int frame) const;
 };
 
 // Empties (or creates) `base`/`name` and returns it: a test's own folder kept for inspection after the run.
 std::filesystem::path fresh_folder(const std::filesystem::path& base, const std::string& name);
+
+// The metadata (world.json) of the first world under a run's data folder: a new world's seeds.
+std::optional<eng::Record> first_world_meta(const std::filesystem::path& data);
 
 // Runs the test driver with `run`'s script and waits for it to end.
 DriverResult run_driver(const DriverRun& run);

@@ -20,7 +20,7 @@ Vec2 KinematicBody::back_off(const Rect2& start_box, Vec2 travel, Vec2 normal) c
   Vec2 base = travel + normal * along;  // no progress along the normal
   Vec2 back = normal * (CONTACT_GAP_PX - along);
   Rect2 from{start_box.position + base, start_box.size};
-  auto behind = ctx().physics().sweep_box(from, back, collision_mask, this);
+  auto behind = ctx().physics().sweep_box(from, back, collision_mask, this, collide_with_bodies);
   return base + back * (behind ? behind->t : 1.0);
 }
 
@@ -37,7 +37,7 @@ std::optional<SlideCollision> KinematicBody::sweep_and_move(Vec2 motion) {
     set_global_position(global_position() + motion);
     return std::nullopt;
   }
-  auto hit = ctx().physics().sweep_box(*box, motion, collision_mask, this);
+  auto hit = ctx().physics().sweep_box(*box, motion, collision_mask, this, collide_with_bodies);
   if (!hit) {
     set_global_position(global_position() + motion);
     return std::nullopt;
@@ -52,13 +52,13 @@ void KinematicBody::lift_out_of_overlap() {
   std::optional<Rect2> box = world_box();
   if (!box) return;
   const auto& physics = ctx().physics();
-  if (!physics.overlap_box(*box, collision_mask, this)) return;
+  if (!physics.overlap_box(*box, collision_mask, this, collide_with_bodies)) return;
   // Put inside solid ground (a spawn point or a teleport below the surface): the smallest lift along
   // `up_direction` that frees the box, searched pixel by pixel up to a bound; beyond it the body stays.
   const Vec2 up = up_direction.normalized();
   for (double lift = 1; lift <= max_overlap_lift_px; lift += 1) {
     Rect2 moved{box->position + up * lift, box->size};
-    if (!physics.overlap_box(moved, collision_mask, this)) {
+    if (!physics.overlap_box(moved, collision_mask, this, collide_with_bodies)) {
       set_global_position(global_position() + up * (lift + CONTACT_GAP_PX));
       return;
     }
@@ -104,7 +104,7 @@ bool KinematicBody::move_and_slide() {
   if (was_on_floor && !on_floor_ && !moving_up && floor_snap_length > 0 && is_inside_tree()) {
     if (std::optional<Rect2> box = world_box()) {
       Vec2 down = -up_direction * floor_snap_length;
-      auto hit = ctx().physics().sweep_box(*box, down, collision_mask, this);
+      auto hit = ctx().physics().sweep_box(*box, down, collision_mask, this, collide_with_bodies);
       if (hit && classify(hit->normal) == Side::Floor) {
         set_global_position(global_position() + back_off(*box, down * hit->t, hit->normal));
         on_floor_ = true;
@@ -121,8 +121,9 @@ bool KinematicBody::test_move(Vec2 displacement, Vec2 motion, SlideCollision* ou
   if (!box || !is_inside_tree()) return false;
   Rect2 b = Rect2(box->position + displacement, box->size).grown(safe_margin);
   const PhysicsQueries& space = ctx().physics();
-  auto hit = space.overlap_box(b, collision_mask, this);
-  if (!hit && motion.length_squared() > MIN_MOTION_SQ) hit = space.sweep_box(b, motion, collision_mask, this);
+  auto hit = space.overlap_box(b, collision_mask, this, collide_with_bodies);
+  if (!hit && motion.length_squared() > MIN_MOTION_SQ)
+    hit = space.sweep_box(b, motion, collision_mask, this, collide_with_bodies);
   if (!hit) return false;
   if (out) *out = SlideCollision{hit->position, hit->normal, hit->collider, hit->cell, motion * hit->t, motion * (1 - hit->t)};
   return true;

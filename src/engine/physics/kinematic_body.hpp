@@ -33,6 +33,9 @@ class KinematicBody : public CollisionObject {
   int max_slides = 4;
   // How far a body put inside solid ground is lifted out at most (the game sizes it in cells); 0 leaves it.
   double max_overlap_lift_px = 0;
+  // False: the body meets the tile cells of its mask only, never another body (creatures, whose numbers would
+  // otherwise make every slide walk every object).
+  bool collide_with_bodies = true;
 
   // Moves by velocity × the context's fixed step, sliding along what it meets; the velocity loses its part
   // into floor and ceiling contacts (a wall leaves it). True when anything was met.

@@ -113,7 +113,7 @@ std::vector<CollisionObject*> PhysicsQueries::objects() const {
 }
 
 std::optional<PhysicsContact> PhysicsQueries::sweep_box(const Rect2& box, Vec2 motion, uint32_t mask,
-                                                        const Node* self) const {
+                                                        const Node* self, bool with_bodies) const {
   std::optional<PhysicsContact> best;
   auto consider = [&](Node* collider, Vec2i cell, const Rect2& obstacle, double t, Vec2 normal) {
     if (best && t >= best->t) return;
@@ -145,6 +145,7 @@ std::optional<PhysicsContact> PhysicsQueries::sweep_box(const Rect2& box, Vec2 m
           }
       }
   }
+  if (!with_bodies) return best;
   for (CollisionObject* o : objects()) {
     if (o == self || o->kind() != CollisionObject::Kind::Body || (o->collision_layer & mask) == 0) continue;
     auto ob = o->world_box();
@@ -154,7 +155,8 @@ std::optional<PhysicsContact> PhysicsQueries::sweep_box(const Rect2& box, Vec2 m
   return best;
 }
 
-std::optional<PhysicsContact> PhysicsQueries::overlap_box(const Rect2& box, uint32_t mask, const Node* self) const {
+std::optional<PhysicsContact> PhysicsQueries::overlap_box(const Rect2& box, uint32_t mask, const Node* self,
+                                                          bool with_bodies) const {
   for (TileLayer* layer : layers()) {
     Rect2i cells = layer->cells_touching_world(box);
     if (cell_count(cells) > MAX_CELLS_PER_TEST) continue;
@@ -163,6 +165,7 @@ std::optional<PhysicsContact> PhysicsQueries::overlap_box(const Rect2& box, uint
         if (layer->cell_collides({x, y}, mask) && boxes_overlap(box, layer->cell_rect_world({x, y})))
           return PhysicsContact{layer, {x, y}, box.center(), {}, 0};
   }
+  if (!with_bodies) return std::nullopt;
   for (CollisionObject* o : objects()) {
     if (o == self || o->kind() != CollisionObject::Kind::Body || (o->collision_layer & mask) == 0) continue;
     if (auto ob = o->world_box(); ob && boxes_overlap(box, *ob)) return PhysicsContact{o, NO_CELL, box.center(), {}, 0};
@@ -225,7 +228,7 @@ std::optional<PhysicsContact> PhysicsQueries::ray(Vec2 from, Vec2 to, const Quer
   auto consider = [&](Node* collider, Vec2i cell, double t, Vec2 normal) {
     if (!best || t < best->t) best = PhysicsContact{collider, cell, from + delta * t, normal, t};
   };
-  for (CollisionObject* o : objects()) {
+  for (CollisionObject* o : f.objects ? objects() : std::vector<CollisionObject*>{}) {
     if (!passes(f, o)) continue;
     for (const WorldShape& s : o->world_shapes())
       if (auto hit = ray_box(from, delta, s.bounds())) consider(o, NO_CELL, hit->t, hit->normal);

@@ -37,6 +37,7 @@ struct QueryFilter {
   bool areas = false;
   int max_results = 32;
   std::span<Node* const> exclude = {};
+  bool objects = true;  // false: tile cells only (bodies and areas are not looked at)
 };
 
 class PhysicsQueries {
@@ -69,8 +70,11 @@ class PhysicsQueries {
 
   // What bodies move by. Obstacles are the colliding cells of every layer meeting `mask`, as one union
   // (faces between two colliding cells never stop a box), and the boxes of other bodies on `mask`.
-  std::optional<PhysicsContact> sweep_box(const Rect2& box, Vec2 motion, uint32_t mask, const Node* self) const;
-  std::optional<PhysicsContact> overlap_box(const Rect2& box, uint32_t mask, const Node* self) const;
+  // `with_bodies` false: the tile cells alone (a body that meets only the terrain costs nothing per other object).
+  std::optional<PhysicsContact> sweep_box(const Rect2& box, Vec2 motion, uint32_t mask, const Node* self,
+                                          bool with_bodies = true) const;
+  std::optional<PhysicsContact> overlap_box(const Rect2& box, uint32_t mask, const Node* self,
+                                            bool with_bodies = true) const;
 
   // Registry; objects join on entering the tree and leave on exiting it.
   void add_layer(TileLayer* layer);

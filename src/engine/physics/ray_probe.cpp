@@ -11,6 +11,7 @@ void RayProbe::force_update() {
   Node* parent_node = exclude_parent ? parent() : nullptr;
   Node* const excl[] = {parent_node};
   QueryFilter f{mask, hit_bodies, hit_areas, 1, parent_node ? std::span<Node* const>(excl) : std::span<Node* const>{}};
+  f.objects = hit_objects;
   Vec2 from = global_position();
   hit_ = ctx().physics().ray(from, from + target * global_scale(), f);
 }

@@ -14,6 +14,7 @@ class RayProbe : public Entity2D {
   uint32_t mask = 1;
   bool hit_bodies = true, hit_areas = false;
   bool exclude_parent = true;
+  bool hit_objects = true;  // false: tile cells only
   bool enabled = true;
 
   void force_update();

@@ -8,16 +8,28 @@ namespace eng {
 namespace {
 const Entity2D* parent_entity(const Node* n) {
   for (const Node* p = n->parent(); p; p = p->parent()) {
-    if (dynamic_cast<const ScreenLayer*>(p)) return nullptr;
-    if (auto* e = dynamic_cast<const Entity2D*>(p)) return e;
+    if (p->is_screen_layer()) return nullptr;
+    if (const Entity2D* e = p->as_entity2d()) return e;
   }
   return nullptr;
 }
 }  // namespace
 
 Vec2 Entity2D::global_position() const {
-  if (const Entity2D* p = parent_entity(this)) return p->global_position() + position * p->global_scale();
-  return position;
+  // One walk up the chain, then down from the top: each parent is visited once, whatever the depth.
+  constexpr int MAX_CHAIN = 32;
+  const Entity2D* chain[MAX_CHAIN];
+  int n = 0;
+  for (const Entity2D* e = this; e; e = parent_entity(e)) {
+    if (n == MAX_CHAIN) return parent_entity(this)->global_position() + position * parent_entity(this)->global_scale();
+    chain[n++] = e;
+  }
+  Vec2 gp = chain[n - 1]->position, gs = chain[n - 1]->scale;
+  for (int i = n - 2; i >= 0; --i) {
+    gp = gp + chain[i]->position * gs;
+    gs = gs * chain[i]->scale;
+  }
+  return gp;
 }
 
 Vec2 Entity2D::global_scale() const {

@@ -9,6 +9,7 @@ namespace eng {
 class Entity2D : public Node {
  public:
   using Node::Node;
+  const Entity2D* as_entity2d() const final { return this; }
   Vec2 position;
   Vec2 scale{1, 1};
   int z_index = 0;

@@ -16,6 +16,7 @@ namespace eng {
 
 class Context;
 class SceneTree;
+class Entity2D;
 struct InputEvent;
 
 using PeerId = int32_t;
@@ -76,6 +77,11 @@ class Node {
   void join_role(std::string_view role) { roles_.emplace(role); }
   void leave_role(std::string_view role) { roles_.erase(std::string(role)); }
   bool has_role(std::string_view role) const { return roles_.count(std::string(role)) > 0; }
+
+  // What a transform walk asks of each parent, without a cast: the 2D object this node is, if any, and
+  // whether it is a screen layer (which starts a new frame of coordinates).
+  virtual const Entity2D* as_entity2d() const { return nullptr; }
+  virtual bool is_screen_layer() const { return false; }
 
   // The peer that owns this object (1, the host, by default).
   void set_owner_peer(PeerId id, bool recursive = true);

@@ -7,6 +7,7 @@
 #include "game/hosting/lobby.hpp"
 #include "game/hosting/lobby_transitions.hpp"
 #include "game/assembly/input_defaults.hpp"
+#include "game/creatures/creature_art.hpp"
 #include "game/player/character_art.hpp"
 #include "game/player/player_sounds.hpp"
 #include "game/player/stats_hud.hpp"
@@ -18,6 +19,7 @@ void boot(eng::Context& ctx) {
   register_character_art(ctx.assets().catalog());
   register_hud_art(ctx.assets().catalog());
   register_player_sound_assets(ctx.assets().catalog());
+  creatures::register_creature_assets(ctx.assets().catalog());
   Lobby::register_assets(ctx);
   lobby_open(ctx);
 }

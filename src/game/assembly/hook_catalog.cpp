@@ -135,8 +135,47 @@ void list(Listing& l, const interaction::WorldLoopHooks& h) {
   l.hook("loop.attack_step", h.attack_step);
 }
 
+void list(Listing& l, const creatures::CreatureHooks& h) {
+  static_assert(hook_count<creatures::CreatureHooks> == 2, "name the new creatures hook below");
+  l.hook("creatures.is_night_now", h.is_night_now);
+  l.hook("creatures.spawn_pickup", h.spawn_pickup);
+}
+
+void list(Listing& l, const interaction::MeleeHooks& h) {
+  static_assert(hook_count<interaction::MeleeHooks> == 6, "name the new melee hook below");
+  l.hook("melee.live_player", h.live_player);
+  l.hook("melee.local_player", h.local_player);
+  l.hook("melee.modal_open", h.modal_open);
+  l.hook("melee.selected_item", h.selected_item);
+  l.hook("melee.hit_bug", h.hit_bug);
+  l.hook("melee.hit_fish", h.hit_fish);
+}
+
+void list(Listing& l, const interaction::ExplosiveHooks& h) {
+  static_assert(hook_count<interaction::ExplosiveHooks> == 7, "name the new explosives hook below");
+  l.hook("explosives.live_player", h.live_player);
+  l.hook("explosives.players", h.players);
+  l.hook("explosives.selected_item", h.selected_item);
+  l.hook("explosives.hurt_creatures", h.hurt_creatures);
+  l.hook("explosives.anchor_click", h.anchor_click);
+  l.hook("explosives.pearl_click", h.pearl_click);
+  l.hook("explosives.modal_open", h.modal_open);
+}
+
+void list(Listing& l, const interaction::PearlHooks& h) {
+  static_assert(hook_count<interaction::PearlHooks> == 2, "name the new pearl hook below");
+  l.hook("pearl.live_player", h.live_player);
+  l.hook("pearl.consume_selected_pearl", h.consume_selected_pearl);
+}
+
+void list(Listing& l, const interaction::AnchorHooks& h) {
+  static_assert(hook_count<interaction::AnchorHooks> == 2, "name the new anchor hook below");
+  l.hook("anchors.selected_slot", h.selected_slot);
+  l.hook("anchors.consume_selected_vorblite", h.consume_selected_vorblite);
+}
+
 void list(Listing& l, const hosting::HostingHooks& h) {
-  static_assert(hook_count<hosting::HostingHooks> == 18, "name the new hosting hook below");
+  static_assert(hook_count<hosting::HostingHooks> == 22, "name the new hosting hook below");
   l.hook("hosting.make_player", h.make_player);
   l.hook("hosting.snap_teleport", h.snap_teleport);
   l.hook("hosting.respawn_at", h.respawn_at);
@@ -155,6 +194,10 @@ void list(Listing& l, const hosting::HostingHooks& h) {
   l.hook("hosting.chunk_diff", h.chunk_diff);
   l.hook("hosting.chunk_bugs", h.chunk_bugs);
   l.hook("hosting.chunk_fishes", h.chunk_fishes);
+  l.hook("hosting.bug_records", h.bug_records);
+  l.hook("hosting.drop_bug_records", h.drop_bug_records);
+  l.hook("hosting.spawn_bug_at_world", h.spawn_bug_at_world);
+  l.hook("hosting.broadcast_bug_reconcile", h.broadcast_bug_reconcile);
 }
 
 void list(Listing& l, const hosting::ConsoleHooks& h) {
@@ -267,7 +310,13 @@ std::vector<HookState> hook_states(World& w) {
   list(l, w.pickups.hooks);
   list(l, w.placing.hooks);
   list(l, w.loop.hooks);
+  list(l, w.melee.hooks);
+  l.hook("spyglass.own_player", w.spyglass.own_player);
+  list(l, w.explosives.hooks);
+  list(l, w.pearl.hooks);
+  list(l, w.anchors.hooks);
   list(l, w.hosting.hooks);
+  list(l, w.creatures.hooks);
   list(l, w.console.hooks);
   l.hook("identity.local_peer", w.identity.local_peer);
   auto* hotbar = w.is_inside_tree() ? dynamic_cast<items::Hotbar*>(w.tree().first_in_role("hotbar")) : nullptr;

@@ -26,33 +26,6 @@ inline constexpr std::array UNSET_HOOKS{
     UnsetHook{"death_screen.ads.is_reward_ready", "rewarded ads"},
     UnsetHook{"death_screen.ads.show_reward_ad", "rewarded ads"},
     UnsetHook{"death_screen.ads.ensure_reward_loaded", "rewarded ads"},
-    // Cakes, sand, melee, the spyglass, explosions (the host's order to wear a lighter), the pearl, anchors.
-    UnsetHook{"terrain.ensure_cakes_for_chunk", "cakes"},
-    UnsetHook{"edits.after_erase_cell", "falling sand"},
-    UnsetHook{"hotbar.toggle_spyglass", "the spyglass"},
-    UnsetHook{"loop.tick_dynamite", "dynamite"},
-    UnsetHook{"loop.attack_step", "click attacks"},
-    // Bugs and fish.
-    UnsetHook{"loop.update_bug_indices_and_positions", "bugs"},
-    UnsetHook{"loop.vacuum_dead_chunks_and_bugs", "bugs and fish: the vacuum of unneeded chunks"},
-    UnsetHook{"loop.tick_bug_safety", "bugs"},
-    UnsetHook{"loop.night_start", "bugs: surface bugs when night begins"},
-    UnsetHook{"terrain.ensure_bugs_for_chunk", "bugs"},
-    UnsetHook{"terrain.ensure_surface_bugs_for_chunk", "bugs"},
-    UnsetHook{"terrain.server_despawn_bugs_in_chunk", "bugs"},
-    UnsetHook{"terrain.server_try_seed_fish_for_chunk", "fish"},
-    UnsetHook{"terrain.free_fish_objects_in_chunk", "fish"},
-    UnsetHook{"hosting.join_resets", "bugs and fish"},
-    UnsetHook{"hosting.clear_bug_viewers_for_peer", "bugs"},
-    UnsetHook{"hosting.chunk_loaded", "bugs and fish: the chunks each joiner holds"},
-    UnsetHook{"hosting.chunk_unloaded", "bugs and fish: the chunks each joiner holds"},
-    UnsetHook{"hosting.chunk_bugs", "bugs"},
-    UnsetHook{"hosting.chunk_fishes", "fish"},
-    // The stalking enemy.
-    UnsetHook{"terrain.server_try_spawn_evil_dovvin_if_ready", "the stalking enemy"},
-    UnsetHook{"terrain.instance_evil_dovvin", "the stalking enemy"},
-    UnsetHook{"hosting.ensure_evil_mgr_timer", "the stalking enemy"},
-    UnsetHook{"hosting.reconcile_evil_dovvin", "the stalking enemy"},
 };
 
 }  // namespace game

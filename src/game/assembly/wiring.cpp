@@ -7,10 +7,12 @@
 #include "engine/render/viewport.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/assembly/world.hpp"
+#include "game/interaction/selected_item.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/item_slot.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/tool_durability.hpp"
+#include "game/world_model/items.hpp"
 #include "game/player/damage.hpp"
 #include "game/player/eating.hpp"
 #include "game/player/player.hpp"
@@ -149,6 +151,11 @@ void wire_pickups(World& w) {
   h.world_ready_answer = [&w](eng::PeerId peer) { w.pickups.send_all_to(peer); };
   h.pickup_records = [&w] { return w.pickups.records(); };
   h.restore_pickups = [&w](const std::vector<PickupRecord>& saved) {
+    // What was spawned before the load (the cakes of the first chunks) goes with its records, so no object is
+    // left shown without one; no peer is connected yet to be told.
+    std::vector<int64_t> shown;
+    for (const auto& [id, r] : w.pickups.server_pickups()) shown.push_back(id);
+    for (int64_t id : shown) w.pickups.cli_despawn_pickup(id);
     w.pickups.clear_records();
     for (const PickupRecord& r : saved) {
       eng::Record options{{"bypass_cake_ban", true}, {"reason", "load"}};
@@ -156,6 +163,58 @@ void wire_pickups(World& w) {
       w.pickups._server_spawn_pickup(int(r.item_id), r.pos, r.ac, r.alt, options);
     }
   };
+}
+
+// Cakes: seeded on the host at the end of each chunk's generation.
+void wire_cakes(World& w) {
+  w.terrain.hooks.ensure_cakes_for_chunk = [&w](world_model::ChunkCoord cc) { w.cakes._ensure_cakes_for_chunk(cc); };
+}
+
+// Falling sand: the host's tile changes wake the grains they free or put over a hole.
+void wire_sand(World& w) {
+  // After the placement's payment (wired before this).
+  w.edits.hooks.after_set_cell = [&w, pay = w.edits.hooks.after_set_cell](world_model::Cell c) {
+    if (pay) pay(c);
+    w.sand.on_cell_set(c);
+  };
+  w.edits.hooks.after_erase_cell = [&w](world_model::Cell c) { w.sand.on_cell_erased(c); };
+}
+
+// Click attacks: the hit on a player is judged here; bugs and fish answer their own hits.
+void wire_melee(World& w) {
+  auto& h = w.melee.hooks;
+  h.live_player = w.breaking.hooks.live_player;
+  h.local_player = w.mining.hooks.local_player;
+  h.modal_open = w.mining.hooks.modal_open;
+  h.selected_item = [&w] { return interaction::selected_item_id(w.ctx().tree()); };
+  w.loop.hooks.attack_step = [&w](double dt) { return w.melee.attack_step(dt); };
+}
+
+// The spyglass zooms this peer's own player's camera.
+void wire_spyglass(World& w) {
+  w.spyglass.own_player = [&w]() -> eng::Entity2D* {
+    if (!w.is_inside_tree()) return nullptr;
+    eng::Entity2D* p = w.hosting.st().players.get(w.ctx().net().unique_id());
+    return p && !p->is_queued_for_free() ? p : nullptr;
+  };
+}
+
+// Explosives: the host's blasts hurt every listed player; the click handler starts anchors and pearls first.
+void wire_explosives(World& w) {
+  auto& h = w.explosives.hooks;
+  h.live_player = w.breaking.hooks.live_player;
+  h.players = [&w] {
+    std::vector<eng::Entity2D*> out;
+    for (const auto& [pid, ref] : w.hosting.st().players.entries())
+      if (eng::Entity2D* p = ref.get(); p && !p->is_queued_for_free()) out.push_back(p);
+    return out;
+  };
+  h.selected_item = w.melee.hooks.selected_item;
+  h.modal_open = w.mining.hooks.modal_open;
+  h.anchor_click = [&w](world_model::Cell c) { return w.anchors._anchor_click(c); };
+  h.pearl_click = [&w](eng::Vec2 target) { return w.pearl._request_throw_pearl(target); };
+  w.pearl.hooks.live_player = w.breaking.hooks.live_player;
+  w.loop.hooks.tick_dynamite = [&w](double dt) { w.explosives._tick_dynamite(dt); };
 }
 
 void wire_identity(World& w) {
@@ -193,6 +252,66 @@ void wire_streaming(World& w) {
     };
 }
 
+void wire_creatures(World& w) {
+  creatures::Creatures& c = w.creatures;
+  c.hooks.is_night_now = [&w] { return w.terrain.hooks.is_night_now && w.terrain.hooks.is_night_now(); };
+  // Click hits on bugs and fish: the host judges its own at once, a joiner asks the host.
+  w.melee.hooks.hit_bug = [&w, &c](int bid, int item) {
+    eng::Net& net = w.ctx().net();
+    if (net.is_server()) c._server_click_hit_bug(net.unique_id(), bid);
+    else net.call_host(w, "srv_request_click_hit_bug", int64_t(bid), int64_t(item));
+  };
+  w.melee.hooks.hit_fish = [&w, &c](int fid, int item) {
+    eng::Net& net = w.ctx().net();
+    if (net.is_server()) c._server_click_hit_fish(net.unique_id(), fid);
+    else net.call_host(w, "srv_request_click_hit_fish", int64_t(fid), int64_t(item));
+  };
+  w.explosives.hooks.hurt_creatures = [&c](eng::Vec2 centre, double radius, int base, double strength) {
+    c._server_apply_explosion_damage(centre, radius, base, strength);
+  };
+  // A killed bug's string: one dropped item, drawn as its icon, with the default options.
+  c.hooks.spawn_pickup = [&w](int item, eng::Vec2 pos) { w.pickups._server_spawn_pickup(item, pos, {-1, -1}, 0); };
+  auto& t = w.terrain.hooks;
+  t.ensure_bugs_for_chunk = [&c](world_model::ChunkCoord cc) { c._ensure_bugs_for_chunk(cc); };
+  t.ensure_surface_bugs_for_chunk = [&c](world_model::ChunkCoord cc) { c._ensure_surface_bugs_for_chunk(cc); };
+  t.server_try_seed_fish_for_chunk = [&c](world_model::ChunkCoord cc) { c._server_try_seed_fish_for_chunk(cc); };
+  t.server_despawn_bugs_in_chunk = [&c](world_model::ChunkCoord cc) { c._server_despawn_bugs_in_chunk(cc); };
+  t.free_fish_objects_in_chunk = [&c](world_model::ChunkCoord cc) { c._host_unload_fishes_in_chunk(cc); };
+  t.server_try_spawn_evil_dovvin_if_ready = [&c](world_model::ChunkCoord cc) {
+    c._server_try_spawn_evil_dovvin_if_ready(cc);
+  };
+  t.instance_evil_dovvin = [&c](eng::Vec2 feet_wp) { return c.instance_evil_dovvin(feet_wp); };
+  auto& h = w.hosting.hooks;
+  // The world-ready answer: the dropped items (as pickups answer), then every bug.
+  h.world_ready_answer = [&w, &c, items = h.world_ready_answer](eng::PeerId pid) {
+    if (items) items(pid);
+    for (const auto& [id, rec] : c.st()._server_bugs)
+      w.ctx().net().rpc_to(pid, w, "rpc_spawn_bug", id, rec.pos, rec.is_cave);
+  };
+  h.join_resets = [&c] {
+    c._server_reset_bugs_keep_positions();
+    c._server_reset_fishes_keep_positions();
+  };
+  h.clear_bug_viewers_for_peer = [&c](eng::PeerId pid) { c._clear_bug_viewers_for_peer(pid); };
+  h.chunk_loaded = [&c](eng::PeerId pid, world_model::ChunkCoord cc) { c.srv_client_chunk_loaded(pid, cc); };
+  h.chunk_unloaded = [&c](eng::PeerId pid, world_model::ChunkCoord cc) { c.srv_client_chunk_unloaded(pid, cc); };
+  h.chunk_bugs = [&c](eng::PeerId pid, world_model::ChunkCoord cc) { c.srv_request_bugs_for_chunk(pid, cc); };
+  h.chunk_fishes = [&c](eng::PeerId pid, world_model::ChunkCoord cc) { c.srv_request_fishes_for_chunk(pid, cc); };
+  h.bug_records = [&c] { return c.bug_records_for_save(); };
+  h.drop_bug_records = [&c] { c.drop_bug_records_for_load(); };
+  h.spawn_bug_at_world = [&c](eng::Vec2 pos, bool is_cave) { c._spawn_bug_at_world(pos, is_cave); };
+  h.broadcast_bug_reconcile = [&c] { c.after_bugs_loaded(); };
+  h.ensure_evil_mgr_timer = [&c] { c._ensure_evil_mgr_timer(); };
+  h.reconcile_evil_dovvin = [&c] { c._reconcile_evil_dovvin(); };
+  // The per-frame loop's host bookkeeping: the join resets' next batches with the index pass first, the
+  // vacuum after streaming, the safety tick and the night start at the end.
+  auto& l = w.loop.hooks;
+  l.update_bug_indices_and_positions = [&c] { c.host_frame_start(); };
+  l.vacuum_dead_chunks_and_bugs = [&c] { c._vacuum_dead_chunks_and_bugs(); };
+  l.tick_bug_safety = [&c] { c._tick_bug_safety(); };
+  l.night_start = [&c] { c._night_start_step(); };
+}
+
 void wire_summit(World& w) {
   w.terrain.hooks.biome_pass[size_t(world_model::BiomePass::MountainSummit)] = [&w](world_model::ChunkCoord cc) {
     w.summit._apply_vorblemountain_summit_for_chunk(cc);
@@ -211,11 +330,17 @@ void wire_world(World& w) {
   wire_pickups(w);
   wire_placing(w);
   wire_loop(w);
+  wire_cakes(w);
+  wire_sand(w);
+  wire_melee(w);
+  wire_spyglass(w);
+  wire_explosives(w);
   wire_identity(w);
 }
 
 void wire_running_world(World& w) {
   wire_streaming(w);
+  wire_creatures(w);
   wire_summit(w);
   eng::Context* c = &w.ctx();
   // The running world's machine hears its own tools break.
@@ -341,6 +466,25 @@ void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& in
     int rest = hotbar.add_with_meta(item, amount, meta);
     if (items::InventoryMenu* live = inv.get(); live && rest > 0) rest = live->add_with_meta(item, rest, meta);
     return rest;
+  };
+  hotbar.hooks.toggle_spyglass = [ref = w.ref_as<World>()](bool on) {
+    if (World* live = ref.get()) live->spyglass.cli_toggle_spyglass(on);
+  };
+  // The pearl's and the anchors' costs come out of the selected slot only when it holds the item.
+  auto bar = hotbar.ref_as<items::Hotbar>();
+  w.pearl.hooks.consume_selected_pearl = [bar] {
+    if (items::Hotbar* live = bar.get()) live->consume_selected_exact_id(world_model::ITEM_VORBLITE_PEARL, 1);
+  };
+  w.anchors.hooks.consume_selected_vorblite = [bar] {
+    if (items::Hotbar* live = bar.get()) live->consume_selected_exact_id(world_model::ITEM_VORBLITE, 1);
+  };
+  w.anchors.hooks.selected_slot = [bar]() -> std::pair<int, int> {
+    items::Hotbar* live = bar.get();
+    if (!live) return {0, 0};
+    const int id = live->get_selected_item_id();
+    const auto& slots = live->slots();
+    const size_t i = size_t(std::clamp(live->selected, 0, int(slots.size()) - 1));
+    return {id, id == 0 ? 0 : int(eng::rec::get_int(slots[i], "count", 0))};
   };
   // The local player's start gives the status rows their pictures: only then can the hotbar measure them.
   w.hosting.local_player_ready.connect(

@@ -5,6 +5,7 @@
 
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
+#include "engine/render/viewport.hpp"
 #include "game/assembly/wiring.hpp"
 #include "game/interaction/dig_sounds.hpp"
 #include "game/items/hotbar.hpp"
@@ -56,6 +57,9 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   interaction::Breaking::register_rpcs(breaking_part);
   RpcPart<interaction::Mining> mining_part(t, [](Node& n) -> interaction::Mining& { return static_cast<World&>(n).mining; });
   interaction::Mining::register_rpcs(mining_part);
+  RpcPart<creatures::Creatures> creatures_part(
+      t, [](Node& n) -> creatures::Creatures& { return static_cast<World&>(n).creatures; });
+  creatures::Creatures::register_rpcs(creatures_part);
   RpcPart<interaction::Pickups> pickups_part(
       t, [](Node& n) -> interaction::Pickups& { return static_cast<World&>(n).pickups; });
   interaction::Pickups::register_rpcs(pickups_part);
@@ -65,6 +69,16 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   RpcPart<interaction::Placing> placing_part(
       t, [](Node& n) -> interaction::Placing& { return static_cast<World&>(n).placing; });
   interaction::Placing::register_rpcs(placing_part);
+  RpcPart<interaction::Melee> melee_part(t, [](Node& n) -> interaction::Melee& { return static_cast<World&>(n).melee; });
+  interaction::Melee::register_rpcs(melee_part);
+  RpcPart<interaction::Explosives> explosives_part(
+      t, [](Node& n) -> interaction::Explosives& { return static_cast<World&>(n).explosives; });
+  interaction::Explosives::register_rpcs(explosives_part);
+  RpcPart<interaction::Pearl> pearl_part(t, [](Node& n) -> interaction::Pearl& { return static_cast<World&>(n).pearl; });
+  interaction::Pearl::register_rpcs(pearl_part);
+  RpcPart<interaction::Anchors> anchors_part(
+      t, [](Node& n) -> interaction::Anchors& { return static_cast<World&>(n).anchors; });
+  interaction::Anchors::register_rpcs(anchors_part);
   RpcPart<World> self(t, [](Node& n) -> World& { return static_cast<World&>(n); });
   self.bind_call<int64_t, int64_t>("cli_give_item", {eng::RpcMode::AnyPeer, true, eng::Transfer::Unreliable},
                                    [](World& w, int64_t item, int64_t count) { w.cli_give_item(item, count); });
@@ -155,13 +169,23 @@ void World::draw(eng::DrawList& d) {
   if (run_start_up) loop.draw(d);
 }
 
-void World::fixed_update(double) {}
+void World::fixed_update(double) {
+  if (!run_start_up || !terrain.state().world_inited) return;
+  if (ctx().net().is_server()) sand._tick_falling_sand();
+}
 
 void World::on_input(eng::InputEvent& ev) {
   if (!run_start_up) return;
   // While the command box is shown, the world's other input handling waits.
   if (console.world_input(ev)) return;
   loop.on_input(ev);
+}
+
+void World::on_unhandled_input(eng::InputEvent& ev) {
+  if (!run_start_up || !terrain.state().world_inited) return;
+  // A left press no panel took: an anchor, the pearl, the lighter on dynamite, a crystal.
+  if (ev.kind != eng::InputEvent::Kind::MouseButton || ev.button != eng::MouseButton::Left || !ev.pressed) return;
+  if (explosives.on_world_click(ctx().viewport().mouse_world())) ev.accept();
 }
 
 void World::on_notification(eng::Notification what) {

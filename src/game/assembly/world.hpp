@@ -9,11 +9,19 @@
 #include "engine/net/rpc_table.hpp"
 #include "engine/render/entity2d.hpp"
 #include "engine/tiles/tile_layer.hpp"
+#include "game/creatures/creatures.hpp"
 #include "game/hosting/dev_console.hpp"
 #include "game/hosting/hosting_state.hpp"
 #include "game/hosting/world_hosting.hpp"
+#include "game/interaction/anchors.hpp"
 #include "game/interaction/breaking.hpp"
+#include "game/interaction/cakes.hpp"
 #include "game/interaction/effects.hpp"
+#include "game/interaction/explosives.hpp"
+#include "game/interaction/falling_sand.hpp"
+#include "game/interaction/melee.hpp"
+#include "game/interaction/pearl.hpp"
+#include "game/interaction/spyglass.hpp"
 #include "game/interaction/interaction_state.hpp"
 #include "game/interaction/mining.hpp"
 #include "game/interaction/pickups.hpp"
@@ -60,8 +68,16 @@ class World final : public eng::Entity2D,
   interaction::Effects effects{*this, terrain, rng};
   interaction::Placing placing{*this, terrain, edits, breaking};
   interaction::WorldLoop loop{*this, terrain, mining, placing, pickups};
+  interaction::Cakes cakes{*this, terrain, pickups};
+  interaction::FallingSand sand{*this, terrain, edits};
+  interaction::Melee melee{*this};
+  interaction::Spyglass spyglass{*this, assets};
+  interaction::Explosives explosives{*this, terrain, breaking, interaction_state_, assets, rng};
+  interaction::Pearl pearl{*this, terrain, assets};
+  interaction::Anchors anchors{*this, terrain, breaking, explosives, assets};
   hosting::Hosting hosting{*this, *this, terrain, rng};
   hosting::DevConsole console{*this, hosting, *this, terrain};
+  creatures::Creatures creatures{*this, terrain, hosting, melee, rng};
 
   // Set by the world screen: the start-up of a running world (seeds, files, peers, players) runs when
   // the object starts. A bare world object (tests of one subsystem) only sets up its layers.
@@ -76,6 +92,7 @@ class World final : public eng::Entity2D,
   void update(double dt) override;
   void fixed_update(double dt) override;
   void on_input(eng::InputEvent& ev) override;
+  void on_unhandled_input(eng::InputEvent& ev) override;
   void draw(eng::DrawList& d) override;
   void on_notification(eng::Notification what) override;
 

@@ -38,7 +38,8 @@ std::string vec_text(eng::Vec2 v) {
 // The world files' view of the world object: the host's tile layer and its broadcasts.
 class WorldFilesLink final : public WorldSaveLink {
  public:
-  WorldFilesLink(eng::Node& world, world_model::Terrain& terrain) : w_(world), terrain_(terrain) {}
+  WorldFilesLink(eng::Node& world, world_model::Terrain& terrain, const hosting::HostingHooks& hooks)
+      : w_(world), terrain_(terrain), hooks_(hooks) {}
   int tile_alternative_at(eng::Vec2i cell) const override {
     return terrain_.ground() ? terrain_.ground()->cell_alt(cell) : -1;
   }
@@ -52,10 +53,18 @@ class WorldFilesLink final : public WorldSaveLink {
   void erase_cell_tile(eng::Vec2i cell) override {
     if (terrain_.ground()) terrain_.ground()->erase_cell(cell);
   }
+  void spawn_bug_at_world(WorldRecords& w, eng::Vec2 pos, bool is_cave) override {
+    if (hooks_.spawn_bug_at_world) hooks_.spawn_bug_at_world(pos, is_cave);
+    else WorldSaveLink::spawn_bug_at_world(w, pos, is_cave);
+  }
+  void broadcast_bug_reconcile() override {
+    if (hooks_.broadcast_bug_reconcile) hooks_.broadcast_bug_reconcile();
+  }
 
  private:
   eng::Node& w_;
   world_model::Terrain& terrain_;
+  const hosting::HostingHooks& hooks_;
 };
 
 }  // namespace
@@ -315,7 +324,8 @@ void Hosting::_server_init_world_from_session() {
     send_seeds(ws, as);
     _broadcast_time_and_sky();
     WorldRecords r = records_for_save();
-    WorldFilesLink link(w_, terrain_);
+    WorldFilesLink link(w_, terrain_, hooks);
+    if (hooks.drop_bug_records) hooks.drop_bug_records();
     if (WorldSave::load_world(ctx(), name, r, link)) take_loaded_records(r);
     _start_autosave(name);
   } else {
@@ -409,6 +419,7 @@ void Hosting::_start_autosave(const std::string&) {
 
 WorldRecords Hosting::records_for_save() const {
   WorldRecords r = st().records;
+  if (hooks.bug_records) r.bugs = hooks.bug_records();
   if (hooks.pickup_records) r.server_pickups = hooks.pickup_records();
   const auto& t = terrain_.state();
   r.world_seed = t.world_seed;
@@ -445,7 +456,7 @@ void Hosting::take_loaded_records(const WorldRecords& r) {
 
 void Hosting::save_world(bool wait) {
   const std::string& name = ctx().singleton<GameSession>().current_world_name;
-  WorldFilesLink link(w_, terrain_);
+  WorldFilesLink link(w_, terrain_, hooks);
   WorldSave::save_world(ctx(), name, records_for_save(), link, wait);
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/record.hpp"
 #include "engine/core/signal.hpp"
@@ -82,6 +83,12 @@ struct HostingHooks {
   // The host's answers to a joiner's chunk messages (the diff, bugs and fish of a chunk).
   std::function<void(eng::PeerId, world_model::ChunkCoord)> chunk_loaded, chunk_unloaded, chunk_diff, chunk_bugs,
       chunk_fishes;
+  // The world files' bugs: the live records a save writes; the load's drop of every record before it spawns the
+  // saved ones (`_spawn_bug_at_world`), and the reconcile after. Empty: the plain records table.
+  std::function<std::vector<BugRecord>()> bug_records;
+  std::function<void()> drop_bug_records;
+  std::function<void(eng::Vec2 pos, bool is_cave)> spawn_bug_at_world;
+  std::function<void()> broadcast_bug_reconcile;
 };
 
 class Hosting {

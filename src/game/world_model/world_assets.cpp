@@ -24,6 +24,27 @@ void register_world_sounds(eng::ProceduralCatalog& catalog) {
           return game::make_sound(recipe).value_or(eng::AudioStream{});
         });
   }
+  // The explosives, the pearl, the spyglass and the anchors.
+  struct Stand {
+    std::string_view path, recipe;
+  };
+  static constexpr Stand STANDS[] = {{EXPLOSION_1, "explosion"},
+                                     {EXPLOSION_2, "explosion"},
+                                     {EXPLOSION_3, "explosion"},
+                                     {EXPLOSION_4, "explosion"},
+                                     {FUSE, "wind"},
+                                     {TELEPORT_1, "pop"},
+                                     {TELEPORT_2, "pop"},
+                                     {THROW, "jump"},
+                                     {SPYGLASS_USE_OGG, "click"},
+                                     {SPYGLASS_STOP_OGG, "click"},
+                                     {RESPAWN_ANCHOR_CHARGE_1_OGG, "pop"},
+                                     {RESPAWN_ANCHOR_CHARGE_2_OGG, "pop"},
+                                     {RESPAWN_ANCHOR_CHARGE_3_OGG, "pop"}};
+  for (const Stand& s : STANDS)
+    catalog.add_sound(std::string(s.path), [recipe = std::string(s.recipe)](std::string_view) {
+      return game::make_sound(recipe).value_or(eng::AudioStream{});
+    });
 }
 
 LoadedAsset load_asset(eng::Assets& assets, std::string_view path) {

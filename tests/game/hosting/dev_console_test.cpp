@@ -358,13 +358,18 @@ TEST(DevConsoleGive, TheItemsGoIntoTheTakersHotbarThenInventoryAndTheHintSaysWha
   EXPECT_EQ(lying, size_t(3 * 999 - 5 * 64 - 32 * 64));
   EXPECT_EQ(console(c1).box()->placeholder, "before");
   EXPECT_EQ(console(host).box()->placeholder, "before");
-  // Full containers take nothing: every cake is dropped, none within 28 px of another.
+  // Full containers take nothing: every cake is dropped, none within 28 px of another (the host's seeded
+  // cakes lie about as well).
+  const auto cakes_lying = [&] {
+    size_t n = 0;
+    for (const auto& [id, r] : world(host)->pickups.server_pickups()) n += r.item_id == world_model::ITEM_CAKE;
+    return n;
+  };
+  const size_t seeded = cakes_lying();
   ASSERT_TRUE(console(c1)._handle_dev_command("/pw give me 4 3"));
   h.frames(5);
   EXPECT_EQ(in_hotbar(c1, world_model::ITEM_CAKE), 0);
-  size_t cakes = 0;
-  for (const auto& [id, r] : world(host)->pickups.server_pickups()) cakes += r.item_id == world_model::ITEM_CAKE;
-  EXPECT_EQ(cakes, 3u);
+  EXPECT_EQ(cakes_lying(), seeded + 3);
   // The host sent no more than a player could ask for: a forged give of an unknown item changes nothing.
   EXPECT_EQ(world(c1)->cli_give_item(999, 5), 0);
   EXPECT_EQ(world(c1)->cli_give_item(0, 5), 0);

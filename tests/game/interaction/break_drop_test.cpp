@@ -90,6 +90,7 @@ TEST(HostBreak, LeavesCaveWallOrEmptySpawnsEachUnitAndWearsTheTool) {
     w.pickups.clear_records();
   };
 
+  take_drops();  // the cakes the host seeded on its first chunks
   const Cell a{2, -40}, b{3, -40}, c{4, -40};
   w.ground->set_cell(a, SRC, T_STONE);
   w.ground->set_cell(b, SRC, T_LOG);

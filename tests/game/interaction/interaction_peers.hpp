@@ -63,6 +63,15 @@ struct ThreeWorlds {
       return true;
     }));
     h.frames(60);
+    clear_dropped_items();
+  }
+  // The host seeds cakes on the chunks it generates: the tests here start from a world without dropped items.
+  void clear_dropped_items() {
+    game::World& w = *hosting_test::world(*host);
+    std::vector<int64_t> ids;
+    for (const auto& [id, r] : w.pickups.server_pickups()) ids.push_back(id);
+    for (int64_t id : ids) w.pickups._server_despawn_pickup(id);
+    h.frames(3);
   }
   // Everyone but `keep` is moved 900 px and more away, so that only `keep`'s machine sees drops near it.
   void spread_out(Instance& keep) {
@@ -74,6 +83,7 @@ struct ThreeWorlds {
       dx = dx > 0 ? -dx : -dx + 900;
     }
     h.frames(90);
+    clear_dropped_items();
   }
   // A cell beside the player, within reach and clear of its body.
   world_model::Cell free_cell_beside(Instance& i, int side = 1) {

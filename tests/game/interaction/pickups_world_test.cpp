@@ -102,14 +102,19 @@ TEST(PickupsWorld, IdsAreNeverReusedAndALateJoinerGetsEveryRecord) {
     ids.push_back(hw.pickups._server_spawn_pickup(world_model::ITEM_DIRT, far + eng::Vec2{40.0 * i, 0}, {-1, -1}, 0));
   hw.pickups._server_despawn_pickup(ids[1]);
   const int64_t again = hw.pickups._server_spawn_pickup(world_model::ITEM_COAL, far, {-1, -1}, 0);
-  EXPECT_EQ(ids, (std::vector<int64_t>{1, 2, 3, 4}));
-  EXPECT_EQ(again, 5);
+  // Ids follow on from the cakes seeded on the first chunks.
+  const int64_t first = ids[0];
+  EXPECT_GE(first, 1);
+  EXPECT_EQ(ids, (std::vector<int64_t>{first, first + 1, first + 2, first + 3}));
+  EXPECT_EQ(again, first + 4);
   // Cakes: none within 28 px of another.
   EXPECT_GT(hw.pickups._server_spawn_pickup(world_model::ITEM_CAKE, far + eng::Vec2{0, -500}, {-1, -1}, 0), 0);
   EXPECT_EQ(hw.pickups._server_spawn_pickup(world_model::ITEM_CAKE, far + eng::Vec2{10, -500}, {-1, -1}, 0), -1);
 
   Instance& late = join(h, "late");
-  ASSERT_TRUE(h.run_until([&] { return has_players(late, 2) && world(late)->pickups.shown_count() == 5; }));
+  ASSERT_TRUE(h.run_until([&] {
+    return has_players(late, 2) && world(late)->pickups.shown_count() == hw.pickups.server_pickups().size();
+  }));
   for (const auto& [id, r] : hw.pickups.server_pickups()) {
     const game::interaction::Pickup* p = world(late)->pickups.shown(id);
     ASSERT_TRUE(p) << id;
@@ -148,23 +153,29 @@ TEST(PickupsWorld, SavedPickupsComeBackOnceAndCakesByTheNearbyRule) {
   set_session(again, "Keep", false);
   game::open_world_screen(*again.ctx);
   game::World& w = *world(again);
-  ASSERT_EQ(w.pickups.server_pickups().size(), 3u);
-  int cakes = 0, swords = 0;
+  // The three saved far away; the cakes the host seeded near the spawn come back as well, not twice.
+  int far = 0, cakes = 0, swords = 0;
+  int64_t highest = 0;
   for (const auto& [id, r] : w.pickups.server_pickups()) {
+    highest = std::max(highest, id);
+    if (r.pos.x > -10000) continue;
+    ++far;
     cakes += r.item_id == world_model::ITEM_CAKE;
     if (r.item_id == world_model::ITEM_WOODEN_SWORD) {
       ++swords;
       EXPECT_EQ(eng::rec::get_int(r.meta, "durability", 0), 7);
     }
   }
+  EXPECT_EQ(far, 3);
   EXPECT_EQ(cakes, 1);
   EXPECT_EQ(swords, 1);
-  EXPECT_EQ(w.pickups.shown_count(), 3u);
-  // Fresh ids from 1, and the next is never one of them.
-  EXPECT_EQ(w.pickups.next_pickup_id(), 4);
-  // Saving again keeps exactly these three.
+  const size_t loaded = w.pickups.server_pickups().size();
+  EXPECT_EQ(w.pickups.shown_count(), loaded);
+  // The next id is never one of them.
+  EXPECT_EQ(w.pickups.next_pickup_id(), highest + 1);
+  // Saving again keeps exactly these.
   w.hosting.save_world();
-  EXPECT_EQ(w.hosting.records_for_save().server_pickups.size(), 3u);
+  EXPECT_EQ(w.hosting.records_for_save().server_pickups.size(), loaded);
 }
 
 }  // namespace
