@@ -24,40 +24,14 @@
 #include "game/assembly/world.hpp"
 #include "game/world_model/items.hpp"
 #include "support/test_support.hpp"
+#include "support/window_capture.hpp"
 
 namespace {
 namespace wm = world_model;
 
-eng::Image frames_then_capture(eng::Context& ctx, int n) {
-  eng::Image shot;
-  for (int i = 0; i < n; ++i) {
-    ctx.frame(1.0 / 60);
-    if (i == n - 1) shot = ctx.renderer().capture();
-    ctx.renderer().present();
-  }
-  return shot;
-}
-
-void press(eng::Context& ctx, int32_t key) {
-  eng::InputEvent ev;
-  ev.kind = eng::InputEvent::Kind::Key;
-  ev.keycode = key;
-  ev.pressed = true;
-  ctx.input().inject(ev);
-  ctx.frame(1.0 / 60);
-  ev.pressed = false;
-  ctx.input().inject(ev);
-}
-
-size_t colours_in(const eng::Image& img, eng::Rect2 r) {
-  std::unordered_set<uint32_t> seen;
-  for (int y = int(r.position.y); y < int(r.position.y + r.size.y); ++y)
-    for (int x = int(r.position.x); x < int(r.position.x + r.size.x); ++x) {
-      const eng::Color c = img.get(x, y);
-      seen.insert(uint32_t(c.r * 255) << 16 | uint32_t(c.g * 255) << 8 | uint32_t(c.b * 255));
-    }
-  return seen.size();
-}
+using testsupport::colours_in;
+using testsupport::frames_then_capture;
+using testsupport::press;
 
 void run_panels(const std::string& platform) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";

@@ -17,6 +17,23 @@
 
 namespace eng {
 
+// The system's pointer shapes, made once the video is up.
+struct SystemCursors {
+  SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  SDL_Cursor* hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  SystemCursors() = default;
+  SystemCursors(const SystemCursors&) = delete;
+  SystemCursors& operator=(const SystemCursors&) = delete;
+  ~SystemCursors() {
+    if (arrow) SDL_FreeCursor(arrow);
+    if (hand) SDL_FreeCursor(hand);
+  }
+  void show(CursorShape shape) const {
+    SDL_Cursor* c = shape == CursorShape::PointingHand ? hand : arrow;
+    if (c) SDL_SetCursor(c);
+  }
+};
+
 App::App(std::string title, ContextOptions opts, bool mobile) {
   opts.mode = ContextOptions::Mode::Windowed;
   if (mobile) SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -34,6 +51,8 @@ App::App(std::string title, ContextOptions opts, bool mobile) {
   pump_ = std::make_unique<SdlEventPump>(*ctx_);
   ctx_->input().set_event_source([this] { pump_->pump(); });
   ctx_->input().set_mouse_visibility_hook([](bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); });
+  cursors_ = std::make_unique<SystemCursors>();
+  ctx_->input().set_cursor_shape_hook([c = cursors_.get()](CursorShape shape) { c->show(shape); });
   SDL_SetWindowTitle(window, title.c_str());
   ok_ = true;
 }
@@ -41,6 +60,7 @@ App::App(std::string title, ContextOptions opts, bool mobile) {
 App::~App() {
   // The tree goes before the window it draws into.
   ctx_.reset();
+  cursors_.reset();
 }
 
 int App::run(const RunOptions& run) {

@@ -12,6 +12,7 @@
 namespace eng {
 
 class SdlEventPump;
+struct SystemCursors;
 
 struct RunOptions {
   double max_dt_sec = 0.1;  // a stall (a dragged window, a breakpoint) is not replayed as a burst of steps
@@ -42,6 +43,7 @@ class App {
   SdlVideo video_;  // first member: outlives the context and its window
   std::unique_ptr<Context> ctx_;
   std::unique_ptr<SdlEventPump> pump_;
+  std::unique_ptr<SystemCursors> cursors_;  // freed before the video goes
   bool ok_ = false;
 };
 

@@ -53,6 +53,7 @@ Context::Context(ContextOptions opts)
     http_ = std::make_unique<CurlHttp>();
   }
   tree_ = std::make_unique<SceneTree>(*this);
+  add_frame_hook(FramePhase::PlatformPoll, [this](double dt) { ads_->poll(dt); });
   input_ = std::make_unique<Input>(*this);
   assets_ = std::make_unique<Assets>(opts_.assets_root, !headless());
   renderer_ = std::make_unique<NullRenderer>(opts_.viewport_size);

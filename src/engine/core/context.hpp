@@ -15,6 +15,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/rng.hpp"
 #include "engine/core/settings.hpp"
+#include "engine/platform/ad_service.hpp"
 #include "engine/platform/clipboard.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/platform_info.hpp"
@@ -85,6 +86,9 @@ class Context {
   HttpClient& http() { return *http_; }
   void set_upnp(std::unique_ptr<UpnpClient> upnp);
   void set_http(std::unique_ptr<HttpClient> http);
+  // The rewarded and banner ads: the stand-in until a test puts a scripted one in its place.
+  AdService& ads() { return *ads_; }
+  void set_ads(std::unique_ptr<AdService> ads) { if (ads) ads_ = std::move(ads); }
 
   // Run-wide singletons: nodes under the tree's root, made on first use.
   template <class T>
@@ -146,6 +150,7 @@ class Context {
   std::unique_ptr<Net> net_;  // outlives the tree: replicated objects unregister as the tree goes
   std::unique_ptr<UpnpClient> upnp_;
   std::unique_ptr<HttpClient> http_;
+  std::unique_ptr<AdService> ads_ = std::make_unique<StandInAdService>();
   std::unique_ptr<SceneTree> tree_;  // last member: destroyed first, while services still exist
 };
 

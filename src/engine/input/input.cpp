@@ -98,6 +98,12 @@ void Input::set_mouse_visible(bool on) {
   if (mouse_hook_) mouse_hook_(on);
 }
 
+void Input::set_cursor_shape(CursorShape shape) {
+  if (shape == cursor_shape_) return;
+  cursor_shape_ = shape;
+  if (cursor_hook_) cursor_hook_(shape);
+}
+
 bool Input::binding_held(const InputBinding& b) const {
   return b.kind == InputBinding::Kind::Key ? is_key_pressed(b.keycode) : is_mouse_button_pressed(b.button);
 }

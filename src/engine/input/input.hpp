@@ -25,6 +25,9 @@ struct InputBinding {
   bool operator==(const InputBinding&) const = default;
 };
 
+// The pointer's shape over the window.
+enum class CursorShape { Arrow, PointingHand };
+
 class Input {
  public:
   explicit Input(Context& ctx);
@@ -51,6 +54,9 @@ class Input {
   Vec2 mouse_position() const { return mouse_; }
   void set_mouse_visible(bool on);
   bool mouse_visible() const { return mouse_visible_; }
+  // Widgets set the shape as the pointer moves over what they offer to press.
+  void set_cursor_shape(CursorShape shape);
+  CursorShape cursor_shape() const { return cursor_shape_; }
 
   // Events wait in a queue and are dispatched in the next input phase, in order.
   void inject(InputEvent ev);
@@ -60,6 +66,7 @@ class Input {
   // Set by the window layer: pulls the platform's events into the queue at the start of the input phase.
   void set_event_source(std::function<void()> pump) { pump_ = std::move(pump); }
   void set_mouse_visibility_hook(std::function<void(bool)> fn) { mouse_hook_ = std::move(fn); }
+  void set_cursor_shape_hook(std::function<void(CursorShape)> fn) { cursor_hook_ = std::move(fn); }
   // Set by the widget layer: runs between on_input and on_unhandled_input.
   void set_gui_dispatch(std::function<void(InputEvent&)> fn) { gui_ = std::move(fn); }
 
@@ -88,10 +95,12 @@ class Input {
   uint32_t mouse_buttons_ = 0;
   Vec2 mouse_;
   bool mouse_visible_ = true;
+  CursorShape cursor_shape_ = CursorShape::Arrow;
   bool close_requested_ = false;
   std::deque<InputEvent> queue_;
   std::function<void()> pump_;
   std::function<void(bool)> mouse_hook_;
+  std::function<void(CursorShape)> cursor_hook_;
   std::function<void(InputEvent&)> gui_;
 };
 

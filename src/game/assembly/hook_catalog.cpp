@@ -220,6 +220,13 @@ void list(Listing& l, const std::string& panel, const items::BoxPanelHooks& h) {
   l.hook(panel + ".box_panel.commit_and_close", h.commit_and_close);
 }
 
+void list(Listing& l, const items::BoxTableHooks& h) {
+  static_assert(hook_count<items::BoxTableHooks> == 3, "name the new box-table hook below");
+  l.hook("boxes.live_player", h.live_player);
+  l.hook("boxes.save_world", h.save_world);
+  l.hook("boxes.drop_at", h.drop_at);
+}
+
 void list(Listing& l, const RewardedAdHooks& h) {
   static_assert(hook_count<RewardedAdHooks> == 3, "name the new ad hook below");
   l.hook("death_screen.ads.is_reward_ready", h.is_reward_ready);
@@ -318,6 +325,7 @@ std::vector<HookState> hook_states(World& w) {
   list(l, w.hosting.hooks);
   list(l, w.creatures.hooks);
   list(l, w.console.hooks);
+  list(l, w.boxes.hooks);
   l.hook("identity.local_peer", w.identity.local_peer);
   auto* hotbar = w.is_inside_tree() ? dynamic_cast<items::Hotbar*>(w.tree().first_in_role("hotbar")) : nullptr;
   l.interface("screen: hotbar", hotbar != nullptr);

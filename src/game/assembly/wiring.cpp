@@ -7,13 +7,22 @@
 #include "engine/render/viewport.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/assembly/world.hpp"
+#include "game/items/ad_manager.hpp"
+#include "game/items/box_menu.hpp"
+#include "game/items/crafting_menu.hpp"
+#include "game/items/oven_menu.hpp"
+#include "game/items/wheel_menu.hpp"
+#include "engine/ui/button.hpp"
 #include "game/interaction/selected_item.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/item_slot.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/tool_durability.hpp"
+#include "game/session/game_session.hpp"
 #include "game/world_model/items.hpp"
 #include "game/player/damage.hpp"
+#include "game/player/death_screen.hpp"
+#include "game/player/vitals_world.hpp"
 #include "game/player/eating.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_sounds.hpp"
@@ -102,6 +111,12 @@ void wire_interaction(World& w) {
 
 void wire_placing(World& w) {
   w.placing.hooks.local_player = w.mining.hooks.local_player;
+  // The host files a placed box's contents under its cell.
+  w.placing.hooks.place_vorblite_box = [&w](world_model::Cell c, const eng::Record& slot) {
+    w.boxes.place_vorblite_box(c, slot);
+  };
+  // A broken box leaves the table and drops with its contents.
+  w.breaking.hooks.break_box = [&w](world_model::Cell c) { return w.boxes.take_box(c); };
   // The tile change pays the pending placement of its cell.
   w.edits.hooks.after_set_cell = [&w](world_model::Cell c) { w.placing.on_tile_changed(c); };
 }
@@ -162,6 +177,20 @@ void wire_pickups(World& w) {
       options["meta"] = r.meta.is_object() ? r.meta : eng::Record::object();
       w.pickups._server_spawn_pickup(int(r.item_id), r.pos, r.ac, r.alt, options);
     }
+  };
+}
+
+void wire_boxes(World& w) {
+  items::BoxTable& b = w.boxes;
+  b.hooks.live_player = w.breaking.hooks.live_player;
+  // What a box cannot take back drops at the player the host found for the request.
+  b.hooks.drop_at = [&w](eng::Vec2 pos, const eng::Record& stack) {
+    w.pickups.srv_request_drop(items::slot_id(stack), items::slot_count(stack), pos,
+                               stack.contains("meta") ? stack["meta"] : eng::Record::object());
+  };
+  // A closed panel saves the world, once the world has its id.
+  b.hooks.save_world = [&w] {
+    if (!w.ctx().singleton<GameSession>().current_world_id.empty()) w.hosting.save_world();
   };
 }
 
@@ -330,6 +359,7 @@ void wire_world(World& w) {
   wire_pickups(w);
   wire_placing(w);
   wire_loop(w);
+  wire_boxes(w);
   wire_cakes(w);
   wire_sand(w);
   wire_melee(w);
@@ -431,6 +461,45 @@ void wire_player_sounds(Player& p) {
   v.burst_sound = [](Player& pl) { play_burst_sound(pl); };
 }
 
+void wire_box_panel(World& w, items::VorbliteBoxMenu& panel, items::InventoryMenu& inventory,
+                    items::CraftingMenu& crafting, items::OvenMenu& oven) {
+  panel.table = &w.boxes;
+  auto ref = panel.ref_as<items::VorbliteBoxMenu>();
+  // The host's answers reach the panel at the end of the frame.
+  auto later = [&w](std::function<void()> fn) { w.ctx().tree().defer(std::move(fn)); };
+  w.boxes.panel.open = [ref, later](world_model::Cell c, const eng::Record& snap) {
+    later([ref, c, snap] {
+      if (auto* p = ref.get()) p->open_for_world(c, snap);
+    });
+  };
+  w.boxes.panel.slot = [ref, later](world_model::Cell c, int idx, const eng::Record& s, int64_t rev) {
+    later([ref, c, idx, s, rev] {
+      if (auto* p = ref.get()) p->_on_box_slot(c, idx, s, rev);
+    });
+  };
+  w.boxes.panel.snapshot = [ref, later](world_model::Cell c, const eng::Record& snap) {
+    later([ref, c, snap] {
+      if (auto* p = ref.get()) p->_on_box_snapshot(c, snap);
+    });
+  };
+  // Returned items are this machine's at once: nothing may hold them in between.
+  w.boxes.panel.returned = [ref](world_model::Cell c, const eng::Record& s, items::BoxDest dest) {
+    if (auto* p = ref.get()) p->_on_box_return(c, s, dest);
+  };
+  items::BoxPanelHooks hooks;
+  hooks.shown = [ref] {
+    auto* p = ref.get();
+    return p && p->is_open();
+  };
+  hooks.commit_and_close = [ref] {
+    if (auto* p = ref.get()) p->_commit_and_close();
+  };
+  // Opening any of the other panels commits and closes the box panel.
+  inventory.box_panel = hooks;
+  crafting.box_panel = hooks;
+  oven.box_panel = hooks;
+}
+
 void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& inventory) {
   hotbar.hooks.toggle_inventory = [inv = inventory.ref_as<items::InventoryMenu>()] {
     if (items::InventoryMenu* live = inv.get()) live->toggle_visible();
@@ -446,7 +515,22 @@ void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& in
       return eng::Record::object();
     return hotbar.slots()[size_t(i)];
   };
-  w.placing.hooks.pay_one = [&hotbar](int item) {
+  w.placing.hooks.pay_one = [&hotbar](int item, const eng::Record& slot) {
+    // A box pays with the box whose contents the host filed: switching slots before the tile arrives must not
+    // leave those contents in a box still held.
+    if (item == world_model::ITEM_VORBLITE_BOX) {
+      const eng::Record meta = slot.is_object() && slot.contains("meta") && slot["meta"].is_object()
+                                   ? slot["meta"]
+                                   : eng::Record::object();
+      if (hotbar.consume_for_place(item, true, meta).count > 0) return true;
+      // The selected slot holds another box: the reported one pays from wherever it lies.
+      for (int i = 0; i < items::Hotbar::SLOT_COUNT; ++i) {
+        const eng::Record& s = hotbar.slots()[size_t(i)];
+        if (items::slot_id(s) == item && s.contains("meta") && s["meta"] == meta)
+          return hotbar.consume_from_index(i, 1).count > 0;
+      }
+      return false;
+    }
     if (hotbar.consume_selected_exact_id(item, 1).count > 0) return true;
     return hotbar.consume_item_id(item, 1) > 0;
   };
@@ -492,6 +576,44 @@ void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& in
         if (items::Hotbar* live = bar.get()) live->request_status_layout();
       },
       hotbar.lifetime());
+}
+
+void wire_death_screen_ads(World& w, eng::Context& ctx) {
+  DeathScreen* death = death_screen_of(w);
+  if (!death) return;
+  items::AdManager& ads = items::ad_manager(ctx);
+  auto am = ads.ref_as<items::AdManager>();
+  death->ads.is_reward_ready = [am] {
+    const items::AdManager* live = am.get();
+    return live && live->is_reward_ready();
+  };
+  death->ads.show_reward_ad = [am] {
+    if (items::AdManager* live = am.get()) live->show_reward_ad();
+  };
+  death->ads.ensure_reward_loaded = [am] {
+    if (items::AdManager* live = am.get()) live->_ensure_reward_loaded();
+  };
+  // Desktop systems have no ad button: the death screen listens to the ads on phones only.
+  if (is_desktop_os(ctx.platform().os_name)) return;
+  auto d = death->ref_as<DeathScreen>();
+  auto on = [d](void (DeathScreen::*handler)()) {
+    return [d, handler] {
+      if (DeathScreen* live = d.get()) (live->*handler)();
+    };
+  };
+  ads.rewarded_ready.connect(on(&DeathScreen::_on_rewarded_ready), death->lifetime());
+  ads.rewarded_failed.connect(on(&DeathScreen::_on_rewarded_failed), death->lifetime());
+  ads.rewarded_closed.connect(on(&DeathScreen::_on_rewarded_closed), death->lifetime());
+  ads.rewarded_granted.connect(on(&DeathScreen::_on_rewarded_granted), death->lifetime());
+}
+
+void wire_prize_button(eng::Context& ctx, items::WheelMenu& wheel, eng::Button& button) {
+  button.visible = !is_desktop_os(ctx.platform().os_name);
+  button.pressed.connect(
+      [ref = wheel.ref_as<items::WheelMenu>()] {
+        if (items::WheelMenu* live = ref.get()) live->_on_prize_btn_pressed();
+      },
+      button.lifetime());
 }
 
 }  // namespace game

@@ -8,6 +8,11 @@
 // are its constructor's defaults: they join nothing but the terrain to itself.
 #pragma once
 
+namespace eng {
+class Button;
+class Context;
+}
+
 namespace game {
 
 class Player;
@@ -16,6 +21,10 @@ class World;
 namespace items {
 class Hotbar;
 class InventoryMenu;
+class VorbliteBoxMenu;
+class CraftingMenu;
+class OvenMenu;
+class WheelMenu;
 }
 
 // At construction, on every world object (bare ones in tests and tools included).
@@ -32,5 +41,12 @@ void wire_eating(Player& p);
 void wire_player_sounds(Player& p);
 // The world screen's pieces that call into the world.
 void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& inventory);
+// The storage-box panel: the world's box table, its answers, and the panels that close it.
+void wire_box_panel(World& w, items::VorbliteBoxMenu& panel, items::InventoryMenu& inventory,
+                    items::CraftingMenu& crafting, items::OvenMenu& oven);
+// The prize button: shown on phones, where it opens the prize wheel; hidden on desktop systems.
+void wire_prize_button(eng::Context& ctx, items::WheelMenu& wheel, eng::Button& button);
+// The death screen's rewarded-ad respawn, on phones: the ad manager's calls and signals.
+void wire_death_screen_ads(World& w, eng::Context& ctx);
 
 }  // namespace game

@@ -69,6 +69,8 @@ void World::bind_rpcs(eng::RpcTable<World>& t) {
   RpcPart<interaction::Placing> placing_part(
       t, [](Node& n) -> interaction::Placing& { return static_cast<World&>(n).placing; });
   interaction::Placing::register_rpcs(placing_part);
+  RpcPart<items::BoxTable> boxes_part(t, [](Node& n) -> items::BoxTable& { return static_cast<World&>(n).boxes; });
+  items::BoxTable::register_rpcs(boxes_part);
   RpcPart<interaction::Melee> melee_part(t, [](Node& n) -> interaction::Melee& { return static_cast<World&>(n).melee; });
   interaction::Melee::register_rpcs(melee_part);
   RpcPart<interaction::Explosives> explosives_part(

@@ -28,6 +28,7 @@
 #include "game/interaction/placing.hpp"
 #include "game/interaction/tile_edits.hpp"
 #include "game/interaction/world_loop.hpp"
+#include "game/items/box_table.hpp"
 #include "game/player/peer_identity.hpp"
 #include "game/player/player_world.hpp"
 #include "game/player/space_fade.hpp"
@@ -77,6 +78,8 @@ class World final : public eng::Entity2D,
   interaction::Anchors anchors{*this, terrain, breaking, explosives, assets};
   hosting::Hosting hosting{*this, *this, terrain, rng};
   hosting::DevConsole console{*this, hosting, *this, terrain};
+  // The host's placed storage boxes live in the records the world save writes.
+  items::BoxTable boxes{*this, terrain, hosting.st().records.server_boxes};
   creatures::Creatures creatures{*this, terrain, hosting, melee, rng};
 
   // Set by the world screen: the start-up of a running world (seeds, files, peers, players) runs when

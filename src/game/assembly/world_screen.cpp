@@ -15,10 +15,15 @@
 #include "game/sky/music_director.hpp"
 #include "game/sky/parallax_background.hpp"
 #include "game/sky/sky.hpp"
+#include "game/items/ad_cover.hpp"
+#include "game/items/box_menu.hpp"
 #include "game/items/crafting_menu.hpp"
+#include "game/items/wheel_menu.hpp"
+#include "game/items/station_pins.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/oven_menu.hpp"
+#include "game/items/panel_sounds.hpp"
 #include "game/player/touch_controls.hpp"
 #include "game/world_model/world_assets.hpp"
 
@@ -33,6 +38,7 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   register_music(ctx.assets().catalog());
   world_model::register_world_art(ctx.assets().catalog());
   world_model::register_world_sounds(ctx.assets().catalog());
+  items::register_panel_sounds(ctx.assets().catalog());
   auto* hud = screen->make_child<WorldHud>();
   hud->make_child<PlayerNumberLabel>();
   hud->make_child<SavingIndicator>();
@@ -51,14 +57,27 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   drifting->z_index = world_model::CLOUDS_Z_INDEX;
   drifting->z_relative = false;
   // The panels lie under the hotbar, which stays in sight and takes its own presses while one is shown.
+  // The station pins lie under the panels.
+  auto* pins = hud->make_child<items::PinsOverlay>();
   auto* inventory = hud->make_child<items::InventoryMenu>();
-  hud->make_child<items::CraftingMenu>();
-  hud->make_child<items::OvenMenu>();
+  auto* crafting = hud->make_child<items::CraftingMenu>();
+  auto* oven = hud->make_child<items::OvenMenu>();
+  auto* wheel = hud->make_child<items::WheelMenu>();
+  auto* prize = hud->make_child<eng::Button>("PrizeButton", "PRIZE");
+  prize->set_rect(prize_button_rect(ctx.viewport().size().to_vec2()));
   auto* hotbar = hud->make_child<items::Hotbar>();
+  // The box panel draws above every other overlay.
+  auto* box_panel = hud->make_child<items::VorbliteBoxMenu>();
+  // A rewarded ad covers everything while it plays.
+  hud->make_child<items::AdCover>();
   auto* world = screen->make_child<World>();
   world->run_start_up = true;
   wire_world_screen(*world, *hotbar, *inventory);
+  wire_box_panel(*world, *box_panel, *inventory, *crafting, *oven);
+  pins->table = &world->boxes;
   attach_vitals_hud(*world, *hud);
+  wire_death_screen_ads(*world, ctx);
+  wire_prize_button(ctx, *wheel, *prize);
   build_touch_controls(*hud);
   return screen;
 }

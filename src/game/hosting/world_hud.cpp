@@ -21,6 +21,12 @@ eng::Rect2 leave_button_rect(eng::Vec2 view) {
   return {{view.x - LEAVE_SIZE.x - HUD_MARGIN, HUD_MARGIN}, LEAVE_SIZE};
 }
 
+eng::Rect2 prize_button_rect(eng::Vec2 view) {
+  eng::Rect2 r = leave_button_rect(view);
+  r.position.y += r.size.y + HUD_MARGIN;
+  return r;
+}
+
 eng::Vec2 saving_indicator_position(eng::Vec2 view) { return {view.x - SAVING_INSET, view.y - SAVING_INSET}; }
 
 void WorldHud::on_notification(eng::Notification what) {
@@ -29,6 +35,7 @@ void WorldHud::on_notification(eng::Notification what) {
 
 void WorldHud::layout(eng::Vec2 view) {
   if (auto* leave = dynamic_cast<eng::Button*>(find("LeaveButton"))) leave->set_rect(leave_button_rect(view));
+  if (auto* prize = dynamic_cast<eng::Button*>(find("PrizeButton"))) prize->set_rect(prize_button_rect(view));
   if (auto* saving = dynamic_cast<SavingIndicator*>(find("SavingIndicator")))
     saving->position = saving_indicator_position(view);
 }

@@ -31,6 +31,8 @@ class SavingIndicator final : public eng::Entity2D {
 // Where the corner controls stand in a view of `view` pixels: Leave in the top-right corner, the saving
 // indicator in the bottom-right one.
 eng::Rect2 leave_button_rect(eng::Vec2 view);
+// The phones' prize button, under the leave button.
+eng::Rect2 prize_button_rect(eng::Vec2 view);
 eng::Vec2 saving_indicator_position(eng::Vec2 view);
 
 // The world screen's HUD layer ("HUD"): it places its corner controls again whenever the view is resized, so

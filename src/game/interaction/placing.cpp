@@ -56,7 +56,8 @@ void Placing::_request_place_at_cell(Cell cell) {
   if (item == ITEM_NONE || !_can_place_at(cell)) return;
   const AtlasCoords ac = item_id_to_atlas(item, cell.x, cell.y, terrain_.state().appearance_seed);
   if (ac.x < 0) return;
-  _pending_place[cell] = PendingPlace{item, ac, now()};
+  const std::optional<eng::Record> reported = hooks.selected_slot ? hooks.selected_slot() : std::nullopt;
+  _pending_place[cell] = PendingPlace{item, ac, now(), reported && reported->is_object() ? *reported : eng::Record::object()};
   _try_place_at_cell(cell, ac);
 }
 
@@ -81,7 +82,7 @@ void Placing::on_tile_changed(Cell cell) {
   _pending_place.erase(it);
   // Another tile in the cell means this machine's request was refused: nothing to pay.
   if (terrain_.ground()->cell_source(cell) != SRC || terrain_.ground()->cell_atlas(cell) != p.ac) return;
-  if (hooks.pay_one) hooks.pay_one(p.item);
+  if (hooks.pay_one) hooks.pay_one(p.item, p.slot);
 }
 
 bool Placing::is_placeable_tile(Cell cell, AtlasCoords tile) const {

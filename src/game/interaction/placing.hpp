@@ -27,6 +27,7 @@ struct PendingPlace {
   int item = 0;
   world_model::AtlasCoords ac{-1, -1};  // the tile asked for; only that tile arriving pays
   double since = 0;                     // monotonic seconds of the latest request
+  eng::Record slot;                     // the slot the request reported, which pays
 };
 
 struct PlacingHooks {
@@ -34,8 +35,9 @@ struct PlacingHooks {
   std::function<eng::Entity2D*()> local_player;
   // A deep copy of the hotbar's selected slot; none without a hotbar.
   std::function<std::optional<eng::Record>()> selected_slot;
-  // Takes one placed item from the hotbar (the selected slot when it holds it); false when none was there.
-  std::function<bool(int item)> pay_one;
+  // Takes one placed item from the hotbar: the one the request reported (a box with the contents it reported),
+  // the selected slot first; false when none was there.
+  std::function<bool(int item, const eng::Record& slot)> pay_one;
   // Host: the storage box's container record from the contents the placer's slot carried.
   std::function<void(world_model::Cell, const eng::Record& slot)> place_vorblite_box;
 };

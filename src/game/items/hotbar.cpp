@@ -485,8 +485,8 @@ bool Hotbar::_layout_status_over_slots() {
   const eng::Vec2 offsets[3] = {health_visual_offset, hunger_visual_offset, oxygen_visual_offset};
   for (eng::Entity2D* w : widgets)
     if (!w) return false;
-  // The rows are measured at rest: a shaking icon's offset of the moment would move the whole row.
-  if (Player* me = local_player(ctx())) place_status_rows_at_rest(*me);
+  // Measured at rest: a shaking row would otherwise be placed by where its shake had it this frame.
+  if (Player* me = local_player(ctx())) rest_status_rows(*me);
   const double k = status_pc_scale;
   eng::Rect2 box[3];
   for (int i = 0; i < 3; ++i) {

@@ -391,7 +391,7 @@ void reset_heart_positions(Player& p) {
   place(heart_sprites(p), vitals_of(p)._heart_bases, {});
 }
 
-void place_status_rows_at_rest(Player& p) {
+void rest_status_rows(Player& p) {
   if (!hud_enabled(p)) return;
   ensure_ui_bases(p);
   place(heart_sprites(p), vitals_of(p)._heart_bases, {});

@@ -83,8 +83,9 @@ void update_ui_shake(Player& p, double dt);
 void cache_ui_base_positions(Player& p);
 void ensure_ui_bases(Player& p);
 void reset_heart_positions(Player& p);
-// Hearts and food icons back at their places, without the shake; the next frame shakes them again as due.
-void place_status_rows_at_rest(Player& p);
+// The hearts and the food icons back at their resting places, as a layout measures them; a shake moves them
+// again from the next frame on.
+void rest_status_rows(Player& p);
 void advance_hunger_pulse(Player& p, double dt);
 // The start of the local player's HUD: rows drawn, oxygen bar and prohibited sign hidden and redrawn, resting
 // positions stored, shake flags set.

@@ -170,6 +170,49 @@ AudioStream wind() {
   return m.normalize(0.4).stream();
 }
 
+// A storage box: the lid's wooden knock and a creak, rising as it opens and falling as it closes.
+AudioStream box_open() {
+  Noise n(22);
+  Mix m(0.3);
+  m.tone(0, 0.09, 150, 210, Wave::Sine, 0.9, Adsr{0.002, 0.06, 0.2, 0.04});
+  m.noise(0.02, 0.18, n, false, 0.35, Adsr{0.02, 0.08, 0.4, 0.05}, 1400, 2200, 500);
+  return m.normalize(0.7).stream();
+}
+
+AudioStream box_close() {
+  Noise n(23);
+  Mix m(0.24);
+  m.noise(0, 0.08, n, false, 0.3, Adsr{0.01, 0.05, 0.3, 0.03}, 2000, 1200, 500);
+  m.tone(0.07, 0.08, 200, 120, Wave::Sine, 1.0, Adsr{0.002, 0.05, 0.15, 0.04});
+  m.noise(0.07, 0.01, n, false, 0.5, perc(0.012), 2500, 2500);
+  return m.normalize(0.75).stream();
+}
+
+// The prize wheel's ratchet while it turns: evenly spaced clicks over a whole loop.
+AudioStream wheel_spin() {
+  constexpr int CLICKS = 8;
+  constexpr double LEN = 0.8;
+  Noise n(24);
+  Mix m(LEN);
+  for (int c = 0; c < CLICKS; ++c) {
+    const double at = LEN * c / CLICKS;
+    m.tone(at, 0.004, 1900, 1500, Wave::Square, 0.6, perc(0.006), 4500);
+    m.noise(at, 0.006, n, false, 0.3, perc(0.008), 6000, 6000, 1500);
+  }
+  return m.normalize(0.5).stream();
+}
+
+// A win: a burst of poppers and a bright rising chime.
+AudioStream confetti() {
+  constexpr double NOTES_HZ[] = {783.99, 987.77, 1174.66, 1567.98};
+  Noise n(25);
+  Mix m(1.1);
+  for (int b = 0; b < 4; ++b) m.noise(0.05 * b, 0.03, n, false, 0.7, perc(0.04), 6000, 3000, 900);
+  for (size_t i = 0; i < std::size(NOTES_HZ); ++i)
+    m.tone(0.08 + 0.07 * double(i), 0.12, NOTES_HZ[i], NOTES_HZ[i], Wave::Sine, 0.25, Adsr{0.003, 0.1, 0.3, 0.5});
+  return m.normalize(0.7).stream();
+}
+
 AudioStream music_day_1() { return make_music(101, MusicMood::Day); }
 AudioStream music_day_2() { return make_music(102, MusicMood::Day); }
 AudioStream music_day_3() { return make_music(103, MusicMood::Day); }
@@ -178,13 +221,14 @@ AudioStream music_night_2() { return make_music(202, MusicMood::Night); }
 AudioStream music_evil() { return make_music(301, MusicMood::Evil); }
 AudioStream music_space() { return make_music(401, MusicMood::Space); }
 
-constexpr std::array<NamedSound, 23> SOUNDS{{
+constexpr std::array<NamedSound, 27> SOUNDS{{
     {"dig_grass", dig_grass},     {"dig_stone", dig_stone},       {"dig_wood", dig_wood},
     {"dig_sand", dig_sand},       {"dig_gravel", dig_gravel},     {"dig_snow", dig_snow},
     {"step", step},               {"jump", jump},                 {"hurt", hurt},
     {"splash", splash},           {"pop", pop},                   {"explosion", explosion},
     {"eat", eat},                 {"click", click},               {"wind", wind},
-    {"save", save},
+    {"save", save},               {"box_open", box_open},         {"box_close", box_close},
+    {"wheel_spin", wheel_spin},   {"confetti", confetti},
     {"music_day_1", music_day_1}, {"music_day_2", music_day_2},   {"music_day_3", music_day_3},
     {"music_night_1", music_night_1}, {"music_night_2", music_night_2}, {"music_evil", music_evil},
     {"music_space", music_space},

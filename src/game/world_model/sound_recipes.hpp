@@ -12,7 +12,7 @@ namespace game {
 
 // The placeholder sounds by name: "dig_grass", "dig_stone", "dig_wood", "dig_sand", "dig_gravel",
 // "dig_snow", "step", "jump", "hurt", "splash", "pop", "explosion", "eat", "click", "save", "wind"
-// (made to loop), and the music tracks "music_day_1" … "music_day_3", "music_night_1", "music_night_2",
+// (made to loop), "box_open", "box_close", "wheel_spin" (made to loop), "confetti", and the music tracks "music_day_1" … "music_day_3", "music_night_1", "music_night_2",
 // "music_evil", "music_space".
 using SoundMaker = eng::AudioStream (*)();
 struct NamedSound {

@@ -1,0 +1,30 @@
+// A phone's harness: VORBLE_PLATFORM=mobile while it lives, and the scripted ads in the platform's place.
+#pragma once
+#include <cstdlib>
+#include <memory>
+
+#include "engine/testing/fake_ads.hpp"
+#include "game/hosting/world_fixture.hpp"
+
+namespace items_test {
+
+// Set before the host's context reads the platform.
+struct MobilePlatform {
+  MobilePlatform() { setenv("VORBLE_PLATFORM", "mobile", 1); }
+  ~MobilePlatform() { unsetenv("VORBLE_PLATFORM"); }
+};
+
+struct PhoneHarness : MobilePlatform {
+  eng::testkit::FakeAds* fake = nullptr;
+  eng::testkit::Harness h{[this] {
+    auto o = hosting_test::opts();
+    o.boot = [this](eng::Context& c) {
+      auto ads = std::make_unique<eng::testkit::FakeAds>();
+      fake = ads.get();
+      c.set_ads(std::move(ads));
+    };
+    return o;
+  }()};
+};
+
+}  // namespace items_test
