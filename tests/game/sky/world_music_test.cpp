@@ -50,6 +50,7 @@ TEST(WorldMusic, AWalkIntoTheEvilForestAndUpPastTheSummitIntoSpaceSwitchesTrackA
   EXPECT_TRUE(in_list(game::DAY_MUSIC, playing(host))) << playing(host);
 
   // Into the evil forest.
+  world_walk::keep_the_stalking_enemy_away(w);
   int evil_cx = 0;
   while (!w.terrain.is_evil_chunk({evil_cx, 0}) && evil_cx > -400) --evil_cx;
   ASSERT_TRUE(w.terrain.is_evil_chunk({evil_cx, 0}));
@@ -135,6 +136,7 @@ TEST(WorldMusic, EachMachinePlaysForItsOwnPlayer) {
   EXPECT_TRUE(in_list(game::DAY_MUSIC, joiners)) << joiners;
 
   game::World& w = *world(host);
+  world_walk::keep_the_stalking_enemy_away(w);
   int cx = 0;
   while (!w.terrain.is_evil_chunk({cx, 0}) && cx > -400) --cx;
   const int x = cx * CHUNK_SIZE + 32;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
+#include "game/assembly/world.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/player/player.hpp"
 #include "game/world_model/tiles.hpp"
@@ -16,6 +18,10 @@ using world_model::TILE_SIZE_PX;
 
 inline game::Player* local(Instance& i) {
   return dynamic_cast<game::Player*>(hosting_test::hs(i).local_player.get());
+}
+// The stalking enemy kills by touch in the evil forest; walks that are about the sky keep it from coming.
+inline void keep_the_stalking_enemy_away(game::World& w) {
+  w.creatures.evil._evil_dovvin_respawn_at = std::numeric_limits<double>::infinity();
 }
 inline void seconds(Harness& h, double s, double dt) { h.frames(int(std::lround(s / dt))); }
 
