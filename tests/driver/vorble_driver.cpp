@@ -17,6 +17,8 @@
 //   report                    prints where the local player and its camera are, the biome it is in and the
 //                             ground's tile (atlas column and row, alternative) at its place
 //   teleport X Y              puts the local player at X, Y (world pixels)
+//   no-stalking-enemy         the host makes no stalking enemy from now on (it kills by touch in the evil
+//                             forest; runs that look at something else there keep it away)
 //   go-to-biome N             puts the local player on the top of the middle column of the chunk of biome N
 //                             (the numbers of the biome layout) nearest to chunk 0: trees and all once that
 //                             chunk exists, else the surface map's row
@@ -35,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -127,7 +130,7 @@ bool arity_ok(const Step& s) {
   if (s.action == "shot" || s.action == "locate") return n == 1;
   if (s.action == "type") return n >= 1;
   if (s.action == "report" || s.action == "clock" || s.action == "run-left" || s.action == "creatures" ||
-      s.action == "quit")
+      s.action == "no-stalking-enemy" || s.action == "quit")
     return n == 0;
   if (s.action == "resize") return n == 2 && number(s.args[0]).value_or(0) >= 1 && number(s.args[1]).value_or(0) >= 1;
   if (s.action == "teleport") return n == 2 && number(s.args[0]) && number(s.args[1]);
@@ -234,6 +237,7 @@ class Player {
     else if (s.action == "run-left") start_running(frame);
     else if (s.action == "teleport") teleport(point(a[0], a[1]));
     else if (s.action == "go-to-biome") go_to_biome(int(*number(a[0])));
+    else if (s.action == "no-stalking-enemy") no_stalking_enemy();
     else if (s.action == "quit") ctx_.request_quit();
   }
 
@@ -352,6 +356,12 @@ class Player {
   void teleport(eng::Vec2 at) {
     if (game::Player* p = local_player()) p->cli_snap_teleport_to(at);
     else ctx_.log().error("no local player to teleport");
+  }
+
+  void no_stalking_enemy() {
+    if (auto* w = ctx_.tree().first_in_role_as<game::World>("world"))
+      w->creatures.evil._evil_dovvin_respawn_at = std::numeric_limits<double>::infinity();
+    else ctx_.log().error("no world to keep the stalking enemy from");
   }
 
   void go_to_biome(int biome) {

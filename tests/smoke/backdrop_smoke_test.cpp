@@ -50,6 +50,7 @@ TEST(BackdropSmoke, EachBiomeShowsItsOwnSceneryBehindTheWorld) {
   run.script.click(CLICK_FRAME, "CreateBtn")
       .report_player(PLAIN_SHOT)
       .shot(PLAIN_SHOT, "backdrop_plain.png")
+      .no_stalking_enemy(PLAIN_SHOT)  // it kills by touch in the evil forest; this run looks at the scenery
       .go_to_biome(EVIL_AT, world_model::BIOME_EVIL_FOREST)
       .go_to_biome(EVIL_AT + SETTLE_FRAMES, world_model::BIOME_EVIL_FOREST)
       .report_player(EVIL_SHOT)
