@@ -16,6 +16,12 @@
 //   shot NAME                 saves the frame as NAME (a plain file name) inside the shots folder
 //   report                    prints where the local player and its camera are, the biome it is in and the
 //                             ground's tile (atlas column and row, alternative) at its place
+//   teleport X Y              puts the local player at X, Y (world pixels)
+//   no-stalking-enemy         the host makes no stalking enemy from now on (it kills by touch in the evil
+//                             forest; runs that look at something else there keep it away)
+//   go-to-biome N             puts the local player on the top of the middle column of the chunk of biome N
+//                             (the numbers of the biome layout) nearest to chunk 0: trees and all once that
+//                             chunk exists, else the surface map's row
 //   locate NODE               prints where the node of that name on the current screen is drawn (its rectangle
 //                             when it is a widget) and whether it shows
 //   clock                     prints the time on a steady clock, in seconds
@@ -31,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +63,7 @@
 #include "game/creatures/bug.hpp"
 #include "game/creatures/fish.hpp"
 #include "game/world_model/terrain.hpp"
+#include "game/world_model/tiles.hpp"
 #include "left_runner.hpp"
 
 namespace {
@@ -122,9 +130,11 @@ bool arity_ok(const Step& s) {
   if (s.action == "shot" || s.action == "locate") return n == 1;
   if (s.action == "type") return n >= 1;
   if (s.action == "report" || s.action == "clock" || s.action == "run-left" || s.action == "creatures" ||
-      s.action == "quit")
+      s.action == "no-stalking-enemy" || s.action == "quit")
     return n == 0;
   if (s.action == "resize") return n == 2 && number(s.args[0]).value_or(0) >= 1 && number(s.args[1]).value_or(0) >= 1;
+  if (s.action == "teleport") return n == 2 && number(s.args[0]) && number(s.args[1]);
+  if (s.action == "go-to-biome") return n == 1 && number(s.args[0]);
   return false;
 }
 
@@ -225,6 +235,9 @@ class Player {
     else if (s.action == "creatures") creatures(frame);
     else if (s.action == "resize") resize(point(a[0], a[1]));
     else if (s.action == "run-left") start_running(frame);
+    else if (s.action == "teleport") teleport(point(a[0], a[1]));
+    else if (s.action == "go-to-biome") go_to_biome(int(*number(a[0])));
+    else if (s.action == "no-stalking-enemy") no_stalking_enemy();
     else if (s.action == "quit") ctx_.request_quit();
   }
 
@@ -338,6 +351,36 @@ class Player {
           mouse_move(at);
           if (down) mouse_button(at, eng::MouseButton::Left, *down);
         });
+  }
+
+  void teleport(eng::Vec2 at) {
+    if (game::Player* p = local_player()) p->cli_snap_teleport_to(at);
+    else ctx_.log().error("no local player to teleport");
+  }
+
+  void no_stalking_enemy() {
+    if (auto* w = ctx_.tree().first_in_role_as<game::World>("world"))
+      w->creatures.evil._evil_dovvin_respawn_at = std::numeric_limits<double>::infinity();
+    else ctx_.log().error("no world to keep the stalking enemy from");
+  }
+
+  void go_to_biome(int biome) {
+    auto* w = ctx_.tree().first_in_role_as<game::World>("world");
+    for (int r = 0; w && r < 400; ++r)
+      for (int cx : {-r, r}) {
+        if (w->terrain._biome_for_chunk({cx, 0}) != biome) continue;
+        const int x = cx * world_model::CHUNK_SIZE + world_model::CHUNK_SIZE / 2;
+        // The top of the column as generated (trees and overlays included) once its chunk exists, else the
+        // surface map's row.
+        int row = w->terrain._get_surface_y_at(x);
+        for (int y = row - 60; y < row + 20 && w->ground; ++y)
+          if (w->ground->cell_atlas({x, y}).x >= 0) {
+            row = y;
+            break;
+          }
+        return teleport({(x + 0.5) * world_model::TILE_SIZE_PX, (row - 1.5) * world_model::TILE_SIZE_PX});
+      }
+    ctx_.log().error("no chunk of biome " + std::to_string(biome) + " near");
   }
 
   void report(int frame) {

@@ -14,6 +14,9 @@ class RawClient {
  public:
   explicit RawClient(uint16_t port) : t_(std::make_unique<eng::EnetTransport>()) {
     t_->connect("127.0.0.1", port, {eng::MAX_FROM_HOST_BYTES, eng::MAX_FROM_CLIENT_BYTES});
+    // A flood fills the host's socket, so this link's own pings are lost for as long as it lasts; on a busy
+    // machine that outlasts ENet's usual patience, and the link would be given up in the middle of a test.
+    t_->set_link_timeout(link_, LINK_TIMEOUT_MS, LINK_TIMEOUT_MS);
   }
   // Keeps the transport's own handshake and acknowledgements going; true once connected.
   bool pump() {
@@ -44,7 +47,8 @@ class RawClient {
   int received() const { return received_; }
 
  private:
-  std::unique_ptr<eng::Transport> t_;
+  static constexpr uint32_t LINK_TIMEOUT_MS = 120000;
+  std::unique_ptr<eng::EnetTransport> t_;
   eng::LinkId link_ = 1;
   bool connected_ = false;
   int received_ = 0;

@@ -37,6 +37,7 @@ DriverScript& DriverScript::mouse_up(int frame, eng::Vec2 at, const std::string&
   return add(frame, "mouse-up " + point_text(at) + " " + button);
 }
 DriverScript& DriverScript::mouse_move(int frame, eng::Vec2 at) { return add(frame, "mouse-move " + point_text(at)); }
+DriverScript& DriverScript::teleport(int frame, eng::Vec2 at) { return add(frame, "teleport " + point_text(at)); }
 DriverScript& DriverScript::touch_down(int frame, int finger, eng::Vec2 at) {
   return add(frame, "touch-down " + std::to_string(finger) + " " + point_text(at));
 }

@@ -61,6 +61,10 @@ class DriverScript {
     return add(frame, "resize " + std::to_string(size.x) + " " + std::to_string(size.y));
   }
   DriverScript& quit(int frame) { return add(frame, "quit"); }
+  // Puts the local player at a place in the world (pixels), or on the surface of the nearest chunk of a biome.
+  DriverScript& teleport(int frame, eng::Vec2 at);
+  DriverScript& no_stalking_enemy(int frame) { return add(frame, "no-stalking-enemy"); }
+  DriverScript& go_to_biome(int frame, int biome) { return add(frame, "go-to-biome " + std::to_string(biome)); }
 
   const std::string& text() const { return text_; }
 

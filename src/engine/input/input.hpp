@@ -54,7 +54,7 @@ class Input {
   Vec2 mouse_position() const { return mouse_; }
   void set_mouse_visible(bool on);
   bool mouse_visible() const { return mouse_visible_; }
-  // Widgets set the shape as the pointer moves over what they offer to press.
+  // The pointer's shape; widgets set it through gui_point_hand as the pointer moves over what they offer to press.
   void set_cursor_shape(CursorShape shape);
   CursorShape cursor_shape() const { return cursor_shape_; }
 

@@ -100,6 +100,11 @@ bool EnetTransport::send(LinkId link, Channel channel, const std::vector<uint8_t
   return true;
 }
 
+void EnetTransport::set_link_timeout(LinkId link, uint32_t min_ms, uint32_t max_ms) {
+  auto it = links_.find(link);
+  if (it != links_.end()) enet_peer_timeout(it->second, 0, min_ms, max_ms);
+}
+
 void EnetTransport::disconnect(LinkId link) {
   auto it = links_.find(link);
   if (it != links_.end()) enet_peer_disconnect_later(it->second, 0);

@@ -29,6 +29,9 @@ class EnetTransport final : public Transport {
   void flush() override;
   void close() override;
   TransportTotals totals() const override;
+  // How long a link's unacknowledged reliable packets may wait before ENet gives the link up (ENet's own
+  // default is 5 to 30 s).
+  void set_link_timeout(LinkId link, uint32_t min_ms, uint32_t max_ms);
 
  private:
   LinkId adopt(_ENetPeer* peer);

@@ -8,31 +8,53 @@
 
 namespace eng {
 
+namespace {
+// Calls `f` with every enabled shape that is a direct child of `o`, in child order.
+template <class F>
+void for_each_shape(const CollisionObject& o, F&& f) {
+  for (size_t i = 0; i < o.child_count(); ++i)
+    if (const CollisionShape* s = o.child(i)->as_collision_shape(); s && !s->disabled) f(*s);
+}
+
+// The same shapes placed in the world. A direct child's global transform is the object's followed by its
+// own, exactly as the child would work it out, so the object's is taken once (every motion asks for it).
+template <class F>
+void for_each_world_shape(const CollisionObject& o, F&& f) {
+  std::optional<Vec2> gp, gs;
+  for_each_shape(o, [&](const CollisionShape& s) {
+    if (!gp) {
+      gp = o.global_position();
+      gs = o.global_scale();
+    }
+    f(s.world_shape(*gp + s.position * *gs, *gs * s.scale));
+  });
+}
+}  // namespace
+
 std::vector<const CollisionShape*> CollisionObject::shapes() const {
   std::vector<const CollisionShape*> out;
-  for (size_t i = 0; i < child_count(); ++i)
-    if (auto* s = dynamic_cast<const CollisionShape*>(child(i)); s && !s->disabled) out.push_back(s);
+  for_each_shape(*this, [&](const CollisionShape& s) { out.push_back(&s); });
   return out;
 }
 
 std::vector<WorldShape> CollisionObject::world_shapes() const {
   std::vector<WorldShape> out;
-  for (const CollisionShape* s : shapes()) out.push_back(s->world_shape());
+  for_each_world_shape(*this, [&](const WorldShape& w) { out.push_back(w); });
   return out;
 }
 
 std::optional<Rect2> CollisionObject::world_box() const {
   std::optional<Rect2> box;
-  for (const CollisionShape* s : shapes()) {
-    Rect2 b = s->world_shape().bounds();
+  for_each_world_shape(*this, [&](const WorldShape& w) {
+    const Rect2 b = w.bounds();
     if (!box) {
       box = b;
-      continue;
+      return;
     }
     Vec2 lo{std::min(box->position.x, b.position.x), std::min(box->position.y, b.position.y)};
     Vec2 hi{std::max(box->end().x, b.end().x), std::max(box->end().y, b.end().y)};
     box = Rect2(lo, hi - lo);
-  }
+  });
   return box;
 }
 

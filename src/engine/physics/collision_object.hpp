@@ -25,7 +25,8 @@ class CollisionObject : public Entity2D {
   // The enabled shapes that are direct children, in child order.
   std::vector<const CollisionShape*> shapes() const;
   std::vector<WorldShape> world_shapes() const;
-  // The axis-aligned box around every enabled shape; none without one.
+  // The axis-aligned box around every enabled shape; none without one. Every motion asks for it: it
+  // allocates nothing.
   std::optional<Rect2> world_box() const;
 
   // Subclasses that override these call them: they keep the object visible to physics.

@@ -12,11 +12,12 @@ double axis_gap(double p, double lo, double hi) { return std::max({lo - p, 0.0, 
 double interval_gap(double a0, double a1, double b0, double b1) { return std::max({b0 - a1, 0.0, a0 - b1}); }
 }  // namespace
 
-WorldShape CollisionShape::world_shape() const {
+WorldShape CollisionShape::world_shape() const { return world_shape(global_position(), global_scale()); }
+
+WorldShape CollisionShape::world_shape(Vec2 global_pos, Vec2 s) const {
   WorldShape w;
-  Vec2 s = global_scale();
   Vec2 as{std::fabs(s.x), std::fabs(s.y)};
-  w.centre = global_position();
+  w.centre = global_pos;
   if (auto* r = std::get_if<RectShape>(&shape)) {
     w.kind = WorldShape::Kind::Rect;
     w.half = r->half * as;

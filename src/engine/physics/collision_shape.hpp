@@ -40,8 +40,11 @@ class CollisionShape : public Entity2D {
       : Entity2D(std::move(name)), shape(def) {}
   ShapeDef shape;
   bool disabled = false;
+  const CollisionShape* as_collision_shape() const final { return this; }
 
   WorldShape world_shape() const;
+  // The same, placed at the given global position and scale (an owner that knows them passes its own).
+  WorldShape world_shape(Vec2 global_pos, Vec2 global_scale) const;
 };
 
 }  // namespace eng

@@ -48,7 +48,8 @@ std::optional<SlideCollision> KinematicBody::sweep_and_move(Vec2 motion) {
 }
 
 void KinematicBody::lift_out_of_overlap() {
-  if (!is_inside_tree()) return;
+  // Without a lift of at least a pixel there is nothing to try (and the overlap test is skipped).
+  if (max_overlap_lift_px < 1 || !is_inside_tree()) return;
   std::optional<Rect2> box = world_box();
   if (!box) return;
   const auto& physics = ctx().physics();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/core/context.hpp"
 #include "engine/physics/box_sweep.hpp"
@@ -98,10 +99,15 @@ void PhysicsQueries::remove(const Node* n) {
   std::erase_if(objects_, [&](const auto& r) { return !r || r.get() == n; });
 }
 
+TileLayer* PhysicsQueries::live_layer(const NodeRef<TileLayer>& r) const {
+  TileLayer* l = r.get();
+  return l && l->ctx_ptr() == &ctx_ ? l : nullptr;
+}
+
 std::vector<TileLayer*> PhysicsQueries::layers() const {
   std::vector<TileLayer*> out;
   for (const auto& r : layers_)
-    if (TileLayer* l = r.get(); l && l->ctx_ptr() == &ctx_) out.push_back(l);
+    if (TileLayer* l = live_layer(r)) out.push_back(l);
   return out;
 }
 
@@ -121,7 +127,9 @@ std::optional<PhysicsContact> PhysicsQueries::sweep_box(const Rect2& box, Vec2 m
     best = PhysicsContact{collider, cell, contact_point(moved, obstacle, normal), normal, t};
   };
   Rect2 swept = merged(box, Rect2(box.position + motion, box.size)).grown(1e-3);
-  for (TileLayer* layer : layers()) {
+  for (const auto& ref : layers_) {
+    TileLayer* layer = live_layer(ref);
+    if (!layer) continue;
     Rect2i cells = layer->cells_touching_world(swept);
     if (cell_count(cells) > MAX_CELLS_PER_TEST) continue;
     for (int y = cells.position.y; y < cells.end().y; ++y)
@@ -133,13 +141,14 @@ std::optional<PhysicsContact> PhysicsQueries::sweep_box(const Rect2& box, Vec2 m
         if (!hit) continue;
         // A face shared with another colliding cell lies inside the union and never stops a box. At an exact
         // corner the upward or downward face is tried first, so a box landing on a ledge's edge stands on it.
-        std::vector<Vec2> faces{hit->normal};
+        Vec2 faces[2] = {hit->normal, {}};
+        size_t face_count = 1;
         if (hit->alt_normal) {
-          if (hit->alt_normal->y != 0) faces.insert(faces.begin(), *hit->alt_normal);
-          else faces.push_back(*hit->alt_normal);
+          faces[face_count++] = *hit->alt_normal;
+          if (hit->alt_normal->y != 0) std::swap(faces[0], faces[1]);
         }
-        for (Vec2 n : faces)
-          if (!layer->cell_collides(c + to_cell_step(n), mask)) {
+        for (size_t i = 0; i < face_count; ++i)
+          if (const Vec2 n = faces[i]; !layer->cell_collides(c + to_cell_step(n), mask)) {
             consider(layer, c, cb, hit->t, n);
             break;
           }
@@ -157,7 +166,9 @@ std::optional<PhysicsContact> PhysicsQueries::sweep_box(const Rect2& box, Vec2 m
 
 std::optional<PhysicsContact> PhysicsQueries::overlap_box(const Rect2& box, uint32_t mask, const Node* self,
                                                           bool with_bodies) const {
-  for (TileLayer* layer : layers()) {
+  for (const auto& ref : layers_) {
+    TileLayer* layer = live_layer(ref);
+    if (!layer) continue;
     Rect2i cells = layer->cells_touching_world(box);
     if (cell_count(cells) > MAX_CELLS_PER_TEST) continue;
     for (int y = cells.position.y; y < cells.end().y; ++y)
@@ -235,8 +246,9 @@ std::optional<PhysicsContact> PhysicsQueries::ray(Vec2 from, Vec2 to, const Quer
   }
   if (f.bodies) {
     // Exact cell walk: every crossing of a cell border is visited in order of the ray's parameter.
-    for (TileLayer* layer : layers()) {
-      if (excluded(f, layer)) continue;
+    for (const auto& ref : layers_) {
+      TileLayer* layer = live_layer(ref);
+      if (!layer || excluded(f, layer)) continue;
       Vec2 gs = layer->global_scale();
       if (gs.x <= 0 || gs.y <= 0) continue;
       Vec2 unit = layer->tile_size().to_vec2() * gs;

@@ -87,6 +87,10 @@ class PhysicsQueries {
   template <class Test>
   std::vector<PhysicsContact> shape_query(const QueryFilter& f, Rect2 bounds, Test&& test) const;
 
+  // The layer behind the handle while it lives in this context; null otherwise. Motions and rays walk the
+  // registry through it rather than through a copied list.
+  TileLayer* live_layer(const NodeRef<TileLayer>& r) const;
+
   Context& ctx_;
   std::vector<NodeRef<TileLayer>> layers_;
   std::vector<NodeRef<CollisionObject>> objects_;

@@ -2,8 +2,10 @@
 #include "engine/render/scene_drawer.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/entity2d.hpp"
+#include "engine/render/parallax.hpp"
 #include "engine/render/screen_layer.hpp"
 #include "engine/render/view_tint.hpp"
 #include "engine/render/viewport.hpp"
@@ -18,6 +20,9 @@ void SceneDrawer::visit(Node* n, const State& s) {
     here.layer = layer->layer;
     here.follow_camera = layer->follow_camera;
     here.group = layer;
+  } else if (auto* pl = dynamic_cast<ParallaxLayer*>(n)) {
+    here.pos = s.pos + pl->screen_offset(view_centre_);
+    here.repeat_width = pl->repeat_width;
   } else if (auto* tint = dynamic_cast<ViewTint*>(n)) {
     // The last enabled tint of a layer, in tree order, wins.
     if (tint->enabled) {
@@ -41,8 +46,15 @@ void SceneDrawer::visit(Node* n, const State& s) {
       list.clear();
       e->draw(list);
       if (!list.empty()) {
-        entries_.push_back(Entry{here.layer, here.z, order_, used_lists_, here.follow_camera, e->unshaded,
-                                 here.group, here.pos, here.scale, tint});
+        // A repeating layer draws its entities once a repeat apart, from one before the screen's left edge on.
+        int copies = 1, first = 0;
+        if (here.repeat_width > 0) {
+          first = -1;
+          copies = int(std::ceil(view_size_.x / here.repeat_width)) + 3;
+        }
+        for (int k = first; k < first + copies; ++k)
+          entries_.push_back(Entry{here.layer, here.z, order_, used_lists_, here.follow_camera, e->unshaded,
+                                   here.group, here.pos + Vec2{k * here.repeat_width, 0}, here.scale, tint});
         ++used_lists_;
       }
     }
@@ -62,6 +74,8 @@ void SceneDrawer::draw(Node& root, Renderer& r, const Viewport& vp) {
   tints_.clear();
   used_lists_ = 0;
   order_ = 0;
+  view_centre_ = vp.view_center();
+  view_size_ = vp.size().to_vec2();
   visit(&root, State{});
   std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
     if (a.layer != b.layer) return a.layer < b.layer;

@@ -26,6 +26,7 @@ class SceneDrawer {
     int layer = 0;
     bool follow_camera = true;
     const ScreenLayer* group = nullptr;  // null: the world layer
+    double repeat_width = 0;             // inside a repeating parallax layer
   };
   struct Entry {
     int layer;
@@ -49,6 +50,7 @@ class SceneDrawer {
   std::vector<Entry> entries_;
   std::vector<DrawList> lists_;
   std::vector<Tint> tints_;
+  Vec2 view_centre_, view_size_;
   uint32_t used_lists_ = 0;
   uint32_t order_ = 0;
 };

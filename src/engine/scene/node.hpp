@@ -17,6 +17,7 @@ namespace eng {
 class Context;
 class SceneTree;
 class Entity2D;
+class CollisionShape;
 struct InputEvent;
 
 using PeerId = int32_t;
@@ -82,6 +83,8 @@ class Node {
   // whether it is a screen layer (which starts a new frame of coordinates).
   virtual const Entity2D* as_entity2d() const { return nullptr; }
   virtual bool is_screen_layer() const { return false; }
+  // What a body asks of each child when it gathers its shapes, every motion, without a cast.
+  virtual const CollisionShape* as_collision_shape() const { return nullptr; }
 
   // The peer that owns this object (1, the host, by default).
   void set_owner_peer(PeerId id, bool recursive = true);

@@ -25,11 +25,12 @@ SceneTree::~SceneTree() {
 
 Node* SceneTree::change_screen_now(std::unique_ptr<Node> screen) {
   if (Node* old = screen_.get()) old->free_later();
+  // The old screen's timers go; those the new screen starts while it enters are its own.
+  std::erase_if(timers_, [](const auto& t) { return !t->survives_screen_change; });
   // The new screen is current while it enters and starts, so its objects can already send and look up.
   screen_ = screen ? screen->ref() : NodeRef<Node>{};
   Node* raw = root_->add_child(std::move(screen));
   if (!raw) screen_ = {};
-  std::erase_if(timers_, [](const auto& t) { return !t->survives_screen_change; });
   return raw;
 }
 

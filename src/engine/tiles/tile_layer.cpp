@@ -39,9 +39,14 @@ Vec2i TileLayer::block_of(Vec2i c) { return {c.x >> BLOCK_SHIFT, c.y >> BLOCK_SH
 int TileLayer::index_in_block(Vec2i c) { return (c.y & (BLOCK - 1)) * BLOCK + (c.x & (BLOCK - 1)); }
 
 const TileLayer::Cell* TileLayer::find_cell(Vec2i c) const {
-  auto it = blocks_.find(block_of(c));
-  if (it == blocks_.end()) return nullptr;
-  const Cell& cell = it->second.cells[size_t(index_in_block(c))];
+  const Vec2i key = block_of(c);
+  if (!last_block_ || last_block_key_ != key) {
+    auto it = blocks_.find(key);
+    if (it == blocks_.end()) return nullptr;
+    last_block_key_ = key;
+    last_block_ = &it->second;
+  }
+  const Cell& cell = last_block_->cells[size_t(index_in_block(c))];
   return cell.source < 0 ? nullptr : &cell;
 }
 
@@ -137,11 +142,15 @@ void TileLayer::erase_cell(Vec2i c) {
   if (cell.source < 0) return;
   cell = Cell{};
   --used_cells_;
-  if (--it->second.used == 0) blocks_.erase(it);
+  if (--it->second.used == 0) {
+    if (last_block_ == &it->second) last_block_ = nullptr;
+    blocks_.erase(it);
+  }
   changed(c);
 }
 
 void TileLayer::clear() {
+  last_block_ = nullptr;
   blocks_.clear();
   used_cells_ = 0;
   ++revision_;

@@ -102,6 +102,10 @@ class TileLayer : public Entity2D {
 
   std::shared_ptr<TileSet> tile_set_;
   std::unordered_map<Vec2i, Block, Vec2iHash> blocks_;
+  // The block the last lookup found: neighbouring cells are asked in runs (motions, rays, probes). Blocks
+  // stay where they are while others come and go; the one remembered is forgotten when it is erased.
+  mutable Vec2i last_block_key_;
+  mutable const Block* last_block_ = nullptr;
   size_t used_cells_ = 0;
   uint64_t revision_ = 0;
 };

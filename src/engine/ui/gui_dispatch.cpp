@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "engine/core/context.hpp"
+#include "engine/input/input.hpp"
 #include "engine/render/screen_layer.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "engine/ui/gui_state.hpp"
@@ -108,7 +109,21 @@ Widget* deliver_up(Widget* w, InputEvent& ev) {
   return nullptr;
 }
 
+// After a motion: a hand made by a widget that the motion did not reach (`reached` or a widget it passed the
+// event up to) goes back to the arrow.
+void hand_follows_motion(SceneTree& tree, Widget* reached) {
+  Input& input = tree.ctx().input();
+  if (input.cursor_shape() != CursorShape::PointingHand) return;
+  GuiState* st = existing_state(tree);
+  Widget* owner = st ? st->hand.get() : nullptr;
+  for (Widget* w = reached; w && owner; w = parent_widget(w))
+    if (w == owner) return;
+  if (st) st->hand.reset();
+  input.set_cursor_shape(CursorShape::Arrow);
+}
+
 void dispatch_pointer(SceneTree& tree, InputEvent& ev) {
+  const bool motion = ev.kind == InputEvent::Kind::MouseMotion;
   const bool touch = is_touch(ev);
   const int index = touch ? ev.index : 0;
   auto same = [&](const GuiState::Capture& c) { return c.touch == touch && c.index == index; };
@@ -116,17 +131,23 @@ void dispatch_pointer(SceneTree& tree, InputEvent& ev) {
     std::erase_if(st->captures, [](const GuiState::Capture& c) { return !usable(c.widget.get()); });
     auto cap = std::find_if(st->captures.begin(), st->captures.end(), same);
     if (cap != st->captures.end() && !is_press(ev) && !is_wheel(ev)) {
-      Widget* w = cap->widget.get();
+      auto w = cap->widget;
       if (is_release(ev)) st->captures.erase(cap);
-      deliver(w, ev);
+      deliver(w.get(), ev);
       ev.accept();
+      if (motion) hand_follows_motion(tree, w.get());
       return;
     }
   }
   Widget* hit = gui_widget_at(tree, ev.position);
-  if (!hit) return;
+  if (!hit) {
+    if (motion) hand_follows_motion(tree, nullptr);
+    return;
+  }
   if (is_press(ev) && hit->focusable) gui_set_focus(tree, hit);
+  auto hit_ref = hit->ref_as<Widget>();
   Widget* taker = deliver_up(hit, ev);
+  if (motion) hand_follows_motion(tree, hit_ref.get());
   if (is_press(ev) && taker) {
     GuiState& st = state(tree);
     std::erase_if(st.captures, same);
@@ -164,6 +185,17 @@ void gui_set_focus(SceneTree& tree, Widget* w) {
   st.focus = w ? w->ref_as<Widget>() : NodeRef<Widget>{};
   if (old) old->focus_changed(false);
   if (w) w->focus_changed(true);
+}
+
+void gui_point_hand(SceneTree& tree, Widget& w, bool over) {
+  if (over) {
+    state(tree).hand = w.ref_as<Widget>();
+  } else {
+    GuiState* st = existing_state(tree);
+    if (!st || st->hand.get() != &w) return;
+    st->hand.reset();
+  }
+  tree.ctx().input().set_cursor_shape(over ? CursorShape::PointingHand : CursorShape::Arrow);
 }
 
 void gui_dispatch(SceneTree& tree, InputEvent& ev) {

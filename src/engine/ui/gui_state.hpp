@@ -1,4 +1,5 @@
-// Per-instance widget state: the focus and the widgets holding a pressed pointer.
+// Per-instance widget state: the focus, the widgets holding a pressed pointer and the widget that made the
+// pointer a pointing hand.
 #pragma once
 #include <vector>
 
@@ -19,6 +20,7 @@ class GuiState : public Node {
     NodeRef<Widget> widget;
   };
   std::vector<Capture> captures;
+  NodeRef<Widget> hand;
 };
 
 }  // namespace eng

@@ -14,6 +14,10 @@ void Widget::release_focus() {
   if (SceneTree* t = tree_ptr(); t && has_focus()) gui_set_focus(*t, nullptr);
 }
 
+void Widget::point_hand(bool over) {
+  if (SceneTree* t = tree_ptr()) gui_point_hand(*t, *this, over);
+}
+
 bool Widget::has_focus() const {
   SceneTree* t = tree_ptr();
   return t && gui_focused(*t) == this;

@@ -29,6 +29,8 @@ class Widget : public Entity2D {
   void grab_focus();
   void release_focus();
   bool has_focus() const;
+  // The pointer is a pointing hand while over is true (see gui_point_hand).
+  void point_hand(bool over);
 
   // `local` is in this widget's frame (origin at its top-left corner). Override for shaped hit areas.
   virtual bool has_point(Vec2 local) const { return Rect2{{0, 0}, size}.has_point(local); }

@@ -12,13 +12,6 @@ struct UnsetHook {
   std::string_view fills;  // what is still to be built
 };
 
-inline constexpr std::array UNSET_HOOKS{
-    // Music and the backdrop.
-    UnsetHook{"role parallax_biome: BrightnessTarget", "the parallax backdrop"},
-    UnsetHook{"role parallax_biome: BiomeBackdrop", "the parallax backdrop"},
-    // Built on both sides but not joined: the world object does not answer as the space fade's profile source
-    // (the summit offers the profile). Joining them would start the fade in every world.
-    UnsetHook{"role world: SpaceFadeProfileSource", "the space fade's profile"},
-};
+inline constexpr std::array<UnsetHook, 0> UNSET_HOOKS{};
 
 }  // namespace game

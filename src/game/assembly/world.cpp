@@ -194,4 +194,9 @@ void World::on_notification(eng::Notification what) {
   if (run_start_up && what == eng::Notification::WindowCloseRequest) hosting.on_window_close();
 }
 
+eng::Record World::get_vorble_space_fade_profile() {
+  if (summit._summit_apex_y == 0) return eng::Record::object();
+  return summit.get_vorble_space_fade_profile();
+}
+
 }  // namespace game

@@ -31,6 +31,7 @@
 #include "game/items/box_table.hpp"
 #include "game/player/peer_identity.hpp"
 #include "game/player/player_world.hpp"
+#include "game/player/space_fade.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/world_model/summit.hpp"
 #include "game/world_model/terrain.hpp"
@@ -38,7 +39,10 @@
 
 namespace game {
 
-class World final : public eng::Entity2D, public PlayerWorld, public hosting::HostedWorld {
+class World final : public eng::Entity2D,
+                    public PlayerWorld,
+                    public hosting::HostedWorld,
+                    public SpaceFadeProfileSource {
   // The state several facets share; each is handed to the facets that need it and to no other.
   world_model::TerrainState terrain_state_;
   interaction::InteractionState interaction_state_;
@@ -101,6 +105,10 @@ class World final : public eng::Entity2D, public PlayerWorld, public hosting::Ho
   // Host: `cli_play_dig_material` to every player within hearing of a broken or placed block.
   void _broadcast_dig_sound(world_model::TileMaterial m, eng::Vec2 pos);
   void cli_play_dig_material(const std::string& material, eng::Vec2 pos);
+
+  // SpaceFadeProfileSource: the summit's rows, which the local player fades the sky to space between; none while
+  // no summit is known (apex row 0), or every climb above row 0 would count as space.
+  eng::Record get_vorble_space_fade_profile() override;
 
   // PlayerWorld
   eng::Entity2D& world_node() override { return *this; }

@@ -12,6 +12,8 @@
 #include "game/hosting/world_hosting.hpp"
 #include "game/player/vitals_world.hpp"
 #include "game/sky/cloud_field.hpp"
+#include "game/sky/music_director.hpp"
+#include "game/sky/parallax_background.hpp"
 #include "game/sky/sky.hpp"
 #include "game/items/ad_cover.hpp"
 #include "game/items/box_menu.hpp"
@@ -32,6 +34,8 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   // The sky covers the whole view; the clear colour only shows for a frame before it starts.
   ctx.viewport().clear_color = eng::Color::rgb8(6, 8, 28);
   register_sky_art(ctx.assets().catalog());
+  register_backdrop_art(ctx.assets().catalog());
+  register_music(ctx.assets().catalog());
   world_model::register_world_art(ctx.assets().catalog());
   world_model::register_world_sounds(ctx.assets().catalog());
   items::register_panel_sounds(ctx.assets().catalog());
@@ -47,6 +51,8 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto* sky = sky_layer->make_child<Sky>();
   sky->blacker = hud->make_child<eng::Sprite>("Blacker")->ref_as<eng::Sprite>();
   sky->tint = screen->make_child<eng::ViewTint>("WorldTint")->ref_as<eng::ViewTint>();
+  // The scenery between the sky and the world.
+  screen->make_child<ParallaxBackground>();
   auto* drifting = screen->make_child<CloudField>();
   drifting->z_index = world_model::CLOUDS_Z_INDEX;
   drifting->z_relative = false;

@@ -155,14 +155,15 @@ void Bug::_passive_motion(double dt) {
 }
 
 void Bug::_update_chase() {
-  const PlayerView* target = world ? nearest_player(world->player_views(), global_position()) : nullptr;
+  const eng::Vec2 at = global_position();
+  const PlayerView* target = world ? nearest_player(world->player_views(), at) : nullptr;
   if (!target) {
     chasing_ = false;
     return;
   }
-  const double d = target->pos.distance_to(global_position());
+  const double d = target->pos.distance_to(at);
   chasing_ = chasing_ ? d <= idle_range_blocks * block_px : d <= attack_range_blocks * block_px;
-  if (chasing_) dir_ = side_sign(global_position().x, target->pos.x);
+  if (chasing_) dir_ = side_sign(at.x, target->pos.x);
 }
 
 void Bug::_offscreen_coarse_step() {

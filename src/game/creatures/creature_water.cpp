@@ -17,23 +17,40 @@ eng::Vec2i GroundGrid::cell(eng::Vec2 world) const {
   return layer->local_to_cell({scale.x != 0 ? d.x / scale.x : 0, scale.y != 0 ? d.y / scale.y : 0});
 }
 
+namespace {
+
+bool is_water_cell(const eng::TileLayer& layer, eng::Vec2i c) {
+  return layer.cell_source(c) >= 0 && layer.cell_atlas(c) == world_model::T_WATER;
+}
+
+}  // namespace
+
 bool is_water_at(const GroundGrid& ground, eng::Vec2 world_pos) {
-  if (!ground.layer) return false;
-  const eng::Vec2i c = ground.cell(world_pos);
-  return ground.layer->cell_source(c) >= 0 && ground.layer->cell_atlas(c) == world_model::T_WATER;
+  return ground.layer && is_water_cell(*ground.layer, ground.cell(world_pos));
 }
 
 double submerged_fraction(const GroundGrid& ground, eng::Vec2 origin, const WaterProbe& probe) {
   if (!ground.layer || probe.steps <= 0) return 0.0;
+  // A cell's column follows from x alone and its row from y alone, so the three columns are found once and
+  // each row's cell row once. The probe is smaller than a cell: a row in the cell row of the one before counts
+  // as that one did, and a column repeated within a row is asked once.
+  const double xs[3] = {origin.x - probe.half_width, origin.x, origin.x + probe.half_width};
+  int cols[3];
+  for (int j = 0; j < 3; ++j) cols[j] = ground.cell({xs[j], origin.y}).x;
   int counted = 0;
+  std::optional<int> prev_row;
+  bool prev_wet = false;
   for (int i = 0; i < probe.steps; ++i) {
     const double t = probe.steps == 1 ? 0.5 : double(i) / double(probe.steps - 1);
     const double y = origin.y + probe.top + (probe.bottom - probe.top) * t;
-    for (double dx : {-probe.half_width, 0.0, probe.half_width})
-      if (is_water_at(ground, {origin.x + dx, y})) {
-        ++counted;
-        break;
-      }
+    const int row = ground.cell({origin.x, y}).y;
+    if (row != prev_row) {
+      prev_row = row;
+      prev_wet = is_water_cell(*ground.layer, {cols[0], row}) ||
+                 (cols[1] != cols[0] && is_water_cell(*ground.layer, {cols[1], row})) ||
+                 (cols[2] != cols[1] && cols[2] != cols[0] && is_water_cell(*ground.layer, {cols[2], row}));
+    }
+    if (prev_wet) ++counted;
   }
   return double(counted) / double(probe.steps);
 }
@@ -42,9 +59,14 @@ namespace {
 
 std::optional<double> scan(const GroundGrid& ground, eng::Vec2 origin, double start, double dir) {
   if (!ground.layer) return std::nullopt;
+  // Samples half a block apart: a sample in the cell of the one before it (which was water) is water too.
+  std::optional<eng::Vec2i> last_wet;
   for (double d = 0; d <= WATER_SCAN_RANGE_PX; d += WATER_SCAN_STEP_PX) {
     const double y = origin.y + dir * (start + d);
-    if (!is_water_at(ground, {origin.x, y})) return y - dir * WATER_SCAN_EDGE_PX;
+    const eng::Vec2i c = ground.cell({origin.x, y});
+    if (last_wet && *last_wet == c) continue;
+    if (!is_water_cell(*ground.layer, c)) return y - dir * WATER_SCAN_EDGE_PX;
+    last_wet = c;
   }
   return std::nullopt;
 }

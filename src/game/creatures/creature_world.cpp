@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace game::creatures {
 
 const PlayerView* nearest_player(const std::vector<PlayerView>& players, eng::Vec2 from) {
@@ -25,11 +24,15 @@ const PlayerView* nearest_touched_player(const std::vector<PlayerView>& players,
   double best_d = 0;
   for (const PlayerView& p : players) {
     bool met = false;
-    for (const eng::WorldShape& s : p.hurtbox)
+    for (const eng::WorldShape& s : p.hurtbox) {
+      // Most players are far off along x: a shape whose box lies more than the reach away cannot meet the
+      // circle (the pixel of slack keeps the exact test the judge of every near case).
+      if (std::abs(centre.x - s.centre.x) > s.half.x + radius + 1) continue;
       if (s.meets_circle(centre, radius)) {
         met = true;
         break;
       }
+    }
     if (!met) continue;
     const double d = (p.pos - centre).length_squared();
     if (!best || d < best_d) {

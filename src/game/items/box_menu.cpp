@@ -271,8 +271,7 @@ void VorbliteBoxMenu::_commit_and_close() {
   release_focus();
   hover = -1;
   hover_close = false;
-  if (pointing_) ctx().input().set_cursor_shape(eng::CursorShape::Arrow);
-  pointing_ = false;
+  point_hand(false);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -400,10 +399,7 @@ void VorbliteBoxMenu::_hover_at(eng::Vec2 p) {
   pointer = p;
   hover = _slot_at(p).value_or(-1);
   hover_close = _close_rect().has_point(p);
-  const bool over = hover >= 0 || hover_close;
-  if (over == pointing_) return;
-  pointing_ = over;
-  ctx().input().set_cursor_shape(over ? eng::CursorShape::PointingHand : eng::CursorShape::Arrow);
+  point_hand(hover >= 0 || hover_close);
 }
 
 bool VorbliteBoxMenu::has_point(eng::Vec2 local) const {

@@ -79,7 +79,6 @@ class VorbliteBoxMenu final : public eng::Widget {
   // What this machine cannot hold goes to the ground, or back into the box.
   void _give_or_put_back(const eng::Record& stack);
   void _take(int idx, int64_t count, BoxDest dest);
-  bool pointing_ = false;  // the pointer was made a hand over a slot or the close button
   double refresh_left_ = 0;
   std::map<int64_t, int> incoming_;  // items asked for and not yet arrived, by id
 };

@@ -99,6 +99,7 @@ void CraftingMenu::toggle_visible() {
     visible = false;
     release_focus();
     _hover_idx = -1;
+    point_hand(false);
     return;
   }
   close_other_panels(tree(), "crafting", box_panel);
@@ -125,6 +126,8 @@ void CraftingMenu::gui_input(eng::InputEvent& ev) {
   const int n = buttons_on_page();
   for (int li = 0; li < n; ++li)
     if (_button_rect(li).has_point(ev.position)) _hover_idx = _page * RECIPES_PER_PAGE + li;
+  point_hand(_hover_idx >= 0 || _close_rect().has_point(ev.position) || _prev_rect().has_point(ev.position) ||
+             _next_rect().has_point(ev.position));
   if (!is_pointer_press(ev) || !(ev.kind == K::Touch || ev.button == eng::MouseButton::Left)) return;
   if (_close_rect().has_point(ev.position)) {
     toggle_visible();

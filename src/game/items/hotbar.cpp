@@ -364,6 +364,7 @@ void Hotbar::on_input(eng::InputEvent& ev) {
 }
 
 void Hotbar::gui_input(eng::InputEvent& ev) {
+  if (ev.kind == eng::InputEvent::Kind::MouseMotion) return point_hand(_index_at_pos(ev.position).has_value());
   const bool press = (ev.kind == eng::InputEvent::Kind::MouseButton || ev.kind == eng::InputEvent::Kind::Touch) &&
                      ev.pressed;
   if (!press) return;

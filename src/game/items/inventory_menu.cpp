@@ -264,6 +264,7 @@ void InventoryMenu::close() {
   _return_carry();
   hover = -1;
   hover_craft = false;
+  point_hand(false);
 }
 
 void InventoryMenu::toggle_visible() {
@@ -292,6 +293,7 @@ void InventoryMenu::gui_input(eng::InputEvent& ev) {
   const std::optional<int> at = _slot_at(ev.position);
   hover = at.value_or(-1);
   hover_craft = _craft_button_rect().has_point(ev.position);
+  point_hand(at || hover_craft);
   if (!is_pointer_press(ev)) return;
   const bool left = ev.kind == K::Touch || ev.button == eng::MouseButton::Left;
   const bool right = ev.kind == K::MouseButton && ev.button == eng::MouseButton::Right;

@@ -167,6 +167,7 @@ void OvenMenu::toggle_visible() {
   if (visible) {
     visible = false;
     release_focus();
+    point_hand(false);
     return;
   }
   if (!_is_near_oven()) return;
@@ -193,6 +194,7 @@ void OvenMenu::gui_input(eng::InputEvent& ev) {
   hover_ = -1;
   for (int i = 0; i < 4; ++i)
     if (rects[i].has_point(ev.position)) hover_ = i;
+  point_hand(hover_ >= 0);
   const bool press = (ev.kind == K::MouseButton || ev.kind == K::Touch) && ev.pressed;
   if (!press || !(ev.kind == K::Touch || ev.button == eng::MouseButton::Left)) return;
   switch (hover_) {

@@ -83,9 +83,7 @@ void PinsOverlay::_hover_at(eng::Vec2 p) {
     hovered = {};
     any = false;
   }
-  if (any == pointing_) return;
-  pointing_ = any;
-  ctx().input().set_cursor_shape(any ? eng::CursorShape::PointingHand : eng::CursorShape::Arrow);
+  point_hand(any);
 }
 
 bool PinsOverlay::has_point(eng::Vec2 local) const {

@@ -38,9 +38,6 @@ class PinsOverlay final : public eng::Widget {
   bool press_at(eng::Vec2 screen_pos);
   // Which pins lie under the pointer; the pointer is a hand over any of them.
   void _hover_at(eng::Vec2 screen_pos);
-
- private:
-  bool pointing_ = false;  // the pointer was made a hand over a pin
 };
 
 }  // namespace game::items

@@ -128,9 +128,10 @@ void Sky::ready() {
     net.call_host(*this, "srv_request_cycle_epoch");
     if (_epoch_unix_s == 0.0) _epoch_unix_s = ctx().clock().unix_seconds();
   }
+  music.start();
 }
 
-void Sky::update(double) {
+void Sky::update(double dt) {
   const eng::Vec2 view = ctx().viewport().size().to_vec2();
   if (on_fixed_layer_) {
     position = view * 0.5;
@@ -138,6 +139,7 @@ void Sky::update(double) {
     position = cam->screen_center();
   }
   _clock_step();
+  music.frame(dt, t_);
 }
 
 void Sky::_clock_step() {
@@ -190,11 +192,17 @@ void Sky::_swap_active_day_sprite() {
 
 void Sky::set_in_evil_forest(bool flag) {
   const double target = flag ? blacker_evil_alpha : 0.0;
-  if (flag != _in_evil) {
-    _in_evil = flag;
-    _swap_active_day_sprite();
-  }
+  if (flag == _in_evil) return _fade_blacker(target, blacker_fade_sec);
+  _in_evil = flag;
+  music._maybe_restore_volume();
+  _swap_active_day_sprite();
   _fade_blacker(target, blacker_fade_sec);
+  if (flag) {
+    if (!_space_visible) music._play_evil_music();
+  } else {
+    music._maybe_restore_volume();
+    music._resume_best_background_music();
+  }
 }
 
 void Sky::set_in_vorble_biome(bool flag) {
@@ -216,7 +224,14 @@ void Sky::set_space_progress(double p) {
 void Sky::_update_space_alpha() {
   const double a = sky::space_alpha(_space_progress, space_start_progress, space_end_progress, space_max_alpha);
   if (eng::Sprite* sp = sprite("SpaceSky")) sp->modulate.a = float(a);
-  _space_visible = a > 0.001;
+  const bool visible = a > 0.001;
+  if (visible == _space_visible) return;
+  _space_visible = visible;
+  music._maybe_restore_volume();
+  if (visible)
+    music._play_space_music();
+  else
+    music._resume_best_background_music();
 }
 
 void Sky::_fade_blacker(double target, double sec) {

@@ -12,6 +12,7 @@
 #include "game/sky/day_night_clock.hpp"
 #include "game/player/space_fade.hpp"
 #include "game/sky/day_cycle.hpp"
+#include "game/sky/music_director.hpp"
 
 namespace eng {
 class Tween;
@@ -75,7 +76,11 @@ class Sky final : public eng::Entity2D, public DayNightClock, public SpaceProgre
   void set_in_vorble_biome(bool flag);
   void set_space_progress(double p) override;
 
+  // The background music, which follows the biome and space flags kept here.
+  MusicDirector music{*this};
+
   DayVariant day_variant() const { return _day_variant; }
+  bool in_evil_forest() const { return _in_evil; }
   bool space_visible() const { return _space_visible; }
   double space_progress() const { return _space_progress; }
   eng::Sprite* sprite(const char* name) const;

@@ -2,10 +2,14 @@
 // modulate and the view tint as the recording renderer sees them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/context.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/entity2d.hpp"
+#include "engine/render/parallax.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/screen_layer.hpp"
 #include "engine/render/view_tint.hpp"
@@ -232,6 +236,49 @@ TEST_F(SceneDrawingTest, EachFrameReplacesTheRecord) {
   ctx.viewport().set_drawing_enabled(false);
   frame();
   EXPECT_EQ(rec().frames_drawn(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneDrawingTest, ParallaxLayersFollowTheCameraAtTheirFractionAndRepeatAcrossTheView) {
+  auto* backdrop = screen->make_child<eng::ParallaxBackdrop>("Backdrop", -100);
+  auto* far = backdrop->make_child<eng::ParallaxLayer>("Far");
+  far->motion_scale = {0.1, 0};
+  far->repeat_width = 300;
+  far->make_child<Probe>("far")->position = {0, 20};
+  auto* fixed = backdrop->make_child<eng::ParallaxLayer>("Fixed");
+  fixed->motion_scale = {0, 0};
+  fixed->scroll_offset = {7, 0};
+  fixed->make_child<Probe>("fixed")->position = {100, 40};
+  auto* cam = screen->make_child<eng::Camera>();
+  cam->position = {1000, 5000};
+  cam->set_enabled(true);
+  frame();
+
+  std::vector<double> xs;
+  const double y0 = rec().find_text("fixed")[0].rect.position.y - 20;  // the probe's text sits 20 px higher
+  for (const auto& r : rec().find_text("far")) {
+    EXPECT_EQ(r.layer, -100);
+    EXPECT_DOUBLE_EQ(r.rect.position.y, y0) << "no vertical motion at a vertical fraction of 0";
+    xs.push_back(r.rect.position.x);
+  }
+  // The camera moved 1000 px right, the layer 100 px left, seen every 300 px from left of the view to past it.
+  std::sort(xs.begin(), xs.end());
+  ASSERT_GE(xs.size(), 6u);
+  EXPECT_LT(xs.front(), -100 + 1e-9);
+  EXPECT_GT(xs.back(), 1280);
+  for (double x : xs) EXPECT_NEAR(std::fmod(x + 100 + 3000, 300.0), 0.0, 1e-9) << x;
+  auto fixed_draws = rec().find_text("fixed");
+  ASSERT_EQ(fixed_draws.size(), 1u) << "a layer without a repeat width draws once";
+  EXPECT_DOUBLE_EQ(fixed_draws[0].rect.position.x, 107);
+
+  cam->position = {1600, 0};
+  frame();
+  for (const auto& r : rec().find_text("far")) EXPECT_NEAR(std::fmod(r.rect.position.x + 160 + 3000, 300.0), 0.0, 1e-9);
+  EXPECT_EQ(far->screen_offset({1600, 0}).x, -160);
+  EXPECT_EQ(far->screen_offset({-500, 0}).x, -250) << "a positive offset is brought back by whole repeats";
 }
 
 }  // namespace

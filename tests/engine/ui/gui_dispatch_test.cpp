@@ -1,10 +1,11 @@
 // Widget dispatch: top-most hit by layer, z and tree order; Stop, Pass and Ignore; shaped hit areas;
-// pointer capture; keys to the focus; untaken events left for the game.
+// pointer capture; keys to the focus; untaken events left for the game; the pointing hand.
 #include <gtest/gtest.h>
 
 #include <SDL_keycode.h>
 
 #include "engine/core/context.hpp"
+#include "engine/input/input.hpp"
 #include "engine/render/screen_layer.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/gui_dispatch.hpp"
@@ -44,6 +45,13 @@ InputEvent click(Vec2 p, bool pressed = true) {
   e.kind = InputEvent::Kind::MouseButton;
   e.button = MouseButton::Left;
   e.pressed = pressed;
+  e.position = p;
+  return e;
+}
+
+InputEvent motion(Vec2 p) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::MouseMotion;
   e.position = p;
   return e;
 }
@@ -211,6 +219,36 @@ TEST_F(GuiDispatchTest, ButtonPressesOnlyWhenReleasedOverItAndNotWhenDisabled) {
   send(click({20, 20}));
   send(click({20, 20}, false));
   EXPECT_EQ(sig.back(), "pressed");
+}
+
+TEST_F(GuiDispatchTest, TheHandStaysOnlyWhileTheWidgetThatMadeItLiesUnderThePointer) {
+  auto* a = screen->make_child<Probe>("A", Rect2(0, 0, 100, 100), MF::Stop, seen);
+  auto* b = screen->make_child<Probe>("B", Rect2(100, 0, 100, 100), MF::Stop, seen);
+  const Input& in = ctx.input();
+  a->point_hand(true);
+  EXPECT_EQ(in.cursor_shape(), CursorShape::PointingHand);
+  b->point_hand(false);
+  EXPECT_EQ(in.cursor_shape(), CursorShape::PointingHand) << "a widget that did not make the hand leaves it alone";
+  send(motion({50, 50}));
+  EXPECT_EQ(in.cursor_shape(), CursorShape::PointingHand) << "still over the widget that made it";
+  // Straight onto a neighbour that offers nothing there: it never says so, yet the arrow is back.
+  send(motion({150, 50}));
+  EXPECT_EQ(in.cursor_shape(), CursorShape::Arrow);
+  b->point_hand(true);
+  a->point_hand(false);
+  EXPECT_EQ(in.cursor_shape(), CursorShape::PointingHand) << "the hand is the neighbour's now";
+  send(motion({300, 300}));
+  EXPECT_EQ(in.cursor_shape(), CursorShape::Arrow) << "over no widget at all";
+  // A held press keeps its motion with the widget it pressed: that widget keeps the hand it made.
+  a->point_hand(true);
+  send(click({10, 10}));
+  send(motion({150, 50}));
+  EXPECT_EQ(in.cursor_shape(), CursorShape::PointingHand);
+  send(click({150, 50}, false));
+  // The widget that made the hand goes away under a still pointer: the next motion brings the arrow.
+  screen->remove_child(a);
+  send(motion({50, 50}));
+  EXPECT_EQ(in.cursor_shape(), CursorShape::Arrow);
 }
 
 }  // namespace

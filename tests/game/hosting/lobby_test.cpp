@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <span>
 
 #include "engine/audio/audio_player.hpp"
+#include "engine/audio/null_audio.hpp"
 #include "engine/core/context.hpp"
 #include "engine/input/input.hpp"
 #include "engine/net/net.hpp"
@@ -29,6 +31,7 @@
 #include "game/hosting/lobby_transitions.hpp"
 #include "game/hosting/port_mapping.hpp"
 #include "game/assembly/world.hpp"
+#include "game/sky/music_director.hpp"
 #include "engine/render/renderer.hpp"
 #include "support/test_support.hpp"
 
@@ -541,6 +544,38 @@ TEST_F(LobbyTest, MusicPlaysWhileOnAndStopsWhenSwitchedOff) {
   EXPECT_FALSE(again.music->is_playing()) << "the choice outlives the lobby";
   click(again.music_btn);
   EXPECT_TRUE(again.music->is_playing());
+}
+
+// The switch reaches the world through GameSession: off, the world created from here stays silent past the music's
+// start hold; on, a day track starts there.
+TEST_F(LobbyTest, TheMusicSwitchDecidesWhetherTheWorldCreatedFromHerePlaysMusic) {
+  Lobby::register_assets(*ctx);
+  auto& audio = dynamic_cast<eng::NullAudio&>(ctx->audio());
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "music on" : "music off");
+    const int port = free_run(1);
+    Lobby& l = start();
+    if (session().music != on) click(l.music_btn);
+    ASSERT_EQ(session().music, on);
+    type(l.port_edit, std::to_string(port));
+    audio.clear_records();
+    click(l.create_btn);
+    ASSERT_TRUE(in_world());
+    for (int i = 0; i < 12 * 30; ++i) frame(1.0 / 30);
+    using Tracks = std::span<const std::string_view>;
+    const Tracks lists[] = {game::DAY_MUSIC, game::NIGHT_MUSIC, game::EVIL_FOREST_MUSIC, game::SPACE_MUSIC};
+    std::vector<std::string> world_tracks;
+    for (const auto& r : audio.records_of(eng::AudioRecord::Kind::Play))
+      for (Tracks list : lists)
+        if (std::find(list.begin(), list.end(), r.stream) != list.end()) world_tracks.push_back(r.stream);
+    if (on) {
+      ASSERT_EQ(world_tracks.size(), 1u);
+      EXPECT_NE(std::find(game::DAY_MUSIC.begin(), game::DAY_MUSIC.end(), world_tracks[0]), game::DAY_MUSIC.end());
+    } else {
+      EXPECT_TRUE(world_tracks.empty()) << world_tracks[0];
+    }
+    ctx->net().close();
+  }
 }
 
 // ---- internet mode ----------------------------------------------------------------------------------------------

@@ -144,4 +144,25 @@ TEST(WorldScreen, TheCornerControlsTheRowsAndTheHotbarFollowAResize) {
   }
 }
 
+// A starving player's food icons shake every frame; the rows are still placed where their icons rest, so laying
+// them out again and again puts them at the same place.
+TEST(WorldScreen, ShakingIconsDoNotMoveTheRowsTheyStandIn) {
+  Harness h(booted());
+  Instance& host = host_world(h);
+  h.frames(5);
+  game::Player* me = game::local_player(*host.ctx);
+  ASSERT_NE(me, nullptr);
+  me->hunger = 0;
+  game::refresh_shake_flags_from_values(*me);
+  game::items::Hotbar* bar = hotbar_of(host);
+  ASSERT_NE(bar, nullptr);
+  h.frames(3);
+  const Vec2 first = widget_position(host, "hunger");
+  for (int k = 0; k < 12; ++k) {
+    bar->request_status_layout();
+    h.frames(3);
+    EXPECT_EQ(widget_position(host, "hunger"), first) << "layout " << k;
+  }
+}
+
 }  // namespace

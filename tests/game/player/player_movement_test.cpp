@@ -487,12 +487,32 @@ TEST(PlayerSpaceFade, TheSkyGetsTheHeightAboveTheApexRowEveryStep) {
 }
 
 TEST(PlayerSpaceFade, NoProfileNoProgress) {
+  for (bool any_world : {false, true}) {
+    SCOPED_TRACE(any_world ? "a world whose record lacks the rows" : "no world at all");
+    Scene s;
+    s.world->leave_role("world");
+    if (any_world) s.screen->add(std::make_unique<FadeProfile>());
+    auto* sky = s.screen->add(std::make_unique<Sky>());
+    Player* p = s.spawn({0, 0});
+    s.frames(5);
+    EXPECT_TRUE(sky->got.empty());
+    EXPECT_FALSE(p->_space_cfg_ok);
+  }
+}
+
+TEST(PlayerSpaceFade, TheWorldGivesTheSummitsRowsOnceItKnowsThem) {
   Scene s;
+  // No summit known yet: no profile, so standing high above row 0 is not space.
+  EXPECT_FALSE(s.world->get_vorble_space_fade_profile().contains("base_y"));
+  s.world->summit.cli_set_summit_apex(3, -20);
+  const eng::Record rec = s.world->get_vorble_space_fade_profile();
+  EXPECT_EQ(eng::rec::get_real(rec, "base_y", 0), -20.0 * CELL);
+  EXPECT_EQ(eng::rec::get_real(rec, "full_y", 0), -180.0 * CELL);
   auto* sky = s.screen->add(std::make_unique<Sky>());
-  Player* p = s.spawn({0, 0});
-  s.frames(5);
-  EXPECT_TRUE(sky->got.empty());
-  EXPECT_FALSE(p->_space_cfg_ok);
+  s.spawn({0, -100.0 * CELL});
+  s.frames(3);
+  ASSERT_FALSE(sky->got.empty());
+  EXPECT_NEAR(sky->got.back(), 0.5, 0.01);
 }
 
 TEST(PlayerCourses, AnEatingPlayerStandsStillPlaysEatAndDoesNotJump) {
