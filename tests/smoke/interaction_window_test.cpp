@@ -6,16 +6,16 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/record.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/assembly/world.hpp"
 #include "game/world_model/biome_layout.hpp"
+#include "support/new_world_probe.hpp"
 #include "support/window_driver.hpp"
 
 namespace {
 
 constexpr uint64_t ENTROPY = 8;  // the same new world every run
-constexpr int CLICK = 20, HOME_SHOT = 110, OPEN = 120, TYPE = 124, ENTER = 128, LANDED = 260;
+constexpr int CLICK = 20, HOME_SHOT = 110, OPEN = 120, LANDED = 260;
 constexpr int AIM = 262, PRESS = 264, MINING_SHOT = 276, RELEASE = 300, LAST = 306;
 
 // Mean brightness of a square of the capture.
@@ -34,18 +34,10 @@ double brightness(const eng::Image& img, int cx, int cy, int half) {
 TEST(InteractionWindow, TheEvilForestDarkensTheSkyAndMiningShowsItsOverlay) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   // A first short run only to learn the seeds this entropy gives a new world.
-  testsupport::DriverRun probe(testsupport::fresh_folder(VORBLE_ARTIFACTS, "evil_forest_probe"));
-  probe.entropy_seed = ENTROPY;
-  probe.script.click(CLICK, "CreateBtn").quit(90);
-  const testsupport::DriverResult pr = testsupport::run_driver(probe);
-  ASSERT_EQ(pr.exit_code, 0) << pr.log;
-  const auto meta = testsupport::first_world_meta(probe.data());
-  ASSERT_TRUE(meta) << "no world.json under " << probe.data();
+  game::World w;
+  ASSERT_NO_FATAL_FAILURE(testsupport::start_on_new_worlds_seeds(w, "evil_forest_probe", ENTROPY, CLICK));
 
   // The middle of the evil forest and the ground there, as every machine generates it.
-  game::World w;
-  w.terrain._apply_world_seeds_and_init(eng::rec::get_int(*meta, "world_seed", 0),
-                                        eng::rec::get_int(*meta, "appearance_seed", 0));
   int right = 0, left = 0;
   for (int cx = -1; cx > -100; --cx) {
     const bool evil = w.terrain._biome_for_chunk({cx, 0}) == world_model::BIOME_EVIL_FOREST;
@@ -57,22 +49,16 @@ TEST(InteractionWindow, TheEvilForestDarkensTheSkyAndMiningShowsItsOverlay) {
   const int cx = (left + right) / 2;
   w.terrain._generate_chunk({cx, 0});
   const int col = cx * 64 + 32;
-  int top = 1 << 30;
-  for (int y = -200; y < 400 && top == 1 << 30; ++y)
-    if (w.ground->cell_source({col, y}) >= 0 && w.ground->cell_atlas({col, y}) != world_model::T_CAVESTONE) top = y;
-  ASSERT_NE(top, 1 << 30);
-  const int tx = col * world_model::CELL_SIZE_PX + world_model::CELL_SIZE_PX / 2;
-  const int ty = top * world_model::CELL_SIZE_PX - 60;
+  const auto top = testsupport::ground_top(w, col);
+  ASSERT_TRUE(top);
 
   testsupport::DriverRun run(testsupport::fresh_folder(VORBLE_ARTIFACTS, "evil_forest"));
   run.entropy_seed = ENTROPY;
   run.env = {{"VORBLE_DEV_PASSWORD", "pw"}};
   const eng::Vec2 under_feet{640, 360 + 26 + 37};
   run.script.click(CLICK, "CreateBtn")
-      .shot(HOME_SHOT, "home_sky.png")
-      .hold_key("t", OPEN, OPEN + 1)
-      .type(TYPE, "pw teleport me " + std::to_string(tx) + " " + std::to_string(ty))
-      .hold_key("enter", ENTER, ENTER + 1)
+      .shot(HOME_SHOT, "home_sky.png");
+  testsupport::console_teleport_above(run.script, "pw", OPEN, col, *top)
       .report_player(LANDED)
       .shot(LANDED, "evil_sky.png")
       .mouse_move(AIM, under_feet)
@@ -85,7 +71,7 @@ TEST(InteractionWindow, TheEvilForestDarkensTheSkyAndMiningShowsItsOverlay) {
   ASSERT_EQ(r.exit_code, 0) << r.log;
   const auto at = r.player_report(LANDED);
   ASSERT_TRUE(at) << r.log;
-  EXPECT_NEAR(at->x, tx, 150) << "the teleport did not arrive\n" << r.log;
+  EXPECT_NEAR(at->x, testsupport::column_middle_px(col), 150) << "the teleport did not arrive\n" << r.log;
   EXPECT_TRUE(at->on_floor) << r.log;
 
   // The sky band at the top of the view: the evil forest's is far darker than the plain land's by day.

@@ -227,6 +227,14 @@ void list(Listing& l, const items::BoxTableHooks& h) {
   l.hook("boxes.drop_at", h.drop_at);
 }
 
+void list(Listing& l, const items::BoxPanelLink& h) {
+  static_assert(hook_count<items::BoxPanelLink> == 4, "name the new box-panel answer below");
+  l.hook("boxes.panel.open", h.open);
+  l.hook("boxes.panel.snapshot", h.snapshot);
+  l.hook("boxes.panel.slot", h.slot);
+  l.hook("boxes.panel.returned", h.returned);
+}
+
 void list(Listing& l, const RewardedAdHooks& h) {
   static_assert(hook_count<RewardedAdHooks> == 3, "name the new ad hook below");
   l.hook("death_screen.ads.is_reward_ready", h.is_reward_ready);
@@ -326,6 +334,7 @@ std::vector<HookState> hook_states(World& w) {
   list(l, w.creatures.hooks);
   list(l, w.console.hooks);
   list(l, w.boxes.hooks);
+  list(l, w.boxes.panel);
   l.hook("identity.local_peer", w.identity.local_peer);
   auto* hotbar = w.is_inside_tree() ? dynamic_cast<items::Hotbar*>(w.tree().first_in_role("hotbar")) : nullptr;
   l.interface("screen: hotbar", hotbar != nullptr);

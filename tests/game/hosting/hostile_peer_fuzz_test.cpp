@@ -25,14 +25,10 @@ constexpr double FUZZ_WALL_SEC = 2.5;
 constexpr int MESSAGES_PER_FRAME = 40;
 constexpr int FLOOD_PER_FRAME = 1000;
 
-TEST(HostilePeerFuzz, RandomAndMutatedCallsOfEveryOperationLeaveTheHostAnsweringAndAnHonestJoinerAsItWas) {
-  Harness h(opts());
-  Instance& host = host_world(h);
-  Instance& honest = join(h, "honest");
-  ASSERT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(honest, 2); }));
-  RawClient raw(h.host_port());
+// The hand-made client connects and says hello; true once the host counts it as its second peer.
+bool welcome(Harness& h, Instance& host, RawClient& raw) {
   bool said = false;
-  ASSERT_TRUE(h.run_until(
+  return h.run_until(
       [&] {
         if (raw.pump() && !said) {
           raw.hello();
@@ -41,7 +37,16 @@ TEST(HostilePeerFuzz, RandomAndMutatedCallsOfEveryOperationLeaveTheHostAnswering
         }
         return host.net().peers().size() == 2;
       },
-      200));
+      200);
+}
+
+TEST(HostilePeerFuzz, RandomAndMutatedCallsOfEveryOperationLeaveTheHostAnsweringAndAnHonestJoinerAsItWas) {
+  Harness h(opts());
+  Instance& host = host_world(h);
+  Instance& honest = join(h, "honest");
+  ASSERT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(honest, 2); }));
+  RawClient raw(h.host_port());
+  ASSERT_TRUE(welcome(h, host, raw));
   // Long enough for the host's fallback to give the silent joiner a player of its own to aim at.
   h.run_until([&] { raw.pump(); return has_players(host, 3); }, 300);
   h.frames(30);
@@ -119,17 +124,7 @@ TEST(HostilePeerFuzz, TheHostAnswersAJoinerWithinAFewFramesWhileAnotherFloodsItW
   Instance& honest = join(h, "honest");
   ASSERT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(honest, 2); }));
   RawClient raw(h.host_port());
-  bool said = false;
-  ASSERT_TRUE(h.run_until(
-      [&] {
-        if (raw.pump() && !said) {
-          raw.hello();
-          raw.flush();
-          said = true;
-        }
-        return host.net().peers().size() == 2;
-      },
-      200));
+  ASSERT_TRUE(welcome(h, host, raw));
   h.frames(30);
   honest.net().set_trace(true);
   ASSERT_LE(frames_to_answer(h, honest, raw, {}), 3) << "without a flood";

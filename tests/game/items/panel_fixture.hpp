@@ -50,10 +50,8 @@ struct Panels {
   }
   void put(world_model::Cell c, world_model::AtlasCoords ac) { world->ground->set_cell(c, world_model::SRC, ac); }
   void move_player_to(world_model::Cell c) { player->position = world->ground->cell_to_world(c); }
-  void key(int32_t code) {
-    eng::InputEvent ev;
-    ev.kind = eng::InputEvent::Kind::Key;
-    ev.keycode = code;
+  // The event pressed for a frame, then let go for a frame.
+  void press_and_release(eng::InputEvent ev) {
     ev.pressed = true;
     ctx.input().inject(ev);
     frames(1);
@@ -61,17 +59,18 @@ struct Panels {
     ctx.input().inject(ev);
     frames(1);
   }
+  void key(int32_t code) {
+    eng::InputEvent ev;
+    ev.kind = eng::InputEvent::Kind::Key;
+    ev.keycode = code;
+    press_and_release(ev);
+  }
   void click(eng::Vec2 at, eng::MouseButton b = eng::MouseButton::Left) {
     eng::InputEvent ev;
     ev.kind = eng::InputEvent::Kind::MouseButton;
     ev.button = b;
     ev.position = at;
-    ev.pressed = true;
-    ctx.input().inject(ev);
-    frames(1);
-    ev.pressed = false;
-    ctx.input().inject(ev);
-    frames(1);
+    press_and_release(ev);
   }
   static eng::Vec2 centre(eng::Rect2 r) { return {r.position.x + r.size.x / 2, r.position.y + r.size.y / 2}; }
 
