@@ -77,7 +77,7 @@ class Node {
   // Roles: the names other objects look this one up by.
   void join_role(std::string_view role) { roles_.emplace(role); }
   void leave_role(std::string_view role) { roles_.erase(std::string(role)); }
-  bool has_role(std::string_view role) const { return roles_.count(std::string(role)) > 0; }
+  bool has_role(std::string_view role) const { return roles_.contains(role); }
 
   // What a transform walk asks of each parent, without a cast: the 2D object this node is, if any, and
   // whether it is a screen layer (which starts a new frame of coordinates).

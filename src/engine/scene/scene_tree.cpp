@@ -58,10 +58,15 @@ std::vector<Node*> SceneTree::nodes_in_role(std::string_view role) const {
   return out;
 }
 
-Node* SceneTree::first_in_role(std::string_view role) const {
-  auto v = nodes_in_role(role);
-  return v.empty() ? nullptr : v.front();
+// The first node of the subtree in tree order (the order of `all_nodes`) that holds the role.
+static Node* first_with_role(Node* n, std::string_view role) {
+  if (n->has_role(role)) return n;
+  for (size_t i = 0; i < n->child_count(); ++i)
+    if (Node* found = first_with_role(n->child(i), role)) return found;
+  return nullptr;
 }
+
+Node* SceneTree::first_in_role(std::string_view role) const { return first_with_role(root_.get(), role); }
 
 std::shared_ptr<TreeTimer> SceneTree::create_timer(double sec, bool survives_screen_change) {
   auto t = std::make_shared<TreeTimer>();

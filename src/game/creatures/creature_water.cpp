@@ -17,16 +17,8 @@ eng::Vec2i GroundGrid::cell(eng::Vec2 world) const {
   return layer->local_to_cell({scale.x != 0 ? d.x / scale.x : 0, scale.y != 0 ? d.y / scale.y : 0});
 }
 
-namespace {
-
 bool is_water_cell(const eng::TileLayer& layer, eng::Vec2i c) {
   return layer.cell_source(c) >= 0 && layer.cell_atlas(c) == world_model::T_WATER;
-}
-
-}  // namespace
-
-bool is_water_at(const GroundGrid& ground, eng::Vec2 world_pos) {
-  return ground.layer && is_water_cell(*ground.layer, ground.cell(world_pos));
 }
 
 double submerged_fraction(const GroundGrid& ground, eng::Vec2 origin, const WaterProbe& probe) {

@@ -32,7 +32,8 @@ inline constexpr double WATER_SCAN_STEP_PX = 37.0;   // half a block
 inline constexpr double WATER_SCAN_RANGE_PX = 740.0;  // ten blocks
 inline constexpr double WATER_SCAN_EDGE_PX = 18.5;    // from a dry sample back to the water's edge
 
-bool is_water_at(const GroundGrid& ground, eng::Vec2 world_pos);
+// Whether the layer holds water at the cell.
+bool is_water_cell(const eng::TileLayer& layer, eng::Vec2i c);
 // 0 … 1; 0 without a tile layer.
 double submerged_fraction(const GroundGrid& ground, eng::Vec2 origin, const WaterProbe& probe);
 // From `start` px above the origin upward: the first dry sample's y + 18.5; none when every sample is water.

@@ -7,6 +7,7 @@
 #include "engine/net/net.hpp"
 #include "engine/physics/physics_queries.hpp"
 #include "engine/tiles/tile_layer.hpp"
+#include "game/creatures/creature_water.hpp"
 #include "game/creatures/creatures.hpp"
 #include "game/creatures/fish.hpp"
 #include "game/hosting/world_hosting.hpp"
@@ -46,7 +47,7 @@ std::optional<eng::Vec2> Creatures::_random_water_spot_in_chunk(ChunkCoord cc) {
   for (int i = 0; i < WATER_SPOT_TRIES; ++i) {
     const world_model::Cell c{int(rng.randi_range(r.position.x, r.end().x - 1)),
                               int(rng.randi_range(r.position.y, r.end().y - 1))};
-    if (g->cell_source(c) < 0 || g->cell_atlas(c) != world_model::T_WATER) continue;
+    if (!is_water_cell(*g, c)) continue;
     const eng::Vec2 centre = world_model::cell_center(c);
     eng::QueryFilter f{0xFFFFFFFFu, true, true, 1};
     if (!ctx().physics().circle(centre, FISH_PROBE_RADIUS_PX, f).empty()) continue;

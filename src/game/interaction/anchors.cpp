@@ -9,6 +9,7 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/interaction/breaking.hpp"
 #include "game/interaction/explosives.hpp"
+#include "game/interaction/tile_edits.hpp"
 #include "game/interaction/world_sound.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
@@ -87,15 +88,14 @@ void Anchors::srv_request_anchor_click(Cell c, int item, int) {
   }
   if (item != ITEM_VORBLITE) return;
   net.rpc_to(actor, world_, "cli_consume_selected_vorblite_if_any");
-  net.rpc(world_, "cli_set_cell", c, SRC, _anchor_ac_for_charge(charge + 1));
+  breaking_.edits().broadcast_set_cell(c, _anchor_ac_for_charge(charge + 1));
   net.rpc(world_, "cli_play_world_sfx", std::string(_pick_random_anchor_charge_sfx()), centre, ANCHOR_CHARGE_SOUND_DB);
 }
 
 void Anchors::_server_explode_anchor(Cell c, eng::Vec2 centre, int phase) {
   if (!world_.ctx().net().is_server()) return;
   const AnchorBlast b = anchor_blast_for_phase(phase);
-  breaking_._server_break_cell(c, eng::SERVER_PEER, ITEM_NONE, true);
-  explosives_._server_detonate_blast(c, {}, b.break_reach_cells);
+  explosives_._server_detonate_blast(c, {}, b.break_reach_cells);  // breaks the anchor's own cell first
   explosives_._server_apply_explosion_damage(centre, b.damage_radius_px, b.damage, b.push);
 }
 

@@ -63,6 +63,8 @@ class Breaking {
       : world_(world), terrain_(terrain), edits_(edits), st_(st), rng_(rng) {}
   BreakHooks hooks;
   InteractionState& state() { return st_; }
+  // The host's tile changes, for the blasts and charges that change cells beside the break.
+  TileEdits& edits() { return edits_; }
 
   static void register_rpcs(eng::RpcPart<Breaking>& t);
 

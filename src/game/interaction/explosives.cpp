@@ -11,6 +11,7 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/interaction/breaking.hpp"
 #include "game/interaction/interaction_state.hpp"
+#include "game/interaction/tile_edits.hpp"
 #include "game/interaction/world_sound.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/terrain.hpp"
@@ -188,7 +189,7 @@ void Explosives::_server_detonate_crystal(Cell c) {
   _server_detonate_blast(c, {support}, CRYSTAL_BREAK_RADIUS_CELLS);
   st_._protected_cells.erase(support);
   _server_apply_explosion_damage(cell_centre(c), CRYSTAL_DAMAGE_RADIUS_PX, BLAST_BASE_DAMAGE, BLAST_BASE_PUSH);
-  if (was_stone && !holds(support, T_STONE)) world_.ctx().net().rpc(world_, "cli_set_cell", support, SRC, T_STONE);
+  if (was_stone && !holds(support, T_STONE)) breaking_.edits().broadcast_set_cell(support, T_STONE);
 }
 
 void Explosives::_server_apply_explosion_damage(eng::Vec2 centre, double radius, int base, double strength) {

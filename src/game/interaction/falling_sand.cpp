@@ -42,20 +42,16 @@ void FallingSand::enqueue(Cell c) {
 
 void FallingSand::_schedule_sand_settle_from(Cell c) {
   enqueue(c);
-  if (!_sand_vel.contains(c) && !_sand_prog.contains(c)) {
-    _sand_vel[c] = SAND_START_SPEED_CPS;
-    _sand_prog[c] = 0;
-  }
+  grains_.try_emplace(c);
 }
 
 void FallingSand::_land_sand_at(Cell c) {
-  _sand_vel.erase(c);
-  _sand_prog.erase(c);
+  grains_.erase(c);
 }
 
 std::optional<double> FallingSand::speed_at(Cell c) const {
-  const auto it = _sand_vel.find(c);
-  return it == _sand_vel.end() ? std::nullopt : std::optional<double>(it->second);
+  const auto it = grains_.find(c);
+  return it == grains_.end() ? std::nullopt : std::optional<double>(it->second.speed);
 }
 
 bool FallingSand::_move_sand_down_at(Cell c) {
@@ -68,13 +64,10 @@ bool FallingSand::_move_sand_down_at(Cell c) {
   // Both run here at once: the layer and the record already show the move, and the erase wakes the grain above.
   edits_.broadcast_erase_cell(c);
   edits_.broadcast_set_cell(b, ac);
-  const auto v = _sand_vel.find(c);
-  const auto p = _sand_prog.find(c);
-  const double speed = v == _sand_vel.end() ? SAND_START_SPEED_CPS : v->second;
-  const double prog = p == _sand_prog.end() ? 0.0 : p->second;
+  const auto it = grains_.find(c);
+  const Grain g = it == grains_.end() ? Grain{} : it->second;
   _land_sand_at(c);
-  _sand_vel[b] = speed;
-  _sand_prog[b] = prog;
+  grains_[b] = g;
   enqueue(b);
   enqueue(above(c));
   return true;
@@ -96,11 +89,10 @@ void FallingSand::_tick_falling_sand(int max_cells) {
       _land_sand_at(s);
       continue;
     }
-    const auto v = _sand_vel.find(s);
-    const auto p = _sand_prog.find(s);
-    const double speed =
-        std::min(SAND_MAX_SPEED_CPS, (v == _sand_vel.end() ? SAND_START_SPEED_CPS : v->second) + SAND_GRAVITY_CPS);
-    double progress = (p == _sand_prog.end() ? 0.0 : p->second) + speed;
+    const auto it = grains_.find(s);
+    const Grain g = it == grains_.end() ? Grain{} : it->second;
+    const double speed = std::min(SAND_MAX_SPEED_CPS, g.speed + SAND_GRAVITY_CPS);
+    double progress = g.progress + speed;
     Cell c = s;
     int moves = 0;
     while (progress >= 1 && moves < SAND_MAX_STEPS_PER_TICK) {
@@ -112,8 +104,7 @@ void FallingSand::_tick_falling_sand(int max_cells) {
     }
     if (!_is_sand_cell(c)) continue;
     if (_is_empty_cell(below(c))) {
-      _sand_vel[c] = speed;
-      _sand_prog[c] = progress;
+      grains_[c] = {speed, progress};
       enqueue(c);
     } else {
       _land_sand_at(c);

@@ -57,7 +57,12 @@ class FallingSand {
   // `_sand_check`: a set that keeps the order cells were first put in.
   std::deque<world_model::Cell> queue_;
   world_model::CellSet queued_;
-  std::unordered_map<world_model::Cell, double, eng::Vec2iHash> _sand_vel, _sand_prog;
+  // A falling grain's speed (cells a step) and the part of a cell it has gone since its last move.
+  struct Grain {
+    double speed = SAND_START_SPEED_CPS;
+    double progress = 0;
+  };
+  std::unordered_map<world_model::Cell, Grain, eng::Vec2iHash> grains_;
 };
 
 }  // namespace game::interaction

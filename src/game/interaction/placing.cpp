@@ -51,19 +51,18 @@ bool Placing::_can_place_at(Cell cell) const {
 }
 
 void Placing::_request_place_at_cell(Cell cell) {
-  if (!hooks.selected_slot || !hooks.selected_slot()) return;
+  const std::optional<eng::Record> slot = hooks.selected_slot ? hooks.selected_slot() : std::nullopt;
+  if (!slot) return;
   const int item = selected_item_id(world_.ctx().tree());
   if (item == ITEM_NONE || !_can_place_at(cell)) return;
   const AtlasCoords ac = item_id_to_atlas(item, cell.x, cell.y, terrain_.state().appearance_seed);
   if (ac.x < 0) return;
-  const std::optional<eng::Record> reported = hooks.selected_slot ? hooks.selected_slot() : std::nullopt;
-  _pending_place[cell] = PendingPlace{item, ac, now(), reported && reported->is_object() ? *reported : eng::Record::object()};
-  _try_place_at_cell(cell, ac);
+  const eng::Record source = slot->is_object() ? *slot : eng::Record::object();
+  _pending_place[cell] = PendingPlace{item, ac, now(), source};
+  _try_place_at_cell(cell, ac, source);
 }
 
-bool Placing::_try_place_at_cell(Cell cell, AtlasCoords tile) {
-  std::optional<eng::Record> slot = hooks.selected_slot ? hooks.selected_slot() : std::nullopt;
-  const eng::Record source = slot && slot->is_object() ? *slot : eng::Record::object();
+bool Placing::_try_place_at_cell(Cell cell, AtlasCoords tile, const eng::Record& source) {
   eng::Net& net = world_.ctx().net();
   if (net.is_server()) return _server_place_cell(cell, tile, net.unique_id(), source);
   net.call_host(world_, "srv_request_place", cell, tile, source);

@@ -56,7 +56,8 @@ class Placing {
   bool _can_place_at(world_model::Cell cell) const;
   bool _within_reach(world_model::Cell cell) const;
   bool _cell_is_build_target(world_model::Cell cell) const;
-  bool _try_place_at_cell(world_model::Cell cell, world_model::AtlasCoords tile);
+  // `source`: the selected slot as it was when the request was made, the item the place is paid from.
+  bool _try_place_at_cell(world_model::Cell cell, world_model::AtlasCoords tile, const eng::Record& source);
   // The tile change of a cell arrived here: a pending placement of that tile is paid.
   void on_tile_changed(world_model::Cell cell);
   const std::unordered_map<world_model::Cell, PendingPlace, eng::Vec2iHash>& pending() const { return _pending_place; }
