@@ -39,7 +39,7 @@ int64_t Creatures::_spawn_bug_at_world(eng::Vec2 world_pos, bool is_cave_bug) {
   BugRecord r;
   r.pos = world_pos;
   r.is_cave = is_cave_bug;
-  r.hp = _roll_bug_hp(id, world_pos, &r.hp_min, &r.hp_max);
+  r.hp = _roll_bug_hp(id, world_pos);
   st_._server_bugs[id] = r;
   index_bug(id, terrain_._chunk_of_world_pos(world_pos));
   return id;
@@ -59,10 +59,8 @@ std::pair<int, int> Creatures::_hp_range_for_biome(int biome) {
   }
 }
 
-int Creatures::_roll_bug_hp(int64_t bid, eng::Vec2 wp, int* lo, int* hi) {
+int Creatures::_roll_bug_hp(int64_t bid, eng::Vec2 wp) {
   const auto [a, b] = _hp_range_for_biome(terrain_._biome_for_chunk(terrain_._chunk_of_world_pos(wp)));
-  if (lo) *lo = a;
-  if (hi) *hi = b;
   eng::Rng rng = world_model::rng_from_text(world_model::seed_text::bug_hp(bid, terrain_.state().world_seed));
   return int(rng.randi_range(a, b));
 }

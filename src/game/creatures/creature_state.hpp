@@ -54,7 +54,7 @@ inline constexpr int CREATURES_Z = 2;
 struct BugRecord {
   eng::Vec2 pos;
   bool is_cave = false;
-  int hp = 1, hp_min = 1, hp_max = 1;
+  int hp = 1;
   std::optional<ChunkCoord> cc;
   bool dead = false;
 };

@@ -92,7 +92,7 @@ class Creatures final : public CreatureWorld, public EvilWorld {
 
   // --- Bug population (bug_population.cpp) ---
   int64_t _spawn_bug_at_world(eng::Vec2 world_pos, bool is_cave_bug);
-  int _roll_bug_hp(int64_t bid, eng::Vec2 wp, int* lo = nullptr, int* hi = nullptr);
+  int _roll_bug_hp(int64_t bid, eng::Vec2 wp);
   static std::pair<int, int> _hp_range_for_biome(int biome);
   void _ensure_bugs_for_chunk(ChunkCoord cc);
   void _ensure_surface_bugs_for_chunk(ChunkCoord cc);

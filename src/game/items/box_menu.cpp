@@ -28,8 +28,6 @@ namespace game::items {
 using eng::Record;
 
 namespace {
-Record empty_stack() { return {{"id", 0}, {"count", 0}}; }
-bool has_meta(const Record& s) { return s.contains("meta") && s["meta"].is_object() && !s["meta"].empty(); }
 Record meta_of(const Record& s) { return has_meta(s) ? s["meta"] : Record::object(); }
 constexpr int BOX_SLOTS = BOX_COLS * BOX_ROWS;
 }  // namespace

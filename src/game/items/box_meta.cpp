@@ -7,12 +7,12 @@
 #include <string>
 
 #include "engine/core/rng.hpp"
+#include "game/items/item_slot.hpp"
 #include "game/world_model/items.hpp"
 
 namespace game::items {
 
 namespace {
-eng::Record empty_box_slot() { return {{"id", 0}, {"count", 0}}; }
 
 // The Unix time, "-", a random number: unique enough for boxes made on one machine or another.
 std::string new_uuid() {
@@ -38,7 +38,7 @@ eng::Record ensure_for_slot(const eng::Record& slot) {
       !meta["box"]["slots"].is_array()) {
     eng::Record box = {{"box_v", BOX_RECORD_VERSION}, {"cols", BOX_COLS}, {"rows", BOX_ROWS},
                        {"slots", eng::Record::array()}, {"uuid", new_uuid()}};
-    for (size_t i = 0; i < n; ++i) box["slots"].push_back(empty_box_slot());
+    for (size_t i = 0; i < n; ++i) box["slots"].push_back(empty_stack());
     meta["box"] = std::move(box);
     return out;
   }
@@ -47,14 +47,14 @@ eng::Record ensure_for_slot(const eng::Record& slot) {
   box["rows"] = BOX_ROWS;
   eng::Record& slots = box["slots"];
   while (slots.size() > n) slots.erase(slots.size() - 1);
-  while (slots.size() < n) slots.push_back(empty_box_slot());
+  while (slots.size() < n) slots.push_back(empty_stack());
   // A box's contents come from files and other machines: a slot naming no item of the catalogue, or holding
   // more than a box slot can, is refused or cut.
   for (eng::Record& s : slots) {
     const int64_t id = s.is_object() ? eng::rec::get_int(s, "id", 0) : 0;
     const int64_t count = s.is_object() ? eng::rec::get_int(s, "count", 0) : 0;
     if (id <= 0 || count <= 0 || !world_model::item_def(int(std::min<int64_t>(id, world_model::ITEM_COUNT)))) {
-      s = empty_box_slot();
+      s = empty_stack();
       continue;
     }
     s["id"] = id;

@@ -23,16 +23,12 @@ namespace {
 
 constexpr int BOX_SLOTS = BOX_COLS * BOX_ROWS;
 
-Record stored_empty() { return {{"id", 0}, {"count", 0}}; }
-
 bool same_stack(const Record& a, const Record& b) {
   auto meta = [](const Record& s) {
     return s.is_object() && s.contains("meta") && s["meta"].is_object() ? s["meta"] : Record::object();
   };
   return slot_id(a) == slot_id(b) && slot_count(a) == slot_count(b) && meta(a) == meta(b);
 }
-
-bool has_meta(const Record& s) { return s.contains("meta") && s["meta"].is_object() && !s["meta"].empty(); }
 
 // How many of `stack` slot `s` can take (0 when another item or a meta-bearing one stands there).
 int64_t room_in(const Record& s, const Record& stack) {
@@ -54,7 +50,7 @@ std::optional<Record> checked_box_stack(const Record& stack, int depth) {
   const auto id = integer("id");
   const auto count = integer("count");
   if (!id || !count) return std::nullopt;
-  if (*id == 0 && *count == 0) return stored_empty();
+  if (*id == 0 && *count == 0) return empty_stack();
   if (!is_catalogue_item(*id) || *count < 1 || *count > std::min<int64_t>(stack_cap_for(*id), BOX_SLOT_MAX))
     return std::nullopt;
   Record out = {{"id", *id}, {"count", *count}};
@@ -296,7 +292,7 @@ void BoxTable::srv_box_take(Cell c, int idx, int64_t expect_id, int64_t count, i
   Record taken = slot;
   taken["count"] = n;
   if (n >= slot_count(slot))
-    slot = stored_empty();
+    slot = empty_stack();
   else
     slot["count"] = slot_count(slot) - n;
   _broadcast_slot(c, idx, e);

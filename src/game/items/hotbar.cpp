@@ -519,8 +519,7 @@ bool Hotbar::_layout_status_over_slots() {
 }
 
 std::shared_ptr<eng::Font> Hotbar::count_font() {
-  if (!count_font_) count_font_ = ctx().assets().font(COUNT_FONT);
-  if (!count_font_) count_font_ = ctx().assets().default_font();
+  if (!count_font_) count_font_ = panel_font(ctx());
   return count_font_;
 }
 
@@ -554,10 +553,7 @@ void Hotbar::draw(eng::DrawList& d) {
       d.text(count_font(), {r.position.x + 10, r.position.y + r.size.y - 10}, std::to_string(id),
              std::max(14, count_font_size), rgba(1, 1, 1, 0.85));
     }
-    if (count > 1)
-      d.text_outlined(count_font(), {r.position.x + r.size.x - 4, r.position.y + r.size.y - 6}, std::to_string(count),
-                      count_font_size, rgba(1, 1, 1, 0.95), count_outline_size, rgba(0, 0, 0, 0.85),
-                      eng::HAlign::Right);
+    draw_count(d, count_font(), r, count, count_font_size, count_outline_size);
     draw_durability_bar(d, r, s);
   }
   const double a = hint_alpha();

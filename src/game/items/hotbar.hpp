@@ -45,7 +45,6 @@ class Hotbar final : public eng::Widget,
   static constexpr int VISUAL_SLOTS = 8;
   static constexpr int INV_BTN_INDEX = 7;
   static constexpr int ITEM_CRAFT = world_model::ITEM_CRAFT;
-  static constexpr const char* COUNT_FONT = "Shag-Lounge.otf";
   static constexpr double WORLD_RETRY_SEC = 0.5;  // how often the start-up looks again for the world object
 
   Hotbar();

@@ -23,7 +23,6 @@ namespace game::items {
 namespace {
 namespace wm = world_model;
 
-eng::Record empty_carry() { return {{"id", 0}, {"count", 0}}; }
 
 bool is_pointer_press(const eng::InputEvent& ev) {
   return (ev.kind == eng::InputEvent::Kind::MouseButton || ev.kind == eng::InputEvent::Kind::Touch) && ev.pressed;
@@ -42,7 +41,7 @@ const std::vector<int64_t>& log_variants() {
 }
 
 InventoryMenu::InventoryMenu()
-    : eng::Widget("InventoryMenu"), carry(empty_carry()), slots_(size_t(SLOT_COUNT), empty_slot()) {
+    : eng::Widget("InventoryMenu"), carry(empty_stack()), slots_(size_t(SLOT_COUNT), empty_slot()) {
   visible = false;
   focusable = true;
 }
@@ -119,7 +118,7 @@ int InventoryMenu::_count_in_inventory(int64_t item_id) const {
 
 void InventoryMenu::clear_all() {
   for (eng::Record& s : slots_) s = empty_slot();
-  carry = empty_carry();
+  carry = empty_stack();
   _touch_player_save();
 }
 
@@ -179,7 +178,7 @@ void InventoryMenu::_carry_click(int i) {
     s["count"] = items::slot_count(s) + 1;
     carry["count"] = held - 1;
   }
-  if (items::slot_count(carry) <= 0) carry = empty_carry();
+  if (items::slot_count(carry) <= 0) carry = empty_stack();
 }
 
 int InventoryMenu::_count_total(int64_t id) const {
@@ -237,7 +236,7 @@ bool InventoryMenu::_attempt_craft_table() {
 
 void InventoryMenu::_return_carry() {
   if (slot_empty(carry)) {
-    carry = empty_carry();
+    carry = empty_stack();
     return;
   }
   const int64_t id = slot_id(carry);
@@ -246,7 +245,7 @@ void InventoryMenu::_return_carry() {
   if (hb) left = hb->try_add(id, left);
   if (left > 0) left = try_add(id, left);
   if (left > 0 && hb && hb->request_drop_at_player(id, left, eng::Record::object())) left = 0;
-  carry = left > 0 ? eng::Record{{"id", id}, {"count", left}} : empty_carry();
+  carry = left > 0 ? eng::Record{{"id", id}, {"count", left}} : empty_stack();
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -98,6 +98,9 @@ eng::Record slot_from_file(const eng::Record& slot) {
   return is_catalogue_item(slot_id(out)) ? out : empty_slot();
 }
 
+eng::Record empty_stack() { return {{"id", 0}, {"count", 0}}; }
+bool has_meta(const eng::Record& s) { return s.contains("meta") && s["meta"].is_object() && !s["meta"].empty(); }
+
 int64_t slot_id(const eng::Record& slot) { return eng::rec::get_int(slot, "id", 0); }
 int64_t slot_count(const eng::Record& slot) { return eng::rec::get_int(slot, "count", 0); }
 bool slot_empty(const eng::Record& slot) { return slot_id(slot) == 0 || slot_count(slot) <= 0; }

@@ -18,6 +18,10 @@ bool is_meta_bearing(int64_t id);
 bool is_catalogue_item(int64_t id);
 
 eng::Record empty_slot();  // {"id": 0, "count": 0, "meta": {}}
+// {"id": 0, "count": 0}: an empty place as boxes, the oven and a carry keep it (and files and messages hold it).
+eng::Record empty_stack();
+// Whether the stack carries per-item data (a non-empty "meta" record).
+bool has_meta(const eng::Record& stack);
 // A deep copy with integer "id" and "count" (missing: 0) and a "meta" record; counts are not clamped.
 eng::Record sanitize_slot(const eng::Record& slot);
 // The slot form of a slot read from the player file: an id the catalogue does not know cannot be shown, used

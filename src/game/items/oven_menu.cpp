@@ -25,9 +25,6 @@ namespace wm = world_model;
 // coal's ten seconds would end a hair before its second item and lose it.
 constexpr double TIME_EPSILON_SEC = 1e-6;
 
-eng::Record empty_oven_slot() { return {{"id", 0}, {"count", 0}}; }
-int64_t count_of(const eng::Record& s) { return eng::rec::get_int(s, "count", 0); }
-int64_t id_of(const eng::Record& s) { return eng::rec::get_int(s, "id", 0); }
 void set_count(eng::Record& s, int64_t n) {
   s["count"] = std::max<int64_t>(0, n);
   if (n <= 0) s["id"] = 0;
@@ -49,7 +46,7 @@ const std::array<FuelRow, 6> OvenMenu::FUEL_TIME{{{wm::ITEM_COAL, 10.0},
                                                   {wm::ITEM_STICK, 0.5}}};
 
 OvenMenu::OvenMenu()
-    : eng::Widget("OvenMenu"), slot_input(empty_oven_slot()), slot_fuel(empty_oven_slot()), slot_out(empty_oven_slot()) {
+    : eng::Widget("OvenMenu"), slot_input(empty_stack()), slot_fuel(empty_stack()), slot_out(empty_stack()) {
   visible = false;
   focusable = true;
 }
@@ -79,35 +76,35 @@ double OvenMenu::fuel_seconds(int64_t id) {
 bool OvenMenu::_is_near_oven() { return station_within_reach(ctx(), OVEN_AC); }
 
 bool OvenMenu::_try_consume_one_fuel() {
-  const double secs = count_of(slot_fuel) > 0 ? fuel_seconds(id_of(slot_fuel)) : 0;
+  const double secs = slot_count(slot_fuel) > 0 ? fuel_seconds(slot_id(slot_fuel)) : 0;
   if (secs <= 0) return false;
-  set_count(slot_fuel, count_of(slot_fuel) - 1);
+  set_count(slot_fuel, slot_count(slot_fuel) - 1);
   fuel_time_left += secs;
   return true;
 }
 
 bool OvenMenu::_output_accepts(int product) const {
   if (product == 0) return false;
-  if (count_of(slot_out) > 0 && id_of(slot_out) != product) return false;
-  return count_of(slot_out) < STACK_MAX;
+  if (slot_count(slot_out) > 0 && slot_id(slot_out) != product) return false;
+  return slot_count(slot_out) < STACK_MAX;
 }
 
 void OvenMenu::cook(double dt) {
   if (fuel_time_left <= 0) _try_consume_one_fuel();
-  const bool can = count_of(slot_input) > 0 && product_of(id_of(slot_input)) != 0 && fuel_time_left > 0 &&
+  const bool can = slot_count(slot_input) > 0 && product_of(slot_id(slot_input)) != 0 && fuel_time_left > 0 &&
                    _output_accepts(active_recipe_out);
   if (!can) return;
   fuel_time_left = std::max(0.0, fuel_time_left - dt);
   cook_progress += dt;
-  while (cook_progress >= COOK_TIME - TIME_EPSILON_SEC && count_of(slot_input) > 0 &&
+  while (cook_progress >= COOK_TIME - TIME_EPSILON_SEC && slot_count(slot_input) > 0 &&
          _output_accepts(active_recipe_out)) {
     cook_progress = std::max(0.0, cook_progress - COOK_TIME);
-    set_count(slot_input, count_of(slot_input) - 1);
-    if (count_of(slot_out) <= 0) slot_out["id"] = active_recipe_out;
-    slot_out["count"] = count_of(slot_out) + 1;
+    set_count(slot_input, slot_count(slot_input) - 1);
+    if (slot_count(slot_out) <= 0) slot_out["id"] = active_recipe_out;
+    slot_out["count"] = slot_count(slot_out) + 1;
   }
-  if (count_of(slot_input) <= 0) {
-    slot_input = empty_oven_slot();
+  if (slot_count(slot_input) <= 0) {
+    slot_input = empty_stack();
     active_recipe_out = 0;
   }
   if (fuel_time_left <= 0 && !_try_consume_one_fuel()) cook_progress = 0;
@@ -141,12 +138,12 @@ void OvenMenu::_swap_with_hotbar_for(OvenSlot which) {
   }
   eng::Record& o = which == OvenSlot::Input ? slot_input : slot_fuel;
   const eng::Record oven_had = o;
-  o = hb_id == 0 ? empty_oven_slot() : eng::Record{{"id", hb_id}, {"count", items::slot_count(b)}};
-  b = count_of(oven_had) > 0 ? hb->_sanitize_slot({{"id", id_of(oven_had)}, {"count", count_of(oven_had)}})
+  o = hb_id == 0 ? empty_stack() : eng::Record{{"id", hb_id}, {"count", items::slot_count(b)}};
+  b = slot_count(oven_had) > 0 ? hb->_sanitize_slot({{"id", slot_id(oven_had)}, {"count", slot_count(oven_had)}})
                              : hb->_sanitize_slot(empty_slot());
   if (which == OvenSlot::Input) {
     cook_progress = 0;
-    active_recipe_out = product_of(id_of(slot_input));
+    active_recipe_out = product_of(slot_id(slot_input));
   }
   hb->_ensure_icon_for(slot_id(b));
   hb->_ensure_spyglass();
@@ -154,9 +151,9 @@ void OvenMenu::_swap_with_hotbar_for(OvenSlot which) {
 }
 
 void OvenMenu::_click_output_slot() {
-  if (count_of(slot_out) <= 0) return;
-  const int64_t id = id_of(slot_out);
-  int left = int(count_of(slot_out));
+  if (slot_count(slot_out) <= 0) return;
+  const int64_t id = slot_id(slot_out);
+  int left = int(slot_count(slot_out));
   if (Hotbar* hb = hotbar()) left = hb->try_add(id, left);
   if (left > 0)
     if (auto* inv = tree().first_in_role_as<InventoryMenu>("inventory")) left = inv->try_add(id, left);
@@ -269,9 +266,9 @@ void OvenMenu::draw(eng::DrawList& d) {
     d.rect(r, i == hover_ ? rgba(0.2, 0.2, 0.2, 0.95) : rgba(0.1, 0.1, 0.1, 0.85));
     d.rect_outline(r, rgba(1, 1, 1, 0.45), 2);
     const eng::Record& s = *slots[i];
-    if (count_of(s) <= 0 || id_of(s) == 0) continue;
-    if (hb) draw_icon_in_slot(d, hb->icon_for(id_of(s)), r);
-    draw_count(d, font, r, count_of(s), int(std::lround(count_font_size * k)),
+    if (slot_count(s) <= 0 || slot_id(s) == 0) continue;
+    if (hb) draw_icon_in_slot(d, hb->icon_for(slot_id(s)), r);
+    draw_count(d, font, r, slot_count(s), int(std::lround(count_font_size * k)),
                int(std::lround(count_outline_size * k)));
   }
   auto bar = [&](eng::Rect2 under, double fraction, eng::Color c) {
