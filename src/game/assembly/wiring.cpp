@@ -348,6 +348,7 @@ void wire_summit(World& w) {
   };
   w.hosting.hooks.restore_summit_apex = [&w] { w.summit._maybe_init_summit_apex_and_broadcast(); };
   w.hosting.hooks.send_summit_apex = [&w](eng::PeerId pid) { w.summit.send_apex_to(pid); };
+  w.terrain.hooks.is_summit_pole_cell = [&w](world_model::Cell c) { return w.summit.is_pole_cell(c); };
 }
 
 }  // namespace
