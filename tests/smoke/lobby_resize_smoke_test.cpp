@@ -60,13 +60,14 @@ TEST(LobbyResizeSmoke, ControlsFollowTheWindowSize) {
       EXPECT_LE(r.position.x + r.size.x, s.w) << w->name();
       EXPECT_LE(r.position.y + r.size.y, s.h) << w->name();
     }
-    // The internet-mode label ends before the character column starts, however small the window.
+    // The internet-mode label ends within its own column, short of the character column, however small the window.
     {
       const eng::Rect2 box = lobby->internet_mode->rect();
       const double square = std::min(box.size.y, 20.0) + 2 * eng::theme::PADDING;
       const double label_w =
           ctx.assets().default_font()->string_size(lobby->internet_mode->text, lobby->internet_mode->font_size).x;
-      EXPECT_LE(box.position.x + square + label_w, lobby->preview->rect().position.x);
+      EXPECT_LE(box.position.x + square + label_w, box.position.x + box.size.x);
+      EXPECT_LT(box.position.x + box.size.x, lobby->preview->rect().position.x);
     }
     ctx.frame(1.0 / 60);
     eng::Image shot = ctx.renderer().capture();
