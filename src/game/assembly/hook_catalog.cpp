@@ -104,7 +104,7 @@ void list(Listing& l, const interaction::MiningHooks& h) {
 }
 
 void list(Listing& l, const interaction::PickupHooks& h) {
-  static_assert(hook_count<interaction::PickupHooks> == 7, "name the new pickup hook below");
+  static_assert(hook_count<interaction::PickupHooks> == 8, "name the new pickup hook below");
   l.hook("pickups.live_player", h.live_player);
   l.hook("pickups.local_player", h.local_player);
   l.hook("pickups.space_for", h.space_for);
@@ -112,14 +112,16 @@ void list(Listing& l, const interaction::PickupHooks& h) {
   l.hook("pickups.stack_cap", h.stack_cap);
   l.hook("pickups.play_pickup", h.play_pickup);
   l.hook("pickups.relay_pickup_sound", h.relay_pickup_sound);
+  l.hook("pickups.items_moved", h.items_moved);
 }
 
 void list(Listing& l, const interaction::PlacingHooks& h) {
-  static_assert(hook_count<interaction::PlacingHooks> == 4, "name the new placing hook below");
+  static_assert(hook_count<interaction::PlacingHooks> == 5, "name the new placing hook below");
   l.hook("placing.local_player", h.local_player);
   l.hook("placing.selected_slot", h.selected_slot);
   l.hook("placing.pay_one", h.pay_one);
   l.hook("placing.place_vorblite_box", h.place_vorblite_box);
+  l.hook("placing.items_moved", h.items_moved);
 }
 
 void list(Listing& l, const interaction::WorldLoopHooks& h) {

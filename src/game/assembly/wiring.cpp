@@ -115,6 +115,7 @@ void wire_placing(World& w) {
   w.placing.hooks.place_vorblite_box = [&w](world_model::Cell c, const eng::Record& slot) {
     w.boxes.place_vorblite_box(c, slot);
   };
+  w.placing.hooks.items_moved = [&w] { w.hosting.request_world_save_soon(); };
   // A broken box leaves the table and drops with its contents.
   w.breaking.hooks.break_box = [&w](world_model::Cell c) { return w.boxes.take_box(c); };
   // The tile change pays the pending placement of its cell.
@@ -161,7 +162,9 @@ void wire_pickups(World& w) {
   w.breaking.hooks.spawn_pickup = [&w](int item, eng::Vec2 pos, world_model::AtlasCoords ac, int alt,
                                        const eng::Record& meta) {
     w.pickups._server_spawn_pickup(item, pos, ac, alt, eng::Record{{"meta", meta}});
+    w.hosting.request_world_save_soon();
   };
+  p.items_moved = [&w] { w.hosting.request_world_save_soon(); };
   auto& h = w.hosting.hooks;
   h.world_ready_answer = [&w](eng::PeerId peer) { w.pickups.send_all_to(peer); };
   h.pickup_records = [&w] { return w.pickups.records(); };
@@ -188,10 +191,9 @@ void wire_boxes(World& w) {
     w.pickups.srv_request_drop(items::slot_id(stack), items::slot_count(stack), pos,
                                stack.contains("meta") ? stack["meta"] : eng::Record::object());
   };
-  // A closed panel saves the world, once the world has its id.
-  b.hooks.save_world = [&w] {
-    if (!w.ctx().singleton<GameSession>().current_world_id.empty()) w.hosting.save_world();
-  };
+  // A closed panel saves the world, once the world has its id: off the frame, with every other file that
+  // changed, so no box's contents are in a player's file and the box at once.
+  b.hooks.save_world = [&w] { w.hosting.request_world_save_soon(); };
 }
 
 // Cakes: seeded on the host at the end of each chunk's generation.

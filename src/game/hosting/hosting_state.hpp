@@ -23,6 +23,11 @@ inline constexpr int DEFAULT_KIND = 0;
 inline constexpr double DAYNIGHT_CYCLE_SEC = 600.0;
 inline constexpr eng::Vec2 SKY_WIND_DEFAULT{8.0, 0.0};
 inline constexpr double AUTOSAVE_SEC = 30.0;
+// A change that moves an item reaches the world's files this soon: the joiner's player file follows its own
+// change within a fraction of a second, and a host that dies between the two must not leave an item in both.
+inline constexpr double WORLD_SAVE_SOON_SEC = 0.5;
+// While the background writer still has the last save's files, the next save waits this long and looks again.
+inline constexpr double WORLD_SAVE_RETRY_SEC = 0.05;
 inline constexpr double SAVING_FEEDBACK_SEC = 2.0;
 inline constexpr double JOIN_FALLBACK_SEC = 2.0;
 inline constexpr int PLAYER_Z_LAYER = 3;

@@ -114,6 +114,10 @@ void leave_to_lobby(eng::Context& ctx) {
 
 namespace hosting {
 
+namespace {
+constexpr const char* SAVE_SOON_TIMER = "SaveSoonTimer";
+}  // namespace
+
 // --- The facet ------------------------------------------------------------------------------------
 
 Hosting::Hosting(eng::Entity2D& world, PlayerWorld& players, world_model::Terrain& terrain, eng::Rng& rng)
@@ -415,6 +419,27 @@ void Hosting::_start_autosave(const std::string&) {
         show_saving_feedback();
       },
       w_.lifetime());
+}
+
+void Hosting::request_world_save_soon() {
+  if (!is_host() || ctx().singleton<GameSession>().current_world_id.empty()) return;
+  auto* t = dynamic_cast<eng::Timer*>(w_.find(SAVE_SOON_TIMER));
+  if (!t) {
+    if (!w_.is_inside_tree()) return;
+    t = w_.make_child<eng::Timer>(SAVE_SOON_TIMER, WORLD_SAVE_SOON_SEC, true, false);
+    t->timeout.connect(
+        [this, t] {
+          if (!is_host()) return;
+          // Reading the world's files now would wait for the writer inside the frame: a little later instead.
+          if (ctx().files().writes_pending()) {
+            t->start(WORLD_SAVE_RETRY_SEC);
+            return;
+          }
+          save_world(false);
+        },
+        w_.lifetime());
+  }
+  if (t->is_stopped()) t->start(WORLD_SAVE_SOON_SEC);
 }
 
 WorldRecords Hosting::records_for_save() const {

@@ -136,6 +136,10 @@ class Hosting {
   // Saves: the world's files, the player file and the phase, as the role asks.
   // `wait` false: returns before the chunk files are on disk (the autosave).
   void save_world(bool wait = true);
+  // Host: every change that moves an item between a player and the world (a pickup, a drop, a broken block's
+  // drops, a placement, a box's put, take, swap or close) calls this. One save of every changed file follows
+  // within about a second, written off the frame; the calls made before it starts share it.
+  void request_world_save_soon();
   void save_for_leaving();       // leaving step 1
   void on_window_close();        // saves on the host only
   void _go_lobby_on_server_gone();

@@ -260,6 +260,7 @@ void Pickups::srv_request_pickup(int64_t pid, int64_t by_peer_id) {
                taken.meta.is_object() ? taken.meta : eng::Record::object());
   net.rpc_to(taker, world_, "cli_play_pickup");
   if (hooks.relay_pickup_sound) hooks.relay_pickup_sound(taker, ref);
+  if (hooks.items_moved) hooks.items_moved();
 }
 
 void Pickups::srv_request_drop(int64_t item_id, int64_t count, eng::Vec2 pos, const eng::Record& meta) {
@@ -294,6 +295,7 @@ void Pickups::srv_request_drop(int64_t item_id, int64_t count, eng::Vec2 pos, co
     options["meta"] = size_t(i) < metas.size() ? metas[size_t(i)] : eng::Record::object();
     _server_spawn_pickup(int(item_id), p, ac, 0, options);
   }
+  if (hooks.items_moved) hooks.items_moved();
 }
 
 void Pickups::request_drop(int item_id, int count, eng::Vec2 pos, const eng::Record& meta) {

@@ -96,6 +96,8 @@ struct PickupHooks {
   // The pickup pop of this machine's own player, and its relay by the host to everyone else.
   std::function<void()> play_pickup;
   std::function<void(eng::PeerId taker, eng::Vec2 pos)> relay_pickup_sound;
+  // Host: an item went from a player to the ground or back; the world's files follow soon.
+  std::function<void()> items_moved;
 };
 
 class Pickups {

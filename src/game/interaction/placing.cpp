@@ -112,6 +112,7 @@ bool Placing::_server_place_cell(Cell cell, AtlasCoords tile, eng::PeerId actor,
   edits_.broadcast_set_cell(cell, tile);
   if (breaking_.hooks.dig_sound) breaking_.hooks.dig_sound(material_for_ac(tile), breaking_._cell_world_center(cell));
   if (tile == T_VORBLITE_BOX && hooks.place_vorblite_box) hooks.place_vorblite_box(cell, slot);
+  if (hooks.items_moved) hooks.items_moved();
   return true;
 }
 

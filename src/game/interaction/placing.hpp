@@ -40,6 +40,8 @@ struct PlacingHooks {
   std::function<bool(int item, const eng::Record& slot)> pay_one;
   // Host: the storage box's container record from the contents the placer's slot carried.
   std::function<void(world_model::Cell, const eng::Record& slot)> place_vorblite_box;
+  // Host: a placed block took an item from its placer into the world; the world's files follow soon.
+  std::function<void()> items_moved;
 };
 
 class Placing {
