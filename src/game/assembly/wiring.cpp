@@ -511,30 +511,30 @@ void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& in
     if (World* live = ref.get()) live->mining.cli_reset_local_mine_progress();
   };
   // Placing reads the selected slot and pays from the hotbar.
-  w.placing.hooks.selected_slot = [&hotbar]() -> std::optional<eng::Record> {
+  w.placing.hooks.selected_slot = [&hotbar]() -> std::optional<interaction::SelectedSlot> {
     const int i = hotbar.selected;
     if (i < 0 || i >= int(hotbar.slots().size()) || !hotbar.slots()[size_t(i)].is_object())
-      return eng::Record::object();
-    return hotbar.slots()[size_t(i)];
+      return interaction::SelectedSlot{i, eng::Record::object()};
+    return interaction::SelectedSlot{i, hotbar.slots()[size_t(i)]};
   };
-  w.placing.hooks.pay_one = [&hotbar](int item, const eng::Record& slot) {
+  w.placing.hooks.pay_one = [&hotbar](int item, int index, const eng::Record& slot) {
     // A box pays with the box whose contents the host filed: switching slots before the tile arrives must not
-    // leave those contents in a box still held.
-    if (item == world_model::ITEM_VORBLITE_BOX) {
-      const eng::Record meta = slot.is_object() && slot.contains("meta") && slot["meta"].is_object()
-                                   ? slot["meta"]
-                                   : eng::Record::object();
-      if (hotbar.consume_for_place(item, true, meta).count > 0) return true;
-      // The selected slot holds another box: the reported one pays from wherever it lies.
-      for (int i = 0; i < items::Hotbar::SLOT_COUNT; ++i) {
-        const eng::Record& s = hotbar.slots()[size_t(i)];
-        if (items::slot_id(s) == item && s.contains("meta") && s["meta"] == meta)
-          return hotbar.consume_from_index(i, 1).count > 0;
-      }
-      return false;
-    }
-    if (hotbar.consume_selected_exact_id(item, 1).count > 0) return true;
-    return hotbar.consume_item_id(item, 1) > 0;
+    // leave those contents in a box still held. Any other block pays from the slot its request named while
+    // that slot still holds it, so a switch of slots in between takes nothing from the new one.
+    const bool box = item == world_model::ITEM_VORBLITE_BOX;
+    const eng::Record meta = slot.is_object() && slot.contains("meta") && slot["meta"].is_object()
+                                 ? slot["meta"]
+                                 : eng::Record::object();
+    auto holds = [&](int i) {
+      const eng::Record& s = hotbar.slots()[size_t(i)];
+      return items::slot_id(s) == item && items::slot_count(s) > 0 && (!box || (s.contains("meta") && s["meta"] == meta));
+    };
+    if (index >= 0 && index < items::Hotbar::SLOT_COUNT && holds(index))
+      return hotbar.consume_from_index(index, 1).count > 0;
+    // The item moved to another slot since: it pays from wherever it lies.
+    for (int i = 0; i < items::Hotbar::SLOT_COUNT; ++i)
+      if (holds(i)) return hotbar.consume_from_index(i, 1).count > 0;
+    return false;
   };
   hotbar.hooks.request_drop = [&w](int64_t id, int count, eng::Vec2 pos, const eng::Record& meta) {
     w.pickups.request_drop(int(id), count, pos, meta);
