@@ -8,6 +8,7 @@
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "engine/tiles/tile_layer.hpp"
+#include "game/player/player.hpp"
 #include "game/world_model/art.hpp"
 #include "game/world_model/asset_caches.hpp"
 #include "game/world_model/items.hpp"
@@ -249,7 +250,7 @@ void Pickups::srv_request_pickup(int64_t pid, int64_t by_peer_id) {
   eng::PeerId taker = actor();
   if (net.rpc_sender() == 0 && by_peer_id > 0) taker = eng::PeerId(by_peer_id);
   eng::Entity2D* player = hooks.live_player ? hooks.live_player(taker) : nullptr;
-  if (!player) return;
+  if (!player || is_dead(player)) return;  // a dead player's items would vanish at its respawn
   const Pickup* own = shown(pid);
   const eng::Vec2 ref = own ? own->global_position() : it->second.pos;
   if ((player->global_position() - ref).length() > PICKUP_TAKE_RADIUS_PX) return;
@@ -357,11 +358,18 @@ std::vector<Pickup*> Pickups::shown_all() const {
   return out;
 }
 
+bool Pickups::is_dead(const eng::Entity2D* player) {
+  const auto* p = dynamic_cast<const Player*>(player);
+  return p && p->is_dead();
+}
+
 bool Pickups::_client_can_take(int item_id, int amount) const {
   return hooks.space_for && hooks.space_for(item_id, amount) >= amount;
 }
 
 void Pickups::_request_server_pickup(Pickup& p) {
+  // A dead player takes nothing: the host would refuse, and the items would be gone at the respawn.
+  if (is_dead(own_player())) return;
   if (!_client_can_take(p.item_id, p.count)) {
     p._bump_if_full();
     return;

@@ -149,6 +149,7 @@ class Pickups {
   // The pickup object's questions.
   eng::Entity2D* own_player() const { return hooks.local_player ? hooks.local_player() : nullptr; }
   bool _client_can_take(int item_id, int amount) const;
+  static bool is_dead(const eng::Entity2D* player);
   void _request_server_pickup(Pickup& p);
   std::shared_ptr<eng::Texture> _pickup_texture(int item_id, world_model::AtlasCoords ac, int alt);
 
