@@ -10,6 +10,7 @@
 #include "game/items/ad_manager.hpp"
 #include "game/items/box_menu.hpp"
 #include "game/items/crafting_menu.hpp"
+#include "game/items/item_grants.hpp"
 #include "game/items/oven_menu.hpp"
 #include "game/items/wheel_menu.hpp"
 #include "engine/ui/button.hpp"
@@ -165,6 +166,8 @@ void wire_pickups(World& w) {
     w.hosting.request_world_save_soon();
   };
   p.items_moved = [&w] { w.hosting.request_world_save_soon(); };
+  // A joiner that has begun to leave gets no grant that could arrive after its link closed.
+  p.may_take = [&w](eng::PeerId pid) { return !w.hosting.st()._leaving_peers.count(pid); };
   auto& h = w.hosting.hooks;
   h.world_ready_answer = [&w](eng::PeerId peer) { w.pickups.send_all_to(peer); };
   h.pickup_records = [&w] { return w.pickups.records(); };
@@ -552,6 +555,19 @@ void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& in
     int rest = hotbar.add_with_meta(item, amount, meta);
     if (items::InventoryMenu* live = inv.get(); live && rest > 0) rest = live->add_with_meta(item, rest, meta);
     return rest;
+  };
+  // Leave: nothing stays held outside the slots, and the drops the host never answered go back into them.
+  w.hosting.hooks.keep_held_for_leaving = [&w, &hotbar, inv = inventory.ref_as<items::InventoryMenu>()] {
+    w.pickups.asking = false;
+    items::keep_held_for_leaving(&hotbar, inv.get(), w.ctx().tree().first_in_role_as<items::OvenMenu>("oven"),
+                                 w.pickups.own_player());
+  };
+  w.hosting.hooks.keep_unanswered_for_leaving = [&w] {
+    for (const interaction::SentDrop& d : w.pickups.take_unanswered_drops()) {
+      const int rest = w.pickups.hooks.add_with_meta ? w.pickups.hooks.add_with_meta(d.item_id, d.count, d.meta) : d.count;
+      if (rest > 0) w.ctx().log().warning("no room to keep " + std::to_string(rest) + " of item " +
+                                          std::to_string(d.item_id) + " whose drop went unanswered");
+    }
   };
   hotbar.hooks.toggle_spyglass = [ref = w.ref_as<World>()](bool on) {
     if (World* live = ref.get()) live->spyglass.cli_toggle_spyglass(on);
