@@ -422,7 +422,12 @@ void Hosting::_start_autosave(const std::string&) {
   t->timeout.connect(
       [this] {
         if (!is_host()) return;
-        save_world(false);  // the chunk files are written off the frame
+        // The chunk files are written off the frame; while the last save's are still being written, the
+        // save follows as soon as they are, rather than waiting for them here.
+        if (ctx().files().writes_pending())
+          request_world_save_soon();
+        else
+          save_world(false);
         show_saving_feedback();
       },
       w_.lifetime());

@@ -62,7 +62,8 @@ void Placing::_request_place_at_cell(Cell cell) {
   // by nothing (and a box's contents would be filed twice).
   if (promised_from(selected->index, item, cell) >= eng::rec::get_int(source, "count", 0)) return;
   _pending_place[cell] = PendingPlace{item, ac, now(), selected->index, source};
-  _try_place_at_cell(cell, ac, source);
+  // The host knows its own refusal at once: that promise is released now rather than after the timeout.
+  if (!_try_place_at_cell(cell, ac, source)) _pending_place.erase(cell);
 }
 
 int Placing::promised_from(int slot_index, int item, Cell except) const {

@@ -10,7 +10,6 @@
 #include "game/items/box_menu.hpp"
 #include "game/items/item_slot.hpp"
 #include "game/session/game_session.hpp"
-#include "game/session/player_save.hpp"
 #include "game/world_model/items.hpp"
 
 namespace {
@@ -20,23 +19,6 @@ using namespace interaction_test;
 using world_model::Cell;
 
 constexpr int SECOND = 60;  // frames
-
-// How many of the item the player file of this machine holds for the world.
-int in_player_file(Instance& i, const std::string& world_id, int item) {
-  const eng::Record j = i.ctx->singleton<game::PlayerSave>()._read_or_default(world_id);
-  int n = 0;
-  for (const char* part : {"hotbar", "inventory"})
-    if (j.contains(part) && j[part].is_array())
-      for (const eng::Record& s : j[part])
-        if (game::items::slot_id(s) == item) n += int(game::items::slot_count(s));
-  return n;
-}
-
-int on_ground(Instance& host, int item) {
-  int n = 0;
-  for (const auto& [id, r] : world(host)->pickups.server_pickups()) n += r.item_id == item;
-  return n;
-}
 
 // The host dies: its world object goes with no save of leaving or closing, and its links drop. What the
 // background writer had been handed it finishes, as a machine that dies a moment later would have. Then the

@@ -8,29 +8,12 @@
 #include "game/items/item_slot.hpp"
 #include "game/items/oven_menu.hpp"
 #include "game/session/game_session.hpp"
-#include "game/session/player_save.hpp"
 #include "game/world_model/items.hpp"
 
 namespace {
 
 using namespace hosting_test;
 using namespace interaction_test;
-
-int in_player_file(Instance& i, const std::string& world_id, int item) {
-  const eng::Record j = i.ctx->singleton<game::PlayerSave>()._read_or_default(world_id);
-  int n = 0;
-  for (const char* part : {"hotbar", "inventory"})
-    if (j.contains(part) && j[part].is_array())
-      for (const eng::Record& s : j[part])
-        if (game::items::slot_id(s) == item) n += int(game::items::slot_count(s));
-  return n;
-}
-
-int on_ground(Instance& host, int item) {
-  int n = 0;
-  for (const auto& [id, r] : world(host)->pickups.server_pickups()) n += r.item_id == item;
-  return n;
-}
 
 bool in_lobby(Instance& i) { return i.screen() && i.screen()->name() == "Lobby"; }
 
