@@ -565,6 +565,11 @@ void Hosting::on_window_close() {
 }
 
 void Hosting::_go_lobby_on_server_gone() {
+  // Lost while Leave waited for the host's answer: what went unanswered is kept in the player file.
+  if (st()._leaving && !st()._left) {
+    _finish_leave(false);
+    return;
+  }
   lobby_open(ctx());
 }
 
