@@ -2,6 +2,8 @@
 // the world it starts again from them and the joiner's player file never both hold one item.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include "engine/platform/files.hpp"
@@ -106,6 +108,34 @@ TEST(HostCrash, WhatWasPutInABoxASecondBeforeIsInTheBoxWhetherOrNotItsPanelClose
       if (game::items::slot_id(s) == world_model::ITEM_COAL) coal += int(game::items::slot_count(s));
     EXPECT_EQ(coal, 5);
   }
+}
+
+TEST(HostCrash, SeveralChangesWithinASecondMakeOneSave) {
+  ThreeWorlds t;
+  t.spread_out(*t.c1);
+  Instance& c1 = *t.c1;
+  hotbar(c1)->try_add(world_model::ITEM_DIRT, 3);
+  t.h.frames(SECOND);  // the save soon after the start is done
+  auto saves = std::make_shared<std::atomic<int>>(0);
+  t.host->ctx->files().set_rename_step([saves](const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (to.filename() == "world.json") ++*saves;
+    return std::rename(from.c_str(), to.c_str()) == 0;
+  });
+  // Three drops in three frames.
+  for (int i = 0; i < 3; ++i) {
+    for (int s = 0; s < game::items::Hotbar::SLOT_COUNT; ++s)
+      if (game::items::slot_id(hotbar(c1)->slots()[size_t(s)]) == world_model::ITEM_DIRT) hotbar(c1)->_set_selected(s, false);
+    const game::items::Taken one = hotbar(c1)->drop_one();
+    ASSERT_TRUE(hotbar(c1)->request_drop_at_player(one.id, 1, one.meta));
+    t.h.frame();
+  }
+  t.h.frames(SECOND);
+  t.host->ctx->files().finish_writes();
+  EXPECT_EQ(on_ground(*t.host, world_model::ITEM_DIRT), 3);
+  EXPECT_EQ(saves->load(), 1);
+  t.h.frames(SECOND);  // and nothing more without another change
+  t.host->ctx->files().finish_writes();
+  EXPECT_EQ(saves->load(), 1);
 }
 
 }  // namespace
