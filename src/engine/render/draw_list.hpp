@@ -48,6 +48,8 @@ class DrawList {
                      int outline_px, Color outline, HAlign a = HAlign::Left, double width = -1);
   void line(Vec2 a, Vec2 b, Color c, float width = 1);
   void polygon(std::vector<Vec2> pts, Color c, std::vector<Color> per_vertex = {});
+  // A filled rectangle whose corners are quarter circles of `radius` (at most half the shorter side), as a polygon.
+  void rounded_rect(Rect2 r, double radius, Color c);
   void circle(Vec2 centre, double radius, Color c);
 
   const std::vector<DrawCommand>& commands() const { return cmds_; }

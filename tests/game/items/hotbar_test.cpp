@@ -456,6 +456,14 @@ TEST(HotbarLayout, TheNameHintIsDrawnOverTheSelectedSlotInsideTheRow) {
   EXPECT_EQ(label->size, std::max(16, h.count_font_size + 2));
   EXPECT_LT(label->rect.position.y, h._slot_rect(0).position.y - 10) << "above the slot";
   EXPECT_GE(label->rect.position.x, 0.0) << "kept inside the row's box";
+  // Behind the label, a dark panel with curved corners.
+  const eng::DrawCommand* panel = nullptr;
+  for (const auto& c : d.commands())
+    if (&c == label) break;
+    else if (c.kind == eng::DrawCommand::Kind::Polygon) panel = &c;
+  ASSERT_NE(panel, nullptr);
+  EXPECT_GT(panel->points.size(), 4u);
+  EXPECT_LT(panel->color.r, 0.2f);
 }
 
 }  // namespace
