@@ -59,6 +59,13 @@ void DrawList::text_outlined(std::shared_ptr<Font> font, Vec2 baseline, std::str
   cmds_.push_back(std::move(d));
 }
 
+void DrawList::text_rotated(std::shared_ptr<Font> font, Vec2 baseline, std::string utf8, int size, Color c,
+                            double angle, double scale) {
+  text(std::move(font), baseline, std::move(utf8), size, c);
+  cmds_.back().angle = angle;
+  cmds_.back().text_scale = scale;
+}
+
 void DrawList::line(Vec2 a, Vec2 b, Color c, float width) {
   DrawCommand d;
   d.kind = DrawCommand::Kind::Line;

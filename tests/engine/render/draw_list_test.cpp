@@ -1,9 +1,12 @@
-// Drawing shapes built from simpler commands: the rounded rectangle's outline.
+// Drawing shapes built from simpler commands (the rounded rectangle's outline) and turned text's placement.
 #include "engine/render/draw_list.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+
+#include "engine/render/renderer.hpp"
 
 namespace {
 
@@ -47,6 +50,32 @@ TEST(RoundedRect, ItsOutlineRunsAlongTheSidesAndRoundsEachCornerByTheRadius) {
   DrawList d;
   d.rounded_rect({{0, 0}, {8, 8}}, 0, {1, 1, 1, 1});
   EXPECT_EQ(d.commands().at(0).kind, DrawCommand::Kind::Rect);
+}
+
+TEST(TurnedText, ItTurnsAndScalesAboutTheLeftEndOfItsBaseline) {
+  // Metric text "abcd" at size 10: 22 wide, its top 8 above the baseline, 12 high.
+  const eng::MetricFont metric;
+  struct Case {
+    double angle, scale;
+    eng::Rect2 want;
+  } cases[] = {
+      {0, 1, {{100, 42}, {22, 12}}},
+      {std::numbers::pi / 2, 1, {{96, 50}, {12, 22}}},  // a quarter turn clockwise: reads downward
+      {std::numbers::pi / 2, 0.5, {{98, 50}, {6, 11}}},
+      {std::numbers::pi, 1, {{78, 46}, {22, 12}}},      // upside down, reading leftward
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.angle << " " << c.scale);
+    DrawList d;
+    d.text_rotated(nullptr, {100, 50}, "abcd", 10, {0, 0, 0, 1}, c.angle, c.scale);
+    const DrawCommand& t = d.commands().at(0);
+    EXPECT_EQ(t.kind, DrawCommand::Kind::Text);
+    const eng::Rect2 b = eng::screen_bounds(t, {}, metric);
+    EXPECT_NEAR(b.position.x, c.want.position.x, 1e-9);
+    EXPECT_NEAR(b.position.y, c.want.position.y, 1e-9);
+    EXPECT_NEAR(b.size.x, c.want.size.x, 1e-9);
+    EXPECT_NEAR(b.size.y, c.want.size.y, 1e-9);
+  }
 }
 
 }  // namespace
