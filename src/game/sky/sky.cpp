@@ -95,11 +95,7 @@ void Sky::enter_tree() {
 }
 
 void Sky::ready() {
-  for (eng::Node* p = parent(); p; p = p->parent())
-    if (auto* layer = dynamic_cast<eng::ScreenLayer*>(p)) {
-      on_fixed_layer_ = !layer->follow_camera;
-      break;
-    }
+  on_fixed_layer_ = eng::on_screen_fixed_layer(*this);
   for (const SkySprite& s : SKY_SPRITES) {
     eng::Sprite* sp = sprite(s.name);
     sp->texture = ctx().assets().texture(s.texture);
