@@ -19,21 +19,20 @@ using game::AutoScrollBand;
 
 constexpr double DT = 1.0 / 64;
 
-// The band on a parallax backdrop (a screen-fixed layer), or on a layer that follows a camera zoomed by 2.
+// The band on a parallax backdrop (a screen-fixed layer) or on a layer that follows the camera, zoomed by 2.
 Harness::Opts opts(bool on_camera_layer) {
   Harness::Opts o;
   o.dt = DT;
   o.screen = [on_camera_layer](eng::Context& ctx) {
     game::register_backdrop_art(ctx.assets().catalog());
     auto screen = std::make_unique<eng::Node>("WorldScreen");
-    if (on_camera_layer) {
+    if (on_camera_layer)
       screen->make_child<eng::ScreenLayer>("World", 0, true)->make_child<AutoScrollBand>();
-      auto* cam = screen->make_child<eng::Camera>("Camera");
-      cam->zoom = {2, 2};
-      cam->set_enabled(true);
-    } else {
+    else
       screen->make_child<eng::ParallaxBackdrop>()->make_child<AutoScrollBand>();
-    }
+    auto* cam = screen->make_child<eng::Camera>("Camera");
+    cam->zoom = {2, 2};
+    cam->set_enabled(true);
     return screen;
   };
   return o;
@@ -103,9 +102,15 @@ TEST(AutoScrollBand, ItScrollsOnItsOwnAtItsSpeedTimesTheMotionFractionOnWholePix
 }
 
 TEST(AutoScrollBand, ANewViewSizeOrCameraZoomLaysItOutAgain) {
-  // Screen-fixed: the zoom is 1 whatever the camera; a new view size lays the band out again.
-  {
-    Harness h(opts(false));
+  // Screen-fixed, the zoom is 1 whatever the camera; on a layer that follows the camera its zoom of 2 widens what
+  // the band covers to 804 x 604.
+  struct Case {
+    bool on_camera_layer;
+    double zoom, scale, y;
+  } cases[] = {{false, 1, 3.04, -2 + (300 - 304) + 200}, {true, 2, 6.04, -2 + (600 - 604) + 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.on_camera_layer ? "on a camera layer" : "screen-fixed");
+    Harness h(opts(c.on_camera_layer));
     Instance& i = h.add_instance("solo");
     h.frame();
     AutoScrollBand& b = band(i);
@@ -113,25 +118,16 @@ TEST(AutoScrollBand, ANewViewSizeOrCameraZoomLaysItOutAgain) {
     i.ctx->viewport().set_size({400, 300});
     h.frame();
     EXPECT_EQ(b.last_view_size(), (eng::Vec2{400, 300}));
+    EXPECT_EQ(b.last_zoom(), (eng::Vec2{c.zoom, c.zoom}));
+    EXPECT_NEAR(b.mountain()->scale.x, c.scale, 1e-12);
+    EXPECT_DOUBLE_EQ(b.mountain()->position.y, c.y);
+    // A change of the camera's zoom alone lays it out again where the zoom counts.
+    if (!c.on_camera_layer) continue;
+    dynamic_cast<eng::Camera*>(i.tree().root().find_named_anywhere("Camera"))->zoom = {1, 1};
+    h.frame();
     EXPECT_EQ(b.last_zoom(), (eng::Vec2{1, 1}));
     EXPECT_NEAR(b.mountain()->scale.x, 3.04, 1e-12);
   }
-  // On a layer that follows the camera, its zoom widens what the band covers, and a change of zoom alone lays it
-  // out again.
-  Harness h(opts(true));
-  Instance& i = h.add_instance("solo");
-  h.frame();
-  AutoScrollBand& b = band(i);
-  use_texture(b, 200, 100);
-  i.ctx->viewport().set_size({400, 300});
-  h.frame();
-  EXPECT_EQ(b.last_zoom(), (eng::Vec2{2, 2}));
-  EXPECT_NEAR(b.mountain()->scale.x, 6.04, 1e-12);  // 804 x 604 to cover
-  EXPECT_DOUBLE_EQ(b.mountain()->position.y, -2 + (600 - 604) + 200);
-  dynamic_cast<eng::Camera*>(i.tree().root().find_named_anywhere("Camera"))->zoom = {1, 1};
-  h.frame();
-  EXPECT_EQ(b.last_zoom(), (eng::Vec2{1, 1}));
-  EXPECT_NEAR(b.mountain()->scale.x, 3.04, 1e-12);
 }
 
 }  // namespace
