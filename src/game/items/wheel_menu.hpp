@@ -14,7 +14,7 @@ namespace game::items {
 
 class AdManager;
 
-// The slice labels' font, and the system families that stand in when it is not packaged.
+// The slice labels' font file and size; when the file is not packaged, an installed system family stands in.
 inline constexpr const char* WHEEL_LABEL_FONT = "Helvetica-Neue-LT-Com-55-Roman.ttf";
 inline constexpr int WHEEL_LABEL_SIZE = 16;
 
