@@ -253,14 +253,14 @@ TEST(WorldSave, OlderOverrideArraysAndMissingSkyKeysLoadAsDefaults) {
   EXPECT_EQ(w.sky_wind, (Vec2{8.0, 0.0}));
   EXPECT_EQ(w.dn_epoch_server_sec, 0.0);
   EXPECT_EQ(w.sky_epoch_sec, 0.0);
-  ASSERT_EQ(link.tiles.size(), 3u);
+  // An object without "ac" once read as tile (0, 0); a tile that cannot be read is refused now.
+  ASSERT_EQ(link.tiles.size(), 2u);
   std::sort(link.tiles.begin(), link.tiles.end(), [](auto& a, auto& b) { return a.cell < b.cell; });
   EXPECT_EQ(link.tiles[0].ac, (Vec2i{1, 7}));
   EXPECT_EQ(link.tiles[0].alt, 14);
   EXPECT_EQ(link.tiles[1].cell, (Vec2i{3, 4}));
   EXPECT_EQ(link.tiles[1].alt, 0);
-  EXPECT_EQ(link.tiles[2].ac, (Vec2i{0, 0}));
-  EXPECT_EQ(link.tiles[2].alt, 0);
+  EXPECT_TRUE(f.ctx.log().contains("tiles that cannot be read"));
 }
 
 TEST(WorldSave, MissingOrBrokenMetadataLoadsNothingWithAWarning) {
@@ -295,9 +295,15 @@ TEST(WorldSave, BrokenChunkFilesAreSkippedAndOthersLoad) {
   std::sort(removed.begin(), removed.end());
   EXPECT_EQ(removed, (std::vector<Vec2i>{{-10, 50}, {130, 12}}));
   EXPECT_EQ(w.server_pickups.size(), 2u);
-  int warnings = 0;
-  for (const auto& l : f.ctx.log().lines()) warnings += l.level == eng::LogLevel::Warning;
-  EXPECT_EQ(warnings, 3);
+  // Each broken file is reported, and kept beside itself before any save may write over it.
+  int refusals = 0, warnings = 0;
+  for (const auto& l : f.ctx.log().lines()) {
+    warnings += l.level == eng::LogLevel::Warning;
+    refusals += l.text.rfind("refusing ", 0) == 0;
+  }
+  EXPECT_EQ(refusals, 3);
+  EXPECT_EQ(warnings, 6);
+  for (int n : {5, 6, 7}) EXPECT_TRUE(fs::exists(f.chunk_file("w", n).string() + ".damaged-1")) << n;
 }
 
 TEST(WorldSave, CellsAndPositionsPastTheWorldsReachAreRefusedOnLoad) {
