@@ -56,6 +56,13 @@ bool logged(Instance& i, const std::vector<std::string>& parts) {
   return false;
 }
 
+// The lobby's hand-over for the saved world "W", then the host's world screen.
+void open_saved_world(Harness& h, Instance& host) {
+  set_session(host, "W", false);
+  game::open_world_screen(*host.ctx);
+  h.frames(3);
+}
+
 bool has_pickup_at(game::World& w, Vec2 pos) {
   auto records = w.hosting.records_for_save().server_pickups;
   return std::any_of(records.begin(), records.end(), [&](const auto& p) { return p.pos == pos; });
@@ -126,6 +133,11 @@ std::vector<ChunkDamage> chunk_damages() {
        {"c_1.json", "does not parse"},
        "c_1.json",
        [](game::World&) {}},
+      {"a second name for chunk 0",
+       {{"c_0.json", GOOD_C0}, {"c_-0.json", R"({"overrides":{"[3,40]":{"ac":[9,9],"alt":0}}})"}},
+       {"ignoring", "c_-0.json"},
+       nullptr,
+       [](game::World&) {}},
       {"a file of a name the save never writes",
        {{"c_0.json", GOOD_C0}, {"c_one.json", R"({"overrides":{"[3,40]":{"ac":[9,9],"alt":0}}})"}},
        {"ignoring", "c_one.json"},
@@ -157,38 +169,34 @@ INSTANTIATE_TEST_SUITE_P(DamagedFiles, DamagedChunkFile, ::testing::ValuesIn(chu
 
 TEST_P(DamagedChunkFile, GivesOnlyWhatTheSaveFilesUnderItsNumberAndIsKeptAside) {
   const ChunkDamage& d = GetParam();
-  {
-    Harness h(opts());
-    Instance& host = h.add_host("host");
-    const fs::path world_dir = host.ctx->files().root() / "worlds" / "W";
-    write(world_dir / "world.json", META);
-    for (const auto& [name, text] : d.files) write(world_dir / "chunks" / name, text);
-    ASSERT_FALSE(game::WorldSave::unreadable_reason(*host.ctx, "W"));
+  Harness h(opts());
+  Instance& host = h.add_host("host");
+  const fs::path world_dir = host.ctx->files().root() / "worlds" / "W";
+  write(world_dir / "world.json", META);
+  for (const auto& [name, text] : d.files) write(world_dir / "chunks" / name, text);
+  ASSERT_FALSE(game::WorldSave::unreadable_reason(*host.ctx, "W"));
 
-    set_session(host, "W", false);
-    game::open_world_screen(*host.ctx);
-    h.frames(3);
-    game::World* w = world(host);
-    ASSERT_TRUE(w);
-    const auto& t = w->terrain.state();
-    ASSERT_TRUE(t.cell_overrides.contains(EDITED)) << log_of(host);
-    EXPECT_EQ(t.cell_overrides.at(EDITED), EDIT_AC) << "another file's damage never replaces a good edit";
-    EXPECT_TRUE(t.removed_cells.contains(REMOVED));
-    d.check(*w);
-    EXPECT_TRUE(logged(host, d.warning)) << log_of(host);
+  open_saved_world(h, host);
+  game::World* w = world(host);
+  ASSERT_TRUE(w);
+  const auto& t = w->terrain.state();
+  ASSERT_TRUE(t.cell_overrides.contains(EDITED)) << log_of(host);
+  EXPECT_EQ(t.cell_overrides.at(EDITED), EDIT_AC) << "another file's damage never replaces a good edit";
+  EXPECT_TRUE(t.removed_cells.contains(REMOVED));
+  d.check(*w);
+  EXPECT_TRUE(logged(host, d.warning)) << log_of(host);
 
-    // The copy is made at the load, and outlives the saves that rewrite the damaged file.
-    game::leave_to_lobby(*host.ctx);
-    h.frames(2);
-    for (const auto& [name, text] : d.files) {
-      const fs::path copy = world_dir / "chunks" / (std::string(name) + ".damaged-1");
-      if (d.copied && std::string(name) == d.copied) {
-        ASSERT_TRUE(fs::exists(copy)) << log_of(host);
-        EXPECT_EQ(read(copy), text);
-        EXPECT_TRUE(logged(host, {"kept a copy of", name}));
-      } else {
-        EXPECT_FALSE(fs::exists(copy)) << name;
-      }
+  // The copy is made at the load, and outlives the saves that rewrite the damaged file.
+  game::leave_to_lobby(*host.ctx);
+  h.frames(2);
+  for (const auto& [name, text] : d.files) {
+    const fs::path copy = world_dir / "chunks" / (std::string(name) + ".damaged-1");
+    if (d.copied && std::string(name) == d.copied) {
+      ASSERT_TRUE(fs::exists(copy)) << log_of(host);
+      EXPECT_EQ(read(copy), text);
+      EXPECT_TRUE(logged(host, {"kept a copy of", name}));
+    } else {
+      EXPECT_FALSE(fs::exists(copy)) << name;
     }
   }
 }
@@ -205,9 +213,7 @@ TEST(DamagedFiles, ADamagedChunkFileIsCopiedOnceHoweverOftenTheWorldLoads) {
       write(world_dir / "chunks/c_0.json", GOOD_C0);
       write(world_dir / "chunks/c_1.json", DAMAGED);
     }
-    set_session(host, "W", false);
-    game::open_world_screen(*host.ctx);
-    h.frames(3);
+    open_saved_world(h, host);
     game::leave_to_lobby(*host.ctx);
     h.frames(2);
   }
@@ -243,45 +249,41 @@ INSTANTIATE_TEST_SUITE_P(DamagedFiles, DamagedPlayerFile, ::testing::ValuesIn(pl
 
 TEST_P(DamagedPlayerFile, IsKeptBesideItsNameAndThePlayerIsToldBeforeStartingAfresh) {
   const PlayerDamage& d = GetParam();
-  {
-    Harness h(opts());
-    Instance& host = h.add_host("host");
-    const fs::path root = host.ctx->files().root();
-    write(root / "worlds/W/world.json", META);
-    write(root / "worlds/W/chunks/c_0.json", GOOD_C0);
-    const fs::path file = root / game::PlayerSave::DIR / "w-1.json";
-    const fs::path copy = root / game::PlayerSave::DIR / "w-1.json.unreadable-1";
-    d.make(file);
-    const std::string damaged = fs::is_regular_file(file) ? read(file) : "";
+  Harness h(opts());
+  Instance& host = h.add_host("host");
+  const fs::path root = host.ctx->files().root();
+  write(root / "worlds/W/world.json", META);
+  write(root / "worlds/W/chunks/c_0.json", GOOD_C0);
+  const fs::path file = root / game::PlayerSave::DIR / "w-1.json";
+  const fs::path copy = root / game::PlayerSave::DIR / "w-1.json.unreadable-1";
+  d.make(file);
+  const std::string damaged = fs::is_regular_file(file) ? read(file) : "";
 
-    set_session(host, "W", false);
-    game::open_world_screen(*host.ctx);
-    h.frames(3);
-    ASSERT_TRUE(world(host));
-    EXPECT_EQ(host.ctx->singleton<game::GameSession>().current_world_id, "w-1");
-    EXPECT_TRUE(logged(host, {"could not read", "player_saves/w-1.json"})) << log_of(host);
-    auto* notice = dynamic_cast<game::SaveNotice*>(host.screen()->find("HUD/SaveNotice"));
-    ASSERT_TRUE(notice);
-    EXPECT_TRUE(notice->visible);
-    EXPECT_EQ(notice->text(), d.copyable ? game::PlayerSave::KEPT_NOTICE : game::PlayerSave::HELD_NOTICE);
+  open_saved_world(h, host);
+  ASSERT_TRUE(world(host));
+  EXPECT_EQ(host.ctx->singleton<game::GameSession>().current_world_id, "w-1");
+  EXPECT_TRUE(logged(host, {"could not read", "player_saves/w-1.json"})) << log_of(host);
+  auto* notice = dynamic_cast<game::SaveNotice*>(host.screen()->find("HUD/SaveNotice"));
+  ASSERT_TRUE(notice);
+  EXPECT_TRUE(notice->visible);
+  EXPECT_EQ(notice->text(), d.copyable ? game::PlayerSave::KEPT_NOTICE : game::PlayerSave::HELD_NOTICE);
 
-    // Play goes on and saves; the copy (or, without one, the file itself) is still what the file held.
-    h.clock().advance(game::hosting::AUTOSAVE_SEC + 1);
-    h.frames(3);
-    game::leave_to_lobby(*host.ctx);
-    h.frames(2);
-    if (d.copyable) {
-      ASSERT_TRUE(fs::exists(copy));
-      EXPECT_EQ(read(copy), damaged);
-      auto fresh = eng::rec::parse(read(file));
-      ASSERT_TRUE(fresh && fresh->is_object()) << "the player starts afresh";
-      EXPECT_TRUE((*fresh)["hotbar"].is_array());
-    } else {
-      EXPECT_TRUE(fs::is_directory(file));
-      EXPECT_FALSE(fs::exists(copy));
-    }
-    EXPECT_FALSE(fs::exists(root / game::PlayerSave::DIR / "w-1.json.unreadable-2"));
+  // Play goes on and saves; the copy (or, without one, the file itself) is still what the file held.
+  h.clock().advance(game::hosting::AUTOSAVE_SEC + 1);
+  h.frames(3);
+  game::leave_to_lobby(*host.ctx);
+  h.frames(2);
+  if (d.copyable) {
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_EQ(read(copy), damaged);
+    auto fresh = eng::rec::parse(read(file));
+    ASSERT_TRUE(fresh && fresh->is_object()) << "the player starts afresh";
+    EXPECT_TRUE((*fresh)["hotbar"].is_array());
+  } else {
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_FALSE(fs::exists(copy));
   }
+  EXPECT_FALSE(fs::exists(root / game::PlayerSave::DIR / "w-1.json.unreadable-2"));
 }
 
 TEST(DamagedFiles, AJoinersUnreadablePlayerFileIsKeptAndTheJoinerIsTold) {
