@@ -56,10 +56,8 @@ class PlayerSave final : public eng::Node {
 
   // A file that cannot be read is kept beside its name as "<id>.json.unreadable-<n>" before anything is written.
   static constexpr const char* UNREADABLE_COPY_TAG = "unreadable";
-  static constexpr const char* KEPT_NOTICE =
-      "Your saved inventory for this world could not be read. A copy was kept; you start afresh.";
-  static constexpr const char* HELD_NOTICE =
-      "Your saved inventory for this world could not be read. It is left as it is; nothing will be saved.";
+  static constexpr const char* KEPT_NOTICE = "Your saved inventory could not be read. A copy was kept.";
+  static constexpr const char* HELD_NOTICE = "Your saved inventory could not be read. It is left as it is.";
 
   static eng::Record default_stats();
   static eng::Record empty_slot();
