@@ -198,9 +198,10 @@ bool usable_seed(const Record& v) {
   if (v.is_number_unsigned()) return v.get<uint64_t>() <= uint64_t(std::numeric_limits<int64_t>::max());
   if (v.is_number_integer()) return true;
   if (!v.is_number_float()) return false;
+  // Inside the range the readers convert without clamping (a little short of 2^63).
+  constexpr double CONVERTED_EXACTLY_BELOW = 9.2e18;
   const double d = v.get<double>();
-  constexpr double TWO_TO_63 = 9223372036854775808.0;
-  return std::isfinite(d) && d >= -TWO_TO_63 && d < TWO_TO_63;
+  return std::isfinite(d) && std::fabs(d) < CONVERTED_EXACTLY_BELOW;
 }
 
 // The id names the players' files: a value of another type once named one after its text form ("true.json").

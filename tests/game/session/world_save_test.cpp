@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "engine/core/context.hpp"
+#include "game/session/seeds.hpp"
 #include "game/session/world_save.hpp"
 #include "support/test_support.hpp"
 
@@ -261,6 +262,39 @@ TEST(WorldSave, OlderOverrideArraysAndMissingSkyKeysLoadAsDefaults) {
   EXPECT_EQ(link.tiles[1].cell, (Vec2i{3, 4}));
   EXPECT_EQ(link.tiles[1].alt, 0);
   EXPECT_TRUE(f.ctx.log().contains("tiles that cannot be read"));
+}
+
+TEST(WorldSave, SeedsAndIdsAtTheEdgesOfWhatAWorldFileMayHold) {
+  struct Row {
+    const char* meta;
+    bool readable;
+    int64_t world_seed;  // as loaded, when readable
+  };
+  const Row rows[] = {
+      {R"({"world_seed":12.0,"appearance_seed":6})", true, 12},
+      {R"({"world_seed":-12.7,"appearance_seed":6})", true, -12 & game::SEED_MASK},
+      {R"({"world_seed":9223372036854775807,"appearance_seed":6})", true, 9223372036854775807 & game::SEED_MASK},
+      {R"({"world_seed":-9.1e18,"appearance_seed":6})", true, int64_t(-9.1e18) & game::SEED_MASK},
+      {R"({"world_seed":9223372036854775808,"appearance_seed":6})", false, 0},
+      {R"({"world_seed":-9.21e18,"appearance_seed":6})", false, 0},
+      {R"({"world_seed":1e308,"appearance_seed":6})", false, 0},
+      {R"({"world_seed":5,"appearance_seed":6,"world_id":""})", true, 5},
+      {R"({"world_seed":5,"appearance_seed":6,"world_id":"A_b-9"})", true, 5},
+      {R"({"world_seed":5,"appearance_seed":6,"world_id":null})", false, 0},
+      {R"({"world_seed":5,"appearance_seed":6,"world_id":7})", false, 0},
+      {R"({"world_seed":5,"appearance_seed":6,"world_id":"a b"})", false, 0},
+      {R"({"world_seed":5,"appearance_seed":6,"world_id":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})", false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.meta);
+    Fixture f;
+    f.write(f.dir.path() / "worlds" / "w" / "world.json", row.meta);
+    EXPECT_EQ(!WorldSave::unreadable_reason(f.ctx, "w"), row.readable);
+    WorldRecords w;
+    RecordingLink link;
+    EXPECT_EQ(WorldSave::load_world(f.ctx, "w", w, link), row.readable);
+    if (row.readable) EXPECT_EQ(w.world_seed, row.world_seed);
+  }
 }
 
 TEST(WorldSave, MissingOrBrokenMetadataLoadsNothingWithAWarning) {
