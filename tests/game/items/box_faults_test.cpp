@@ -26,11 +26,12 @@ int64_t count_of(const std::map<int64_t, int64_t>& t, int64_t id) {
   return it == t.end() ? 0 : it->second;
 }
 
-// Reliable packets to the instance arrive `ticks` frames late, in their order, until the rules are cleared.
-void hold_reliable_to(BoxWorld& b, Instance& to, int ticks) {
-  const uint16_t port = to.net().local_port();
-  b.h.memory()->add_rule({[port](const eng::MemoryPacket& pk) {
-                            return pk.to_port == port && pk.channel == eng::Channel::Reliable;
+// The host's packets on the channel, or the joiners' (to the host), arrive `ticks` frames late, in their
+// order, until the rules are cleared.
+void hold(BoxWorld& b, bool from_host, eng::Channel channel, int ticks) {
+  const uint16_t host = b.h.host_port();
+  b.h.memory()->add_rule({[=](const eng::MemoryPacket& pk) {
+                            return (from_host ? pk.from_port == host : pk.to_port == host) && pk.channel == channel;
                           },
                           eng::MemoryRule::Action::Delay, ticks, -1});
 }
@@ -148,7 +149,7 @@ TEST(BoxPanel, ATakeAnsweredAfterThePanelClosedLandsInTheHotbar) {
   b.stock(0, coal(10));
   ASSERT_TRUE(b.open(c));
   VorbliteBoxMenu* p = panel(c);
-  hold_reliable_to(b, c, 10);
+  hold(b, true, eng::Channel::Reliable, 10);
   p->_click_slot(0);  // into the carry
   b.h.frame();
   p->_commit_and_close();
@@ -167,11 +168,7 @@ TEST(BoxPanel, ARefreshAnsweredAfterThePanelClosedOpensNothing) {
   Instance& c = *b.c1;
   ASSERT_TRUE(b.open(c));
   VorbliteBoxMenu* p = panel(c);
-  const uint16_t port = c.net().local_port();
-  b.h.memory()->add_rule({[port](const eng::MemoryPacket& pk) {
-                            return pk.to_port == port && pk.channel == eng::Channel::Unreliable;
-                          },
-                          eng::MemoryRule::Action::Delay, 10, -1});
+  hold(b, true, eng::Channel::Unreliable, 10);
   // The refresh goes out once a second; its answer is still on its way when the player closes the box and
   // opens the inventory.
   b.h.frames(int(VorbliteBoxMenu::REFRESH_SEC * 60) + 2);
@@ -225,7 +222,9 @@ TEST(BoxPanel, WalkingAwayClosesThePanelAndTheHostSavesTheBox) {
   p->_swap_with_hotbar_from_box(2);
   b.h.frames(10);
   ASSERT_EQ(game::items::slot_count(host_slots(b.host, b.cell)[2]), 20);
-  // A few steps up and away, until the panel closes by itself.
+  // A few steps up and away, until the panel closes by itself; its commit reaches the host after the
+  // position it closed at.
+  hold(b, false, eng::Channel::Reliable, 5);
   eng::Entity2D* me = hs(c).local_player.get();
   ASSERT_TRUE(b.h.run_until(
       [&] {
@@ -234,6 +233,8 @@ TEST(BoxPanel, WalkingAwayClosesThePanelAndTheHostSavesTheBox) {
       },
       120));
   b.h.frames(10);
+  b.h.memory()->clear_rules();
+  b.h.frames(5);
   game::WorldRecords r;
   game::WorldSaveLink link;
   ASSERT_TRUE(game::WorldSave::load_world(*b.host.ctx, "BoxWorld", r, link));
