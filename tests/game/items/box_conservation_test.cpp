@@ -99,6 +99,9 @@ void stock(Instance& i, int n) {
   hb->try_add(wm::ITEM_STONE, 70);
   hb->add_with_meta(wm::ITEM_WOODEN_SWORD, 1, Record::object());
   hb->add_with_meta(wm::ITEM_VORBLITE_BOX, 1, nested_box(2, {{"id", wm::ITEM_IRON}, {"count", 9}})["meta"]);
+  // A box at the nesting limit: it can be placed and broken, never put into a box.
+  hb->add_with_meta(wm::ITEM_VORBLITE_BOX, 1,
+                    nested_box(game::items::BOX_NEST_MAX, {{"id", wm::ITEM_IRON}, {"count", 2}})["meta"]);
   inv->add_with_meta(wm::ITEM_VORBLITE_BOX, 1, nested_box(3, {{"id", wm::ITEM_GOLD}, {"count", 3}})["meta"]);
   inv->add_with_meta(wm::ITEM_VORBLITE_BOX, 1, Record::object());
   inv->try_add(wm::ITEM_RAW_IRON, 30);
