@@ -9,6 +9,7 @@
 // twenty more.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -53,6 +54,10 @@ struct Peer {
   int dead_frames = -1;   // frames until it asks to respawn, −1 while alive
   std::string world_id;
 };
+
+size_t present(const std::vector<Peer>& peers) {
+  return size_t(std::count_if(peers.begin(), peers.end(), [](const Peer& p) { return !p.away; }));
+}
 
 bool in_world(Peer& p) { return !p.away && world(*p.inst) && hs(*p.inst).local_player.get(); }
 
@@ -198,6 +203,7 @@ void play(uint64_t seed, Knobs knobs) {
       b.h.frames(2);
     }
   b.h.frames(30);
+  const eng::Vec2 home = hs(*b.c1).local_player.get()->position;
   const Totals start = totals(b.host, peers);
   ASSERT_GT(start.at(wm::ITEM_VORBLITE_BOX), 5);
 
@@ -234,7 +240,7 @@ void play(uint64_t seed, Knobs knobs) {
     Instance& i = *p.inst;
     if (p.away) {
       if (rng.randi_range(0, 3) == 0) {
-        ASSERT_TRUE(rejoin(b, p, 3)) << i.tag;
+        ASSERT_TRUE(rejoin(b, p, present(peers) + 1)) << i.tag;
       }
       b.h.frame();
       continue;
@@ -321,9 +327,12 @@ void play(uint64_t seed, Knobs knobs) {
   // Everything settles: the network is whole again, everyone is back and alive, every panel closed.
   hub.clear_rules();
   for (Peer& p : peers) {
-    if (p.away) ASSERT_TRUE(rejoin(b, p, 3)) << p.inst->tag;
+    if (p.away) ASSERT_TRUE(rejoin(b, p, present(peers) + 1)) << p.inst->tag;
     if (p.dead_frames >= 0) respawn(p);
   }
+  // Everyone back where the play began, near every box.
+  for (Peer& p : peers) me(p)->position = home;
+  b.h.frames(30);
   b.h.frames(120);
   for (Peer& p : peers)
     if (panel(*p.inst)->is_open()) panel(*p.inst)->_commit_and_close();
