@@ -330,9 +330,15 @@ void play(uint64_t seed, Knobs knobs) {
     if (p.away) ASSERT_TRUE(rejoin(b, p, present(peers) + 1)) << p.inst->tag;
     if (p.dead_frames >= 0) respawn(p);
   }
-  // Everyone back where the play began, near every box.
-  for (Peer& p : peers) me(p)->position = home;
-  b.h.frames(30);
+  // Everyone back where the play began, near every box, and kept there (a rejoined player may stand where
+  // its ground has not arrived yet).
+  auto hold_home = [&] {
+    for (Peer& p : peers) {
+      me(p)->position = home;
+      me(p)->velocity = {};
+    }
+  };
+  for (int f = 0; f < 30; ++f) hold_home(), b.h.frame();
   b.h.frames(120);
   for (Peer& p : peers)
     if (panel(*p.inst)->is_open()) panel(*p.inst)->_commit_and_close();
@@ -353,16 +359,24 @@ void play(uint64_t seed, Knobs knobs) {
   for (const eng::Vec2i c : cells)
     for (Peer& p : peers) {
       const auto near = boxes_near(*p.inst);
-      if (std::find(near.begin(), near.end(), c) == near.end()) continue;
+      if (c != b.cell && std::find(near.begin(), near.end(), c) == near.end()) continue;
       VorbliteBoxMenu* bp = panel(*p.inst);
       bp->request_open(c);
-      if (!b.h.run_until([&] { return bp->is_open() && bp->cell == c; }, 60)) continue;
+      const bool opened = b.h.run_until(
+          [&] {
+            hold_home();
+            return bp->is_open() && bp->cell == c;
+          },
+          60);
+      // The box every peer stood by from the start opens for each of them.
+      if (c == b.cell) EXPECT_TRUE(opened) << p.inst->tag;
+      if (!opened) continue;
       b.h.frames(5);
       EXPECT_EQ(bp->box["slots"].get<std::vector<Record>>(), host_slots(b.host, c)) << p.inst->tag;
       bp->_commit_and_close();
       ++views;
     }
-  EXPECT_GT(views, 2);
+  EXPECT_GE(views, 3);
 }
 
 class BoxConservation : public ::testing::TestWithParam<uint64_t> {};
