@@ -203,7 +203,8 @@ void play(uint64_t seed, Knobs knobs) {
       b.h.frames(2);
     }
   b.h.frames(30);
-  const eng::Vec2 home = hs(*b.c1).local_player.get()->position;
+  // The fixture's box stands where the first joiner stood; everyone comes back to it at the end.
+  const eng::Vec2 home = world(b.host)->ground->cell_to_world(b.cell);
   const Totals start = totals(b.host, peers);
   ASSERT_GT(start.at(wm::ITEM_VORBLITE_BOX), 5);
 
