@@ -29,14 +29,6 @@
 
 namespace game {
 
-void leave_world(eng::Context& ctx) {
-  // The box panel closes first: its carry goes back into the slots, which are saved next (it used to stay in
-  // the panel, in no save).
-  if (auto* box = ctx.tree().first_in_role_as<items::VorbliteBoxMenu>("vorblite_box_menu"); box && box->is_open())
-    box->_commit_and_close();
-  leave_to_lobby(ctx);
-}
-
 std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto screen = std::make_unique<eng::Node>("WorldScreen");
   // The sky covers the whole view; the clear colour only shows for a frame before it starts.
@@ -53,7 +45,7 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto* leave = hud->make_child<eng::Button>("LeaveButton", "Leave");
   hud->layout(ctx.viewport().size().to_vec2());
   eng::Context* c = &ctx;
-  leave->pressed.connect([c] { c->tree().defer([c] { leave_world(*c); }); }, leave->lifetime());
+  leave->pressed.connect([c] { c->tree().defer([c] { leave_to_lobby(*c); }); }, leave->lifetime());
   // The sky starts before the world, whose start-up hands the day clock to it.
   auto* sky_layer = screen->make_child<eng::ScreenLayer>("SkyLayer", SKY_LAYER, false);
   auto* sky = sky_layer->make_child<Sky>();

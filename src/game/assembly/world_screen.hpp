@@ -14,8 +14,5 @@ namespace game {
 
 // The screen the lobby switches to; its world object starts as the session and the network say.
 std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx);
-// The Leave control: what the panels hold goes back into the slots, then the world is left as the machine's
-// role asks.
-void leave_world(eng::Context& ctx);
 
 }  // namespace game

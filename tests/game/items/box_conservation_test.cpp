@@ -17,7 +17,7 @@
 #include "engine/input/input.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/net/memory_transport.hpp"
-#include "game/assembly/world_screen.hpp"
+#include "game/hosting/world_hosting.hpp"
 #include "game/player/damage.hpp"
 #include "game/player/death_screen.hpp"
 #include "game/player/player.hpp"
@@ -60,6 +60,7 @@ size_t present(const std::vector<Peer>& peers) {
 }
 
 bool in_world(Peer& p) { return !p.away && world(*p.inst) && hs(*p.inst).local_player.get(); }
+
 
 game::Player* me(Peer& p) { return dynamic_cast<game::Player*>(hs(*p.inst).local_player.get()); }
 
@@ -167,6 +168,8 @@ void restart_host(BoxWorld& b, std::vector<Peer>& peers) {
   size_t n = 1;
   for (Peer& p : peers) {
     if (!p.joiner) continue;
+    // The host's going sends every joiner to the lobby.
+    ASSERT_TRUE(b.h.run_until([&] { return !world(*p.inst); }, 600)) << p.inst->tag;
     p.away = false;
     p.dead_frames = -1;
     ASSERT_TRUE(rejoin(b, p, ++n)) << p.inst->tag;
@@ -240,7 +243,8 @@ void play(uint64_t seed, Knobs knobs) {
     Peer& p = peers[size_t(rng.randi_range(0, 2))];
     Instance& i = *p.inst;
     if (p.away) {
-      if (rng.randi_range(0, 3) == 0) {
+      // Back only once the Leave is over: its link closes when the host has answered all it sent.
+      if (!world(i) && rng.randi_range(0, 3) == 0) {
         ASSERT_TRUE(rejoin(b, p, present(peers) + 1)) << i.tag;
       }
       b.h.frame();
@@ -316,7 +320,7 @@ void play(uint64_t seed, Knobs knobs) {
         break;
       case 13:
         if (knobs.leaves && p.joiner && rng.randi_range(0, 4) == 0) {
-          game::leave_world(*i.ctx);
+          game::leave_to_lobby(*i.ctx);
           p.away = true;
           ++leaves;
         }
@@ -328,7 +332,10 @@ void play(uint64_t seed, Knobs knobs) {
   // Everything settles: the network is whole again, everyone is back and alive, every panel closed.
   hub.clear_rules();
   for (Peer& p : peers) {
-    if (p.away) ASSERT_TRUE(rejoin(b, p, present(peers) + 1)) << p.inst->tag;
+    if (p.away) {
+      ASSERT_TRUE(b.h.run_until([&] { return !world(*p.inst); }, 600)) << p.inst->tag;
+      ASSERT_TRUE(rejoin(b, p, present(peers) + 1)) << p.inst->tag;
+    }
     if (p.dead_frames >= 0) respawn(p);
   }
   // Everyone back where the play began, near every box, and kept there (a rejoined player may stand where

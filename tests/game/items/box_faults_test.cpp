@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/net/memory_transport.hpp"
-#include "game/assembly/world_screen.hpp"
+#include "game/hosting/world_hosting.hpp"
 #include "game/player/damage.hpp"
 #include "game/player/player.hpp"
 #include "game/session/game_session.hpp"
@@ -118,7 +118,7 @@ TEST(BoxPanel, LeaveWhileCarryingKeepsTheCarryInThePlayerFile) {
   ASSERT_TRUE(b.h.run_until([&] { return game::items::slot_count(panel(c)->_carry) == 10; }, 30));
   const std::string id = c.ctx->singleton<game::GameSession>().current_world_id;
   ASSERT_FALSE(id.empty());
-  game::leave_world(*c.ctx);
+  game::leave_to_lobby(*c.ctx);
   b.h.frames(10);
   const Record file = c.ctx->singleton<game::PlayerSave>()._read_or_default(id);
   std::map<int64_t, int64_t> saved;
