@@ -475,6 +475,10 @@ void wire_player_sounds(Player& p) {
 void wire_box_panel(World& w, items::VorbliteBoxMenu& panel, items::InventoryMenu& inventory,
                     items::CraftingMenu& crafting, items::OvenMenu& oven) {
   panel.table = &w.boxes;
+  panel.slot_promised = [&w](int slot_index, int64_t item) {
+    const world_model::Cell none{INT32_MIN, INT32_MIN};
+    return w.placing.promised_from(slot_index, int(item), none) > 0;
+  };
   auto ref = panel.ref_as<items::VorbliteBoxMenu>();
   // The host's answers reach the panel at the end of the frame.
   auto later = [&w](std::function<void()> fn) { w.ctx().tree().defer(std::move(fn)); };

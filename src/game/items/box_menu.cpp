@@ -202,8 +202,11 @@ void VorbliteBoxMenu::_swap_with_hotbar_from_box(int idx) {
   Record& h = hb->slots()[size_t(hb->selected)];
   const int64_t cap = std::min<int64_t>(hb->_stack_cap_for(slot_id(b)), BOX_SLOT_MAX);
   if (slot_empty(b) && slot_empty(h)) return;
-  // A box at the nesting limit stays in the hand: in the box it would make one level too many.
+  // A box at the nesting limit stays in the hand: in the box it would make one level too many. So does an item
+  // a placement on its way will pay with: given away too, the placement found nothing to take, and its block
+  // stood in the world for free.
   if (!fits_into_box(h)) return;
+  if (!slot_empty(h) && slot_promised && slot_promised(hb->selected, slot_id(h))) return;
   if (slot_empty(h)) {
     // The whole box stack into the selected slot.
     _take(idx, slot_count(b), BoxDest::Selected);

@@ -4,6 +4,7 @@
 // sends them. The panel shows only what the host reports, so no click can make or lose an item.
 #pragma once
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,8 @@ class VorbliteBoxMenu final : public eng::Widget {
   bool has_point(eng::Vec2 local) const override;
 
   BoxTable* table = nullptr;  // the world's, set by the wiring
+  // Whether a placement on its way still counts on this hotbar slot's item to pay for it; unset: none does.
+  std::function<bool(int slot_index, int64_t item)> slot_promised;
 
   // The host's answers.
   void open_for_world(world_model::Cell c, const eng::Record& snapshot);
