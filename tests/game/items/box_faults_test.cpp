@@ -36,6 +36,21 @@ void hold(BoxWorld& b, bool from_host, eng::Channel channel, int ticks) {
                           eng::MemoryRule::Action::Delay, ticks, -1});
 }
 
+// The joiner opens the box and takes its 10 coal into the panel's carry.
+bool carry_ten_coal(BoxWorld& b, Instance& c) {
+  b.stock(0, coal(10));
+  if (!b.open(c)) return false;
+  panel(c)->_click_slot(0);
+  return b.h.run_until([&] { return game::items::slot_count(panel(c)->_carry) == 10; }, 30);
+}
+
+// Coal in the hotbar.
+int64_t hotbar_coal(Instance& c) {
+  std::map<int64_t, int64_t> slots;
+  add_slots(slots, hotbar(c)->slots());
+  return count_of(slots, wm::ITEM_COAL);
+}
+
 // The levels of the box item in a peer's hotbar or inventory, none when it holds no box.
 std::optional<int> held_box_levels(Instance& i) {
   for (auto* slots : {&hotbar(i)->slots(), &inventory(i)->slots()})
@@ -112,14 +127,11 @@ TEST(BoxTable, ABoxAtTheNestingLimitIsPlacedAndBrokenWholeAndAPutOfItIsRefusedOr
 TEST(BoxPanel, LeaveWhileCarryingKeepsTheCarryInThePlayerFile) {
   BoxWorld b;
   Instance& c = *b.c1;
-  b.stock(0, coal(10));
-  ASSERT_TRUE(b.open(c));
-  panel(c)->_click_slot(0);
-  ASSERT_TRUE(b.h.run_until([&] { return game::items::slot_count(panel(c)->_carry) == 10; }, 30));
+  ASSERT_TRUE(carry_ten_coal(b, c));
   const std::string id = c.ctx->singleton<game::GameSession>().current_world_id;
   ASSERT_FALSE(id.empty());
   game::leave_to_lobby(*c.ctx);
-  b.h.frames(10);
+  ASSERT_TRUE(b.h.run_until([&] { return !world(c); }, 300));
   const Record file = c.ctx->singleton<game::PlayerSave>()._read_or_default(id);
   std::map<int64_t, int64_t> saved;
   for (const char* key : {"hotbar", "inventory"}) add_slots(saved, file[key].get<std::vector<Record>>());
@@ -129,18 +141,13 @@ TEST(BoxPanel, LeaveWhileCarryingKeepsTheCarryInThePlayerFile) {
 TEST(BoxPanel, DeathWhileCarryingGivesTheCarryBack) {
   BoxWorld b;
   Instance& c = *b.c1;
-  b.stock(0, coal(10));
-  ASSERT_TRUE(b.open(c));
-  panel(c)->_click_slot(0);
-  ASSERT_TRUE(b.h.run_until([&] { return game::items::slot_count(panel(c)->_carry) == 10; }, 30));
+  ASSERT_TRUE(carry_ten_coal(b, c));
   auto* me = dynamic_cast<game::Player*>(hs(c).local_player.get());
   ASSERT_NE(me, nullptr);
   game::apply_damage(*me, 100);
   b.h.frames(2);
   EXPECT_TRUE(game::items::slot_empty(panel(c)->_carry));
-  std::map<int64_t, int64_t> slots;
-  add_slots(slots, hotbar(c)->slots());
-  EXPECT_EQ(count_of(slots, wm::ITEM_COAL), 10);
+  EXPECT_EQ(hotbar_coal(c), 10);
 }
 
 TEST(BoxPanel, ATakeAnsweredAfterThePanelClosedLandsInTheHotbar) {
@@ -157,9 +164,7 @@ TEST(BoxPanel, ATakeAnsweredAfterThePanelClosedLandsInTheHotbar) {
   b.h.memory()->clear_rules();
   b.h.frames(5);
   EXPECT_TRUE(game::items::slot_empty(p->_carry));
-  std::map<int64_t, int64_t> slots;
-  add_slots(slots, hotbar(c)->slots());
-  EXPECT_EQ(count_of(slots, wm::ITEM_COAL), 10);
+  EXPECT_EQ(hotbar_coal(c), 10);
   EXPECT_TRUE(game::items::slot_empty(host_slots(b.host, b.cell)[0]));
 }
 
