@@ -573,9 +573,19 @@ void Hosting::_go_lobby_on_server_gone() {
   lobby_open(ctx());
 }
 
-void Hosting::_client_apply_player_save_now(const std::string& world_id) {
+void Hosting::apply_player_file(const std::string& world_id) {
   auto& save = ctx().singleton<PlayerSave>();
   save.load_and_apply(world_id);
+  auto notice = save.take_unreadable_notice();
+  if (!notice) return;
+  eng::Node* screen = ctx().tree().current_screen();
+  if (auto* shown = screen ? dynamic_cast<SaveNotice*>(screen->find("HUD/SaveNotice")) : nullptr)
+    shown->show(*notice);
+}
+
+void Hosting::_client_apply_player_save_now(const std::string& world_id) {
+  auto& save = ctx().singleton<PlayerSave>();
+  apply_player_file(world_id);
   if (auto last = save.get_last_pos(world_id)) ctx().net().call_host(w_, "srv_set_desired_spawn", *last);
 }
 
@@ -589,7 +599,7 @@ void Hosting::cli_set_world_identity(const std::string& world_id, const std::str
   auto& session = ctx().singleton<GameSession>();
   if (!session.accept_world_id(world_id)) return;
   auto& save = ctx().singleton<PlayerSave>();
-  save.load_and_apply(world_id);
+  apply_player_file(world_id);
   auto last = save.get_last_pos(world_id);
   ctx().log().trace("[CLI] world_id=" + world_id + " last_pos=" + (last ? vec_text(*last) : std::string("<null>")));
   if (!is_host() && last) {
