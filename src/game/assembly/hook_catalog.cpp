@@ -214,11 +214,12 @@ void list(Listing& l, const hosting::ConsoleHooks& h) {
 }
 
 void list(Listing& l, const items::HotbarHooks& h) {
-  static_assert(hook_count<items::HotbarHooks> == 4, "name the new hotbar hook below");
+  static_assert(hook_count<items::HotbarHooks> == 5, "name the new hotbar hook below");
   l.hook("hotbar.reset_local_mine_progress", h.reset_local_mine_progress);
   l.hook("hotbar.toggle_spyglass", h.toggle_spyglass);
   l.hook("hotbar.toggle_inventory", h.toggle_inventory);
   l.hook("hotbar.request_drop", h.request_drop);
+  l.hook("hotbar.promised", h.promised);
 }
 
 void list(Listing& l, const std::string& panel, const items::BoxPanelHooks& h) {

@@ -532,7 +532,8 @@ void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& in
       return interaction::SelectedSlot{i, eng::Record::object()};
     return interaction::SelectedSlot{i, hotbar.slots()[size_t(i)]};
   };
-  w.placing.hooks.pay_one = [&hotbar](int item, int index, const eng::Record& slot) {
+  w.placing.hooks.pay_one = [&hotbar, inv = inventory.ref_as<items::InventoryMenu>()](int item, int index,
+                                                                                      const eng::Record& slot) {
     // A box pays with the box whose contents the host filed: switching slots before the tile arrives must not
     // leave those contents in a box still held. Any other block pays from the slot its request named while
     // that slot still holds it, so a switch of slots in between takes nothing from the new one.
@@ -540,16 +541,31 @@ void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& in
     const eng::Record meta = slot.is_object() && slot.contains("meta") && slot["meta"].is_object()
                                  ? slot["meta"]
                                  : eng::Record::object();
-    auto holds = [&](int i) {
-      const eng::Record& s = hotbar.slots()[size_t(i)];
+    auto holds = [&](const eng::Record& s) {
       return items::slot_id(s) == item && items::slot_count(s) > 0 && (!box || (s.contains("meta") && s["meta"] == meta));
     };
-    if (index >= 0 && index < items::Hotbar::SLOT_COUNT && holds(index))
+    if (index >= 0 && index < items::Hotbar::SLOT_COUNT && holds(hotbar.slots()[size_t(index)]))
       return hotbar.consume_from_index(index, 1).count > 0;
-    // The item moved to another slot since: it pays from wherever it lies.
+    // The item moved to another slot since: it pays from wherever it lies, the inventory too (a move into the
+    // inventory left the block unpaid for, an item made).
     for (int i = 0; i < items::Hotbar::SLOT_COUNT; ++i)
-      if (holds(i)) return hotbar.consume_from_index(i, 1).count > 0;
+      if (holds(hotbar.slots()[size_t(i)])) return hotbar.consume_from_index(i, 1).count > 0;
+    items::InventoryMenu* live = inv.get();
+    if (!live) return false;
+    for (eng::Record& s : live->slots())
+      if (holds(s)) {
+        if (items::slot_count(s) > 1)
+          s["count"] = items::slot_count(s) - 1;
+        else
+          s = items::empty_slot();
+        live->_touch_player_save();
+        return true;
+      }
     return false;
+  };
+  hotbar.hooks.promised = [&w](int index, int64_t item) {
+    const world_model::Cell none{INT32_MIN, INT32_MIN};
+    return w.placing.promised_from(index, int(item), none);
   };
   hotbar.hooks.request_drop = [&w](int64_t id, int count, eng::Vec2 pos, const eng::Record& meta) {
     w.pickups.request_drop(int(id), count, pos, meta);

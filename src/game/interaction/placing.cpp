@@ -26,6 +26,8 @@ void Placing::register_rpcs(eng::RpcPart<Placing>& t) {
       "srv_request_place", {eng::RpcMode::AnyPeer, false, eng::Transfer::Unreliable},
       [](Placing& p, eng::Vec2i cell, eng::Vec2i tile, const eng::Record& slot) { p.srv_request_place(cell, tile, slot); },
       eng::Record::object());
+  t.bind_call<eng::Vec2i, eng::Vec2i>("cli_placed", {eng::RpcMode::AnyPeer, false, eng::Transfer::Reliable},
+                                      [](Placing& p, eng::Vec2i cell, eng::Vec2i tile) { p.cli_placed(cell, tile); });
 }
 
 double Placing::now() const { return world_.is_inside_tree() ? world_.ctx().clock().monotonic_sec() : 0.0; }
@@ -90,10 +92,26 @@ void Placing::on_tile_changed(Cell cell) {
     it = t - it->second.since > PENDING_PLACE_FORGET_SEC ? _pending_place.erase(it) : std::next(it);
   auto it = _pending_place.find(cell);
   if (it == _pending_place.end() || !terrain_.ground()) return;
+  // Another tile in the cell means this machine's request was refused: nothing to pay.
+  if (terrain_.ground()->cell_source(cell) != SRC || terrain_.ground()->cell_atlas(cell) != it->second.ac) {
+    _pending_place.erase(it);
+    return;
+  }
+  // A joiner pays only when the host says the tile is its own: the same tile laid there by someone else first
+  // used to be paid for too, and the placer lost an item.
+  if (world_.ctx().net().is_server()) _pay_placed(cell, it->second.ac);
+}
+
+void Placing::cli_placed(Cell cell, AtlasCoords tile) {
+  if (world_.ctx().net().is_server() || world_.ctx().net().rpc_sender() != eng::SERVER_PEER) return;
+  _pay_placed(cell, tile);
+}
+
+void Placing::_pay_placed(Cell cell, AtlasCoords tile) {
+  auto it = _pending_place.find(cell);
+  if (it == _pending_place.end() || it->second.ac != tile) return;
   const PendingPlace p = it->second;
   _pending_place.erase(it);
-  // Another tile in the cell means this machine's request was refused: nothing to pay.
-  if (terrain_.ground()->cell_source(cell) != SRC || terrain_.ground()->cell_atlas(cell) != p.ac) return;
   if (hooks.pay_one) hooks.pay_one(p.item, p.slot_index, p.slot);
 }
 
@@ -123,6 +141,8 @@ bool Placing::_server_place_cell(Cell cell, AtlasCoords tile, eng::PeerId actor,
     if (g->cell_source(below) != SRC || g->cell_atlas(below) != T_STONE) return false;
   }
   edits_.broadcast_set_cell(cell, tile);
+  // Sent after the tile, in order with it: the placer pays for this block and no one else's.
+  if (actor != net.unique_id()) net.rpc_to(actor, world_, "cli_placed", cell, tile);
   if (breaking_.hooks.dig_sound) breaking_.hooks.dig_sound(material_for_ac(tile), breaking_._cell_world_center(cell));
   if (tile == T_VORBLITE_BOX && hooks.place_vorblite_box) hooks.place_vorblite_box(cell, slot);
   if (hooks.items_moved) hooks.items_moved();

@@ -74,8 +74,11 @@ class Placing {
   bool _try_place_at_cell(world_model::Cell cell, world_model::AtlasCoords tile, const eng::Record& source);
   // How many units of the slot pending placements other than the one at `except` still hold promised.
   int promised_from(int slot_index, int item, world_model::Cell except) const;
-  // The tile change of a cell arrived here: a pending placement of that tile is paid.
+  // The tile change of a cell arrived here: on the host a pending placement of that tile is paid; another tile
+  // there means a refusal.
   void on_tile_changed(world_model::Cell cell);
+  // Joiner: the host placed this machine's tile; its pending placement is paid.
+  void cli_placed(world_model::Cell cell, world_model::AtlasCoords tile);
   const std::unordered_map<world_model::Cell, PendingPlace, eng::Vec2iHash>& pending() const { return _pending_place; }
 
   // --- Host ---
@@ -87,6 +90,7 @@ class Placing {
 
  private:
   double now() const;
+  void _pay_placed(world_model::Cell cell, world_model::AtlasCoords tile);
   eng::Node& world_;
   world_model::Terrain& terrain_;
   TileEdits& edits_;

@@ -329,6 +329,12 @@ bool Hotbar::request_drop_at_player(int64_t id, int count, const eng::Record& me
 
 void Hotbar::drop_from(int idx) {
   if (!local_player(ctx()) || !hooks.request_drop) return;  // nowhere to drop it: the item stays
+  // A unit a placement on its way will pay with stays: dropped as well, the placement found nothing to take
+  // and its block stood in the world for free.
+  if (idx >= 0 && idx < SLOT_COUNT && hooks.promised) {
+    const eng::Record& s = slots_[size_t(idx)];
+    if (!slot_empty(s) && items::slot_count(s) <= hooks.promised(idx, slot_id(s))) return;
+  }
   const int old = selected;
   _set_selected(idx, false);
   Taken t = drop_one();

@@ -27,6 +27,8 @@ struct HotbarHooks {
   std::function<void()> toggle_inventory;                 // the inventory's toggle_visible
   // srv_request_drop(item_id, count, world position, meta); unset: nothing can be dropped and the item stays.
   std::function<void(int64_t id, int count, eng::Vec2 pos, const eng::Record& meta)> request_drop;
+  // How many units of a slot's item the placements on their way still count on to pay for them; unset: none.
+  std::function<int(int slot_index, int64_t item)> promised;
 };
 
 // A removal's result: id 0 and count 0 when nothing was removed.

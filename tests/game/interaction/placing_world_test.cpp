@@ -15,6 +15,7 @@
 #include "game/interaction/interaction_peers.hpp"
 #include "game/interaction/world_loop.hpp"
 #include "game/items/box_meta.hpp"
+#include "game/items/inventory_menu.hpp"
 #include "game/sky/sky.hpp"
 #include "game/world_model/biome_layout.hpp"
 #include "game/world_model/items.hpp"
@@ -308,6 +309,88 @@ TEST(PlacingWorld, ATileThatLandsLatePaysFromTheSlotItsRequestNamed) {
   EXPECT_EQ(game::items::slot_count(hb->slots()[0]), 2);
   EXPECT_EQ(game::items::slot_count(hb->slots()[1]), 3);
   EXPECT_TRUE(world(c1)->placing.pending().empty());
+}
+
+// Holds everything the host sends reliably (the tile among it) until the rule is cleared.
+void hold_host_answers(ThreeWorlds& t) {
+  const uint16_t host_port = t.h.host_port();
+  t.h.memory()->add_rule({[host_port](const eng::MemoryPacket& p) {
+                            return p.from_port == host_port && p.channel == eng::Channel::Reliable;
+                          },
+                          eng::MemoryRule::Action::Delay, 60, -1});
+}
+
+int in_inventory(Instance& i, int item) {
+  int n = 0;
+  for (const eng::Record& s : i.tree().first_in_role_as<game::items::InventoryMenu>("inventory")->slots())
+    if (game::items::slot_id(s) == item) n += int(game::items::slot_count(s));
+  return n;
+}
+
+TEST(PlacingWorld, TheLastUnitOfAPlacementOnItsWayIsPaidWhereverThePlayerPutItAndNeverDropped) {
+  // While the tile is on its way the player presses the drop key, or moves the stack into the inventory.
+  struct Case {
+    const char* name;
+    bool to_inventory;
+  };
+  for (const Case k : {Case{"drop key", false}, Case{"into the inventory", true}}) {
+    SCOPED_TRACE(k.name);
+    auto o = opts();
+    o.real_enet = false;
+    ThreeWorlds t(o);
+    t.spread_out(*t.c1);
+    Instance& c1 = *t.c1;
+    auto* hb = hotbar(c1);
+    eng::Record box = game::items::ensure_for_slot({{"id", world_model::ITEM_VORBLITE_BOX}, {"count", 1}});
+    box["meta"]["box"]["slots"][2] = {{"id", world_model::ITEM_COAL}, {"count", 7}};
+    hb->slots()[0] = box;
+    hb->_set_selected(0, false);
+    const Cell c = prepared_cell(t, c1);
+    hold_host_answers(t);
+    world(c1)->placing._request_place_at_cell(c);
+    t.h.frames(3);
+    if (k.to_inventory) {
+      auto* inv = c1.tree().first_in_role_as<game::items::InventoryMenu>("inventory");
+      inv->slots()[5] = hb->slots()[0];
+      hb->slots()[0] = game::items::empty_slot();
+    } else {
+      press_key(c1, eng::keys::Q);
+    }
+    t.h.frames(10);
+    t.h.memory()->clear_rules();
+    t.h.frames(90);
+
+    ASSERT_EQ(world(c1)->ground->cell_atlas(c), world_model::T_VORBLITE_BOX);
+    EXPECT_EQ(carried(c1, world_model::ITEM_VORBLITE_BOX) + in_inventory(c1, world_model::ITEM_VORBLITE_BOX), 0);
+    EXPECT_EQ(on_ground(*t.host, world_model::ITEM_VORBLITE_BOX), 0);
+    EXPECT_TRUE(world(c1)->placing.pending().empty());
+  }
+}
+
+TEST(PlacingWorld, TheSameTileLaidBySomeoneElseCostsARefusedPlacerNothing) {
+  auto o = opts();
+  o.real_enet = false;
+  ThreeWorlds t(o);
+  t.spread_out(*t.c1);
+  Instance& c1 = *t.c1;
+  hotbar(c1)->slots()[0] = eng::Record{{"id", world_model::ITEM_LOG}, {"count", 2}};
+  hotbar(c1)->_set_selected(0, false);
+  const Cell c = prepared_cell(t, c1);
+  // The joiner's request is lost on the way; the host lays the very tile it asked for.
+  const uint16_t host_port = t.h.host_port();
+  t.h.memory()->add_rule({[host_port](const eng::MemoryPacket& p) {
+                            return p.to_port == host_port && p.channel == eng::Channel::Unreliable;
+                          },
+                          eng::MemoryRule::Action::Drop, 0, -1});
+  world(c1)->placing._request_place_at_cell(c);
+  t.h.frames(3);
+  t.h.memory()->clear_rules();
+  const auto log = world_model::item_id_to_atlas(world_model::ITEM_LOG, c.x, c.y, APPEARANCE_SEED);
+  world(*t.host)->edits.broadcast_set_cell(c, log);
+  t.h.frames(10);
+
+  ASSERT_EQ(world(c1)->ground->cell_atlas(c), log);
+  EXPECT_EQ(carried(c1, world_model::ITEM_LOG), 2);
 }
 
 TEST(WorldLoop, WalkingIntoTheEvilForestTellsTheSkyOnceAndBackAgain) {
