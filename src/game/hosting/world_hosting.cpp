@@ -551,6 +551,7 @@ void Hosting::_finish_leave(bool answered) {
     if (hooks.keep_unanswered_for_leaving) hooks.keep_unanswered_for_leaving();
   }
   save_for_leaving();
+  ctx().singleton<PlayerSave>().forget_applied();
   // Not inside the network's own dispatch, nor inside a timer of the world about to go.
   eng::Context* c = &ctx();
   c->tree().defer([c] {

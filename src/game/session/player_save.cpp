@@ -171,6 +171,7 @@ void PlayerSave::write(std::string_view world_id, const Record& j) {
 
 void PlayerSave::load_and_apply(std::string_view world_id) {
   if (!usable_id(world_id)) return;
+  unapplied_ = false;
   if (ctx().files().entry_kind(_path(world_id)) == eng::Files::EntryKind::None) {
     save_now(world_id);
     return;
@@ -191,7 +192,9 @@ void PlayerSave::load_and_apply(std::string_view world_id) {
 }
 
 void PlayerSave::save_now(std::string_view world_id) {
-  if (!usable_id(world_id)) return;
+  // A save queued after a Leave once wrote the next world screen's empty slots over the file before it was
+  // applied there, and the player's items were gone on rejoining.
+  if (!usable_id(world_id) || unapplied_) return;
   Record j = _read_or_default(world_id);
   j["version"] = 1;
   j["world_id"] = std::string(world_id);

@@ -44,6 +44,9 @@ class PlayerSave final : public eng::Node {
   void load_and_apply(std::string_view world_id);
   void queue_save();
   void save_now(std::string_view world_id);
+  // The player left the world: until the next file is applied, the slots on screen are not the player's and
+  // no save writes them.
+  void forget_applied() { unapplied_ = true; }
   void set_last_pos(std::string_view world_id, eng::Vec2 pos);
   std::optional<eng::Vec2> get_last_pos(std::string_view world_id);
   void set_stats(std::string_view world_id, int64_t health, int64_t hunger, double saturation, double exhaustion,
@@ -86,6 +89,7 @@ class PlayerSave final : public eng::Node {
   std::optional<std::string> notice_;
   bool dirty_ = false;
   bool flush_pending_ = false;
+  bool unapplied_ = false;
 };
 
 }  // namespace game
