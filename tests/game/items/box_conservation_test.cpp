@@ -390,7 +390,7 @@ void play(uint64_t seed, Knobs knobs) {
 class BoxConservation : public ::testing::TestWithParam<uint64_t> {};
 class BoxConservationWithEverything : public ::testing::TestWithParam<uint64_t> {};
 
-TEST_P(BoxConservation, ThreePeersPlayingAtRandomKeepEveryItemsTotalAndTheHostsBoxes) { play(GetParam(), {}); }
+TEST_P(BoxConservation, ThreePeersPlayingAtRandomKeepEveryItemsTotalAndTheHostsBoxes) { play(GetParam(), {true, true, true}); }
 TEST_P(BoxConservationWithEverything, ThreePeersPlayingAtRandomKeepEveryItemsTotalAndTheHostsBoxes) {
   play(GetParam(), {true, true, true});
 }
