@@ -109,6 +109,8 @@ class BoxTable {
   eng::Record _snapshot(const eng::Record& entry) const;
   void _answer_snapshot(eng::PeerId to, world_model::Cell c);
   void _return(eng::PeerId to, world_model::Cell c, const eng::Record& stack, int64_t dest);
+  // A move past its rate: refused, and what the asker gave up (`given`, may be empty) goes back to it.
+  void _refuse_over_rate(eng::PeerId to, world_model::Cell c, const eng::Record& given, int64_t dest);
   void _broadcast_slot(world_model::Cell c, int idx, eng::Record& entry);
   bool _direct() const;
 
