@@ -19,6 +19,7 @@
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
 #include "game/world_model/tiles.hpp"
+#include "support/hostile_values.hpp"
 #include "support/raw_client.hpp"
 
 namespace {
@@ -93,6 +94,17 @@ struct Hostile {
     return {pc.x + dx, pc.y};
   }
 };
+
+TEST(HostileRequests, EveryRequestAPlayerCanMakeHasARateOfItsOwn) {
+  Hostile t;
+  int requests = 0;
+  for (const auto& op : testsupport::every_operation(t.host.net(), t.host.screen())) {
+    if (!op.entry->name.starts_with("srv_")) continue;
+    ++requests;
+    EXPECT_GT(op.entry->spec.max_per_sec, 0) << op.path << " " << op.entry->name;
+  }
+  EXPECT_GT(requests, 30);
+}
 
 TEST(HostileRequests, AStateBeyondThePlayersMovementIsNotTakenTheOwnerIsPutBackOnceAndItsRequestsFailFromThere) {
   Hostile t;
