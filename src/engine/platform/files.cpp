@@ -148,6 +148,8 @@ void Files::finish_writes() {
   if (writer_) writer_->wait_all();
 }
 
+bool Files::writes_pending() const { return writer_ && !writer_->idle(); }
+
 std::vector<std::string> Files::take_failed_writes() {
   std::vector<std::string> out;
   if (writer_)

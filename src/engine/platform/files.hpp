@@ -47,6 +47,8 @@ class Files {
   std::optional<std::string> known_text(std::string_view rel) const;
   // Waits until every background write is on disk.
   void finish_writes();
+  // Whether a background write is queued or running: a caller that must not wait leaves its reads till later.
+  bool writes_pending() const;
   // Files whose background write failed since the last call (paths relative to the root).
   std::vector<std::string> take_failed_writes();
   bool make_dirs(std::string_view rel);

@@ -205,6 +205,7 @@ void Hosting::_on_peer_disconnected(eng::PeerId pid) {
   st()._peer_loaded_chunks.erase(pid);
   st()._desired_spawn_window.erase(pid);
   st()._world_ready_answered.erase(pid);
+  st()._leaving_peers.erase(pid);
   if (eng::Node* t = w_.find(fallback_timer_name(pid))) t->free_later();
   ctx().net().rpc(w_, "rpc_despawn_player", int64_t(pid));
   st().players.erase(pid);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/context.hpp"
@@ -10,6 +11,7 @@
 #include "engine/scene/timer.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/player/actor_reach.hpp"
+#include "game/player/player.hpp"
 #include "game/player/relay_limits.hpp"
 #include "game/world_model/art.hpp"
 #include "game/world_model/asset_caches.hpp"
@@ -253,6 +255,7 @@ void Pickups::srv_request_pickup(int64_t pid, int64_t by_peer_id) {
   // Only the host's own direct call may name the taker.
   eng::PeerId taker = actor();
   if (net.rpc_sender() == 0 && by_peer_id > 0) taker = eng::PeerId(by_peer_id);
+  if (hooks.may_take && !hooks.may_take(taker)) return;  // leaving: the grant could come after its link closed
   const Pickup* own = shown(pid);
   const eng::Vec2 ref = own ? own->global_position() : it->second.pos;
   if (!game::actor_in_reach(hooks.live_player, taker, ref, PICKUP_TAKE_RADIUS_PX)) return;
@@ -263,6 +266,7 @@ void Pickups::srv_request_pickup(int64_t pid, int64_t by_peer_id) {
                taken.meta.is_object() ? taken.meta : eng::Record::object());
   net.rpc_to(taker, world_, "cli_play_pickup");
   if (hooks.relay_pickup_sound) hooks.relay_pickup_sound(taker, ref);
+  if (hooks.items_moved) hooks.items_moved();
 }
 
 int Pickups::live_drops_of(eng::PeerId peer) const {
@@ -316,14 +320,26 @@ void Pickups::srv_request_drop(int64_t item_id, int64_t count, eng::Vec2 pos, co
     const int64_t id = _server_spawn_pickup(int(item_id), p, ac, 0, options);
     if (id >= 0) dropper_of_[id] = dropper;
   }
+  if (hooks.items_moved) hooks.items_moved();
 }
 
 void Pickups::request_drop(int item_id, int count, eng::Vec2 pos, const eng::Record& meta) {
   // The host takes at most one slot's worth per request: a larger rest goes as several.
   const int cap = std::max(1, hooks.stack_cap ? hooks.stack_cap(item_id) : 1);
+  eng::Net& net = world_.ctx().net();
+  if (!net.is_server()) {
+    const double now = world_.ctx().clock().monotonic_sec();
+    std::erase_if(sent_drops_, [now](const SentDrop& d) { return now - d.sent > DROP_ANSWER_SEC; });
+    if (count > 0) sent_drops_.push_back({item_id, count, meta.is_object() ? meta : eng::Record::object(), now});
+  }
   for (int left = count; left > 0; left -= cap)
-    world_.ctx().net().call_host(world_, "srv_request_drop", int64_t(item_id), int64_t(std::min(left, cap)), pos,
-                                 meta);
+    net.call_host(world_, "srv_request_drop", int64_t(item_id), int64_t(std::min(left, cap)), pos, meta);
+}
+
+std::vector<SentDrop> Pickups::take_unanswered_drops() {
+  const double now = world_.ctx().clock().monotonic_sec();
+  std::erase_if(sent_drops_, [now](const SentDrop& d) { return now - d.sent > DROP_ANSWER_SEC; });
+  return std::exchange(sent_drops_, {});
 }
 
 void Pickups::cli_spawn_pickup(int64_t pid, int64_t item_id, eng::Vec2 pos, eng::Vec2i ac, int64_t alt,
@@ -361,6 +377,18 @@ void Pickups::cli_give_item_with_meta_hotbar_first(int64_t item_id, int64_t amou
 
 void Pickups::cli_drop_refused(int64_t item_id, int64_t amount, const eng::Record& meta) {
   if (item_id <= ITEM_NONE || item_id >= ITEM_COUNT || amount <= 0 || amount > MAX_LIVE_DROPS_PER_PEER) return;
+  // These units are answered: Leave must not give them back a second time.
+  int64_t answered = amount;
+  for (auto it = sent_drops_.begin(); it != sent_drops_.end() && answered > 0;) {
+    if (it->item_id != item_id) {
+      ++it;
+      continue;
+    }
+    const int64_t n = std::min<int64_t>(answered, it->count);
+    it->count -= int(n);
+    answered -= n;
+    it = it->count <= 0 ? sent_drops_.erase(it) : it + 1;
+  }
   // Each unit keeps its own meta where the drop listed them.
   const std::vector<eng::Record> metas = meta_list(meta, amount);
   int rest = 0;
@@ -406,11 +434,19 @@ std::vector<Pickup*> Pickups::shown_all() const {
   return out;
 }
 
+bool Pickups::is_dead(const eng::Entity2D* player) {
+  const auto* p = dynamic_cast<const Player*>(player);
+  return p && p->is_dead();
+}
+
 bool Pickups::_client_can_take(int item_id, int amount) const {
   return hooks.space_for && hooks.space_for(item_id, amount) >= amount;
 }
 
 void Pickups::_request_server_pickup(Pickup& p) {
+  // A dead player takes nothing: the host would refuse, and the items would be gone at the respawn. A leaving
+  // one asks no more: the grant could arrive after its link closed.
+  if (!asking || is_dead(own_player())) return;
   if (!_client_can_take(p.item_id, p.count)) {
     p._bump_if_full();
     return;

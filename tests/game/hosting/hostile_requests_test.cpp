@@ -184,7 +184,14 @@ TEST(HostileRequests, AFloodOfDropsMakesAtMostAFullInventoryOfPickupsAndEveryRef
       t.frames(3);
     }
   }
-  t.frames(30);
+  // Every drop is answered one way or the other (the reliable stream may still be on its way).
+  t.h.run_until(
+      [&] {
+        t.raw->flush();
+        t.raw->pump();
+        return t.raw->ops("cli_drop_refused") + t.hw().pickups.live_drops_of(t.raw_id) / 64 >= SENT;
+      },
+      600);
   const int made = t.hw().pickups.live_drops_of(t.raw_id);
   EXPECT_LE(made, game::interaction::MAX_LIVE_DROPS_PER_PEER);
   EXPECT_GE(made, game::interaction::MAX_LIVE_DROPS_PER_PEER - 64);
@@ -209,8 +216,11 @@ TEST(HostileRequests, BoxMovesAndCommitsPastTheirRateAreRefusedAndWhatWasGivenCo
   constexpr int PUTS = 300, COMMITS = 2000;
   const Record stack{{"id", world_model::ITEM_DIRT}, {"count", 1}};
   for (int i = 0; i < PUTS; ++i) t.call("srv_box_put", Record::array({cell(box), -1, stack, 0}));
+  t.frames(10);
+  const int saves_for_puts = saves;  // each accepted move asks for a save soon as well
   for (int i = 0; i < COMMITS; ++i) t.call("srv_container_commit", Record::array({cell(box), Record::object()}));
   t.frames(10);
+  saves -= saves_for_puts;
   int stored = 0;
   for (const Record& s : (*t.hw().boxes.entry(box))["box"]["slots"]) stored += int(game::items::slot_count(s));
   EXPECT_LE(stored, int(game::BOX_MOVES_PER_SEC));
