@@ -274,6 +274,24 @@ std::vector<std::string> Files::list_dir(std::string_view rel) const {
   return names;
 }
 
+std::optional<std::string> Files::keep_copy(std::string_view rel, std::string_view text, std::string_view tag) {
+  constexpr int MAX_COPIES = 1000;  // of one file; past them the damage is only reported
+  for (int n = 1; n <= MAX_COPIES; ++n) {
+    std::string copy = std::string(rel) + "." + std::string(tag) + "-" + std::to_string(n);
+    auto path = resolve(copy);
+    if (!path) return std::nullopt;
+    wait_for_writes(*path);
+    std::error_code ec;
+    auto st = fs::symlink_status(*path, ec);
+    if (!ec && fs::exists(st)) {
+      if (read_text(copy, text.size()) == text) return copy;
+      continue;
+    }
+    return write_text(copy, text) ? std::optional<std::string>(copy) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
 bool Files::remove(std::string_view rel) {
   auto path = resolve(rel);
   if (!path || *path == root_) return false;

@@ -44,7 +44,7 @@ class Listing {
 };
 
 void list(Listing& l, const world_model::TerrainHooks& h) {
-  static_assert(hook_count<world_model::TerrainHooks> == 27, "name the new terrain hook below");
+  static_assert(hook_count<world_model::TerrainHooks> == 28, "name the new terrain hook below");
   static constexpr const char* PASSES[] = {"Snowy",
                                            "Evil",
                                            "Desert",
@@ -75,6 +75,7 @@ void list(Listing& l, const world_model::TerrainHooks& h) {
   l.hook("terrain.instance_evil_dovvin", h.instance_evil_dovvin);
   l.hook("terrain.send_to_host", h.send_to_host);
   l.hook("terrain.srv_world_ready", h.srv_world_ready);
+  l.hook("terrain.is_summit_pole_cell", h.is_summit_pole_cell);
 }
 
 void list(Listing& l, const interaction::TileEditHooks& h) {

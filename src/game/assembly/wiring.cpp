@@ -316,11 +316,12 @@ void wire_creatures(World& w) {
   };
   t.instance_evil_dovvin = [&c](eng::Vec2 feet_wp) { return c.instance_evil_dovvin(feet_wp); };
   auto& h = w.hosting.hooks;
-  // The world-ready answer: the dropped items (as pickups answer), then every bug.
+  // The world-ready answer: the dropped items (as pickups answer), then every live bug. Mend: a dying bug's
+  // record lives on through its fade and used to reach the joiner as a live spawn.
   h.world_ready_answer = [&w, &c, items = h.world_ready_answer](eng::PeerId pid) {
     if (items) items(pid);
     for (const auto& [id, rec] : c.st()._server_bugs)
-      w.ctx().net().rpc_to(pid, w, "rpc_spawn_bug", id, rec.pos, rec.is_cave);
+      if (!rec.dead) w.ctx().net().rpc_to(pid, w, "rpc_spawn_bug", id, rec.pos, rec.is_cave);
   };
   h.join_resets = [&c] {
     c._server_reset_bugs_keep_positions();
@@ -352,6 +353,7 @@ void wire_summit(World& w) {
   };
   w.hosting.hooks.restore_summit_apex = [&w] { w.summit._maybe_init_summit_apex_and_broadcast(); };
   w.hosting.hooks.send_summit_apex = [&w](eng::PeerId pid) { w.summit.send_apex_to(pid); };
+  w.terrain.hooks.is_summit_pole_cell = [&w](world_model::Cell c) { return w.summit.is_pole_cell(c); };
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ class WorldFilesLink final : public WorldSaveLink {
     w_.ctx().net().rpc(w_, "cli_set_world_seeds", ws, as);
   }
   void set_cell_tile(eng::Vec2i cell, eng::Vec2i ac, int alt) override {
+    // Mend: a saved pole is the set-piece's only where the set-piece stands (its alternative comes back when
+    // the apex is restored); older saves wrote every placed pole with the set-piece's alternative.
+    if (ac == world_model::T_POLE) alt = terrain_.alternative_for_recorded(cell, ac);
     if (terrain_.ground()) terrain_.ground()->set_cell(cell, world_model::SRC, ac, alt);
   }
   void erase_cell_tile(eng::Vec2i cell) override {
@@ -271,7 +274,7 @@ void Hosting::host_branch() {
   const int kind = set_character(session.character);
   if (!session.current_world_id.empty())
     if (auto last = ctx().singleton<PlayerSave>().get_last_pos(session.current_world_id))
-      st()._desired_spawn_by_peer[my_id()] = *last;
+      st()._desired_spawn_by_peer[my_id()] = terrain_._this_side_of_gate(*last);
   if (hooks.restore_summit_apex) hooks.restore_summit_apex();
   const eng::Vec2 pos = _saved_or_default_spawn_for(my_id(), 0);
   ctx().log().trace("Spawning host player: " + std::to_string(my_id()) + " kind=" + std::to_string(kind) + " at " +
@@ -577,9 +580,19 @@ void Hosting::_go_lobby_on_server_gone() {
   lobby_open(ctx());
 }
 
-void Hosting::_client_apply_player_save_now(const std::string& world_id) {
+void Hosting::apply_player_file(const std::string& world_id) {
   auto& save = ctx().singleton<PlayerSave>();
   save.load_and_apply(world_id);
+  auto notice = save.take_unreadable_notice();
+  if (!notice) return;
+  eng::Node* screen = ctx().tree().current_screen();
+  if (auto* shown = screen ? dynamic_cast<SaveNotice*>(screen->find("HUD/SaveNotice")) : nullptr)
+    shown->show(*notice);
+}
+
+void Hosting::_client_apply_player_save_now(const std::string& world_id) {
+  auto& save = ctx().singleton<PlayerSave>();
+  apply_player_file(world_id);
   if (auto last = save.get_last_pos(world_id)) ctx().net().call_host(w_, "srv_set_desired_spawn", *last);
 }
 
@@ -593,7 +606,7 @@ void Hosting::cli_set_world_identity(const std::string& world_id, const std::str
   auto& session = ctx().singleton<GameSession>();
   if (!session.accept_world_id(world_id)) return;
   auto& save = ctx().singleton<PlayerSave>();
-  save.load_and_apply(world_id);
+  apply_player_file(world_id);
   auto last = save.get_last_pos(world_id);
   ctx().log().trace("[CLI] world_id=" + world_id + " last_pos=" + (last ? vec_text(*last) : std::string("<null>")));
   if (!is_host() && last) {

@@ -132,6 +132,8 @@ class Hosting {
   void _server_save_dn_phase();
   static eng::Vec2 sky_wind_for(int64_t appearance_seed);
   void show_saving_feedback();
+  // Applies this machine's player file for the world and tells the player when it could not be read.
+  void apply_player_file(const std::string& world_id);
   void _start_autosave(const std::string& world_name);
   std::string _meta_path() const;
   eng::Record _read_meta() const;
