@@ -62,7 +62,13 @@ class RawClient {
   // Remembers the operations of the host's calls from now on.
   void keep_ops() { keep_ops_ = true; }
   int ops(const std::string& op) const { return int(std::count(ops_.begin(), ops_.end(), op)); }
-  const std::vector<eng::Record>& args_of_kept() const { return args_; }
+  // The arguments of each kept call of `op`, in order.
+  std::vector<eng::Record> args_of(const std::string& op) const {
+    std::vector<eng::Record> out;
+    for (size_t i = 0; i < ops_.size(); ++i)
+      if (ops_[i] == op) out.push_back(args_[i]);
+    return out;
+  }
   bool connected() const { return connected_; }
   bool closed() const { return closed_; }  // the other end ended the link
   int received() const { return received_; }

@@ -8,6 +8,7 @@
 #include "engine/scene/scene_tree.hpp"
 #include "game/assembly/world.hpp"
 #include "game/interaction/selected_item.hpp"
+#include "game/items/box_menu.hpp"
 #include "game/items/crafting_menu.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
@@ -351,6 +352,10 @@ std::vector<HookState> hook_states(World& w) {
     if (auto* inv = t.first_in_role_as<items::InventoryMenu>("inventory")) list(l, "inventory", inv->box_panel);
     if (auto* craft = t.first_in_role_as<items::CraftingMenu>("crafting")) list(l, "crafting", craft->box_panel);
     if (auto* oven = t.first_in_role_as<items::OvenMenu>("oven")) list(l, "oven", oven->box_panel);
+    // The box panel joins its role only when it first opens; it stands under the HUD from the start.
+    eng::Node* screen = t.current_screen();
+    if (auto* box = dynamic_cast<items::VorbliteBoxMenu*>(screen ? screen->find("HUD/VorbliteBoxMenu") : nullptr))
+      l.hook("box_panel.slot_promised", box->slot_promised);
   }
   DeathScreen* death = death_screen_of(w);
   l.interface("screen: death screen", death != nullptr);

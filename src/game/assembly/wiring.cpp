@@ -426,7 +426,13 @@ void wire_vitals(Player& p) {
   };
   h.redraw_oxygen = [](Player& pl) { update_oxygen_ui(pl); };
   h.apply_damage = [](Player& pl, int amount) { apply_damage(pl, amount); };
-  h.die = [](Player& pl) { die(pl); };
+  h.die = [](Player& pl) {
+    // The box panel's carry goes back before the death is told to anyone, while the host still takes this
+    // player's drops (it used to stay in the panel).
+    if (pl.is_owned_here())
+      if (auto* box = pl.tree().first_in_role_as<items::VorbliteBoxMenu>("vorblite_box_menu")) box->_return_carry();
+    die(pl);
+  };
   // The water subsystem measures first; the oxygen rules read what it measured.
   h.measure_water = [measure = h.measure_water](Player& pl, double dt) {
     if (measure) measure(pl, dt);
@@ -471,6 +477,10 @@ void wire_player_sounds(Player& p) {
 void wire_box_panel(World& w, items::VorbliteBoxMenu& panel, items::InventoryMenu& inventory,
                     items::CraftingMenu& crafting, items::OvenMenu& oven) {
   panel.table = &w.boxes;
+  panel.slot_promised = [&w](int slot_index, int64_t item) {
+    const world_model::Cell none{INT32_MIN, INT32_MIN};
+    return w.placing.promised_from(slot_index, int(item), none) > 0;
+  };
   auto ref = panel.ref_as<items::VorbliteBoxMenu>();
   // The host's answers reach the panel at the end of the frame.
   auto later = [&w](std::function<void()> fn) { w.ctx().tree().defer(std::move(fn)); };

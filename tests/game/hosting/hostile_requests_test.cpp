@@ -225,8 +225,12 @@ TEST(HostileRequests, BoxMovesAndCommitsPastTheirRateAreRefusedAndWhatWasGivenCo
   for (const Record& s : (*t.hw().boxes.entry(box))["box"]["slots"]) stored += int(game::items::slot_count(s));
   EXPECT_LE(stored, int(game::BOX_MOVES_PER_SEC));
   EXPECT_GT(stored, 0);
-  // Nothing is lost: what the box did not take went back to the asker.
-  EXPECT_EQ(t.raw->ops("cli_box_return") + stored, PUTS);
+  // Every put is answered once, and nothing is lost: what the box did not take went back to the asker.
+  const auto answers = t.raw->args_of("cli_box_return");
+  EXPECT_EQ(int(answers.size()), PUTS);
+  int returned = 0;
+  for (const Record& a : answers) returned += int(game::items::slot_count(a[1]));
+  EXPECT_EQ(returned + stored, PUTS);
   EXPECT_LE(saves, int(game::BOX_COMMITS_PER_SEC));
   EXPECT_GE(saves, 1);
 }
