@@ -122,6 +122,22 @@ TEST(BoxPanelsSmoke, ThePhonesPrizeWheelOpensFromThePrizeButton) {
   eng::save_png(shot, h.dir / "wheel.png");
   const eng::Vec2 c = wheel->_center();
   EXPECT_GT(colours_in(shot, {c - eng::Vec2{60, 60}, {120, 120}}), 4u) << "the slices' colours";
+  // Each slice's prize is written in black along its middle, between the hub and the rim; the white ticker
+  // stands on the rim straight above the centre.
+  const int n = int(wheel->entries.size());
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(wheel->entries[size_t(i)]);
+    const double mid = wheel->rotation + (i + 0.5) * 2 * 3.14159265358979323846 / n;
+    int dark = 0;
+    for (double r = 0.45; r <= 0.95; r += 0.01) {
+      const eng::Vec2 p = c + eng::Vec2{std::cos(mid), std::sin(mid)} * (wheel->radius * r);
+      const eng::Color px = shot.get(int(p.x), int(p.y));
+      dark += px.r + px.g + px.b < 0.6;
+    }
+    EXPECT_GT(dark, 2) << "text along the slice's middle";
+  }
+  const eng::Color tip = shot.get(int(c.x), int(c.y - wheel->radius - 8));
+  EXPECT_GT(tip.r + tip.g + tip.b, 2.7f) << "the ticker above the rim";
   // The stand-in's ad covers the screen while it plays, and its reward unlocks the spins.
   game::items::AdManager& ads = game::items::ad_manager(ctx);
   for (int i = 0; i < 120 && !ads.is_reward_ready(); ++i) frames_then_capture(ctx, 1);

@@ -34,10 +34,11 @@ struct SdlInputTest : ::testing::Test {
     app->ctx().frame(1.0 / 60);  // drains whatever the window posted on opening
     rec->seen.clear();
   }
-  void push_key(SDL_Keycode k, bool down, const char* text = nullptr) {
+  void push_key(SDL_Keycode k, bool down, const char* text = nullptr, SDL_Scancode place = SDL_SCANCODE_UNKNOWN) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.sym = k;
+    e.key.keysym.scancode = place;
     SDL_PushEvent(&e);
     if (text) {
       SDL_Event t{};
@@ -76,6 +77,17 @@ TEST_F(SdlInputTest, KeysCarryTheTextTheyTypedAndExtraTextComesAlone) {
   EXPECT_EQ(rec->seen[2].keycode, 0);
   EXPECT_EQ(rec->seen[2].unicode, 0xE9u);
   EXPECT_EQ(rec->seen[3].unicode, 0x20ACu);
+}
+
+TEST_F(SdlInputTest, KeysCarryTheirPlaceOnTheKeyboardBesideWhatTheyMean) {
+  // The main row's first digit key under a layout where it types an ampersand.
+  push_key(SDLK_AMPERSAND, true, "&", SDL_SCANCODE_1);
+  app->ctx().frame(1.0 / 60);
+  ASSERT_EQ(rec->seen.size(), 1u);
+  EXPECT_EQ(rec->seen[0].keycode, int32_t('&'));
+  EXPECT_EQ(rec->seen[0].scancode, eng::keys::SCAN_1);
+  EXPECT_EQ(eng::keys::scan_digit(7), int32_t(SDL_SCANCODE_7));
+  EXPECT_EQ(eng::keys::scan_digit(0), int32_t(SDL_SCANCODE_0));
 }
 
 TEST_F(SdlInputTest, AWheelNotchIsAPressAndARelease) {

@@ -12,7 +12,9 @@ namespace testsupport {
 
 class RawClient {
  public:
-  explicit RawClient(uint16_t port) : t_(std::make_unique<eng::EnetTransport>()) {
+  // `from`: the loopback address it sends from (by default whatever the system picks, 127.0.0.1).
+  explicit RawClient(uint16_t port, std::string from = {}) : t_(std::make_unique<eng::EnetTransport>()) {
+    if (!from.empty()) t_->set_source_address(std::move(from));
     t_->connect("127.0.0.1", port, {eng::MAX_FROM_HOST_BYTES, eng::MAX_FROM_CLIENT_BYTES});
     // A flood fills the host's socket, so this link's own pings are lost for as long as it lasts; on a busy
     // machine that outlasts ENet's usual patience, and the link would be given up in the middle of a test.
@@ -26,7 +28,10 @@ class RawClient {
         link_ = ev.link;
         connected_ = true;
       }
-      if (ev.kind == eng::TransportEvent::Kind::Disconnected) connected_ = false;
+      if (ev.kind == eng::TransportEvent::Kind::Disconnected) {
+        connected_ = false;
+        closed_ = true;
+      }
       if (ev.kind == eng::TransportEvent::Kind::Received) ++received_;
     }
     return connected_;
@@ -44,6 +49,7 @@ class RawClient {
   }
   void flush() { t_->flush(); }
   bool connected() const { return connected_; }
+  bool closed() const { return closed_; }  // the other end ended the link
   int received() const { return received_; }
 
  private:
@@ -51,6 +57,7 @@ class RawClient {
   std::unique_ptr<eng::EnetTransport> t_;
   eng::LinkId link_ = 1;
   bool connected_ = false;
+  bool closed_ = false;
   int received_ = 0;
 };
 

@@ -61,6 +61,33 @@ std::optional<AudioStream> load_wav16(const std::filesystem::path& file) {
   return out;
 }
 
+// A family or a font file's stem as compared: letters and digits only, lower case.
+std::string font_key(std::string_view name) {
+  std::string out;
+  for (unsigned char c : name)
+    if (std::isalnum(c)) out += char(std::tolower(c));
+  return out;
+}
+
+// The font file of a family under a folder: its stem is the family itself or the family's regular face.
+std::optional<std::filesystem::path> find_font_file(std::string_view family, const std::filesystem::path& dir) {
+  const std::string want = font_key(family);
+  std::error_code ec;
+  std::filesystem::recursive_directory_iterator it(dir, std::filesystem::directory_options::skip_permission_denied, ec);
+  if (ec) return std::nullopt;
+  std::optional<std::filesystem::path> found;
+  for (const std::filesystem::recursive_directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    if (!it->is_regular_file(ec) || kind_by_extension(it->path().filename().string()) != AssetKind::Font) continue;
+    const std::string stem = font_key(it->path().stem().string());
+    // The shortest name wins among equals, so the plain file comes before a regular face beside it.
+    if ((stem == want || stem == want + "regular") &&
+        (!found || it->path().filename().string().size() < found->filename().string().size()))
+      found = it->path();
+  }
+  return found;
+}
+
 }  // namespace
 
 Assets::Assets(std::filesystem::path root, bool real_fonts) : root_(std::move(root)), real_fonts_(real_fonts) {}
@@ -146,6 +173,26 @@ std::shared_ptr<Font> Assets::default_font() {
   if (real_fonts_) default_font_ = TtfFont::open(DEFAULT_FONT_FILE, "DejaVuSans");
   if (!default_font_) default_font_ = std::make_shared<MetricFont>("DejaVuSans");
   return default_font_;
+}
+
+std::shared_ptr<Font> Assets::system_font(const std::vector<std::string_view>& families,
+                                          const std::filesystem::path& fonts_dir) {
+  std::string key = fonts_dir.string();
+  for (std::string_view f : families) key.append("|").append(f);
+  if (auto it = system_fonts_.find(key); it != system_fonts_.end()) return it->second;
+  std::shared_ptr<Font> out;
+  for (std::string_view family : families) {
+    const auto file = find_font_file(family, fonts_dir);
+    if (!file) continue;
+    if (real_fonts_)
+      out = TtfFont::open(*file, std::string(family));
+    else
+      out = std::make_shared<MetricFont>(file->filename().string());
+    if (out) break;
+  }
+  if (!out) out = default_font();
+  system_fonts_[key] = out;
+  return out;
 }
 
 std::shared_ptr<Font> Assets::font(std::string_view path) {

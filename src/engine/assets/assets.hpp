@@ -2,6 +2,7 @@
 // catalogue, else the asset is missing (null). Live resources are shared through a weak cache.
 #pragma once
 #include <filesystem>
+#include <vector>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,6 +45,12 @@ class Assets {
   AssetKind kind_of(std::string_view path) const;
   // The font drawn when a named one is missing (DejaVu Sans in a window, metric when headless).
   std::shared_ptr<Font> default_font();
+  // The first of the families ("Arial", "Liberation Sans", ...) installed under `fonts_dir`, found by file name
+  // ("Arial.ttf", "LiberationSans-Regular.ttf"); the default font when none is. Headless, a metric font named
+  // after the file found.
+  std::shared_ptr<Font> system_font(const std::vector<std::string_view>& families,
+                                    const std::filesystem::path& fonts_dir = SYSTEM_FONTS_DIR);
+  static constexpr const char* SYSTEM_FONTS_DIR = "/usr/share/fonts";
 
  private:
   std::optional<std::filesystem::path> real_file(const std::string& norm) const;
@@ -58,6 +65,7 @@ class Assets {
   ProceduralCatalog catalog_;
   std::map<std::pair<std::type_index, std::string>, std::weak_ptr<void>> cache_;
   std::shared_ptr<Font> default_font_;
+  std::map<std::string, std::shared_ptr<Font>> system_fonts_;  // by the families asked for
 };
 
 }  // namespace eng

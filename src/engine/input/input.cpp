@@ -105,7 +105,12 @@ void Input::set_cursor_shape(CursorShape shape) {
 }
 
 bool Input::binding_held(const InputBinding& b) const {
-  return b.kind == InputBinding::Kind::Key ? is_key_pressed(b.keycode) : is_mouse_button_pressed(b.button);
+  switch (b.kind) {
+    case InputBinding::Kind::Key: return is_key_pressed(b.keycode);
+    case InputBinding::Kind::PhysicalKey: return is_physical_key_pressed(b.keycode);
+    case InputBinding::Kind::Mouse: return is_mouse_button_pressed(b.button);
+  }
+  return false;
 }
 
 bool Input::event_is_action(const InputEvent& ev, std::string_view action) const {
@@ -115,6 +120,9 @@ bool Input::event_is_action(const InputEvent& ev, std::string_view action) const
   for (const InputBinding& b : a->bindings) {
     if (b.kind == InputBinding::Kind::Key && ev.kind == InputEvent::Kind::Key && ev.keycode == b.keycode &&
         ev.keycode != 0)
+      return true;
+    if (b.kind == InputBinding::Kind::PhysicalKey && ev.kind == InputEvent::Kind::Key && ev.scancode == b.keycode &&
+        ev.scancode != 0)
       return true;
     if (b.kind == InputBinding::Kind::Mouse && ev.kind == InputEvent::Kind::MouseButton && ev.button == b.button)
       return true;
@@ -136,11 +144,16 @@ void Input::apply(const InputEvent& ev) {
     return;
   }
   if (ev.echo) return;
-  if (ev.kind == K::Key && ev.keycode != 0) {
-    if (ev.pressed)
-      keys_.insert(ev.keycode);
-    else
-      keys_.erase(ev.keycode);
+  if (ev.kind == K::Key && (ev.keycode != 0 || ev.scancode != 0)) {
+    auto hold = [&](std::unordered_set<int32_t>& held, int32_t code) {
+      if (code == 0) return;
+      if (ev.pressed)
+        held.insert(code);
+      else
+        held.erase(code);
+    };
+    hold(keys_, ev.keycode);
+    hold(physical_keys_, ev.scancode);
   } else if (ev.kind == K::MouseButton) {
     uint32_t bit = 1u << unsigned(ev.button);
     mouse_buttons_ = ev.pressed ? (mouse_buttons_ | bit) : (mouse_buttons_ & ~bit);

@@ -16,11 +16,13 @@ namespace eng {
 
 class Context;
 
+// A key binds by its meaning (the key code the layout gives it) or by its place on the keyboard (its scan code).
 struct InputBinding {
-  enum class Kind { Key, Mouse } kind = Kind::Key;
-  int32_t keycode = 0;
+  enum class Kind { Key, PhysicalKey, Mouse } kind = Kind::Key;
+  int32_t keycode = 0;  // Key: a key code; PhysicalKey: a scan code
   MouseButton button = MouseButton::None;
   static InputBinding key(int32_t k) { return {Kind::Key, k, MouseButton::None}; }
+  static InputBinding physical_key(int32_t scancode) { return {Kind::PhysicalKey, scancode, MouseButton::None}; }
   static InputBinding mouse(MouseButton b) { return {Kind::Mouse, 0, b}; }
   bool operator==(const InputBinding&) const = default;
 };
@@ -50,6 +52,7 @@ class Input {
 
   // Raw state.
   bool is_key_pressed(int32_t keycode) const { return keys_.count(keycode) > 0; }
+  bool is_physical_key_pressed(int32_t scancode) const { return physical_keys_.count(scancode) > 0; }
   bool is_mouse_button_pressed(MouseButton b) const;
   Vec2 mouse_position() const { return mouse_; }
   void set_mouse_visible(bool on);
@@ -92,6 +95,7 @@ class Input {
   Context& ctx_;
   std::map<std::string, ActionState, std::less<>> actions_;
   std::unordered_set<int32_t> keys_;
+  std::unordered_set<int32_t> physical_keys_;
   uint32_t mouse_buttons_ = 0;
   Vec2 mouse_;
   bool mouse_visible_ = true;

@@ -12,7 +12,8 @@ enum class MouseButton { None = 0, Left = 1, Right = 2, Middle = 3, WheelUp = 4,
 struct InputEvent {
   enum class Kind { Key, MouseButton, MouseMotion, Touch, Drag, Action } kind = Kind::Key;
   // Key
-  int32_t keycode = 0;      // SDL keycode values (engine/input/keys.hpp)
+  int32_t keycode = 0;      // what the key means in the active layout: SDL keycode values (engine/input/keys.hpp)
+  int32_t scancode = 0;     // where the key sits on the keyboard, whatever the layout: SDL scancode values; 0 if none
   uint32_t unicode = 0;     // the character typed, 0 if none
   bool echo = false;        // a key repeat
   uint16_t mods = 0;

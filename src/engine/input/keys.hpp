@@ -39,6 +39,10 @@ constexpr int32_t LSHIFT = scancode_key(225);
 constexpr int32_t RCTRL = scancode_key(228);
 constexpr int32_t RSHIFT = scancode_key(229);
 
+// Scan codes (a key's place on the keyboard, the same under every layout) of the main row's digits.
+constexpr int32_t SCAN_1 = 30;  // 2 … 9 follow; 0 is SCAN_1 + 9
+constexpr int32_t scan_digit(int d) { return d == 0 ? SCAN_1 + 9 : SCAN_1 + d - 1; }
+
 // Modifier bits of InputEvent::mods.
 constexpr uint16_t MOD_SHIFT = 0x0003;
 constexpr uint16_t MOD_CTRL = 0x00C0;

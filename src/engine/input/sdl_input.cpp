@@ -97,6 +97,7 @@ void SdlEventPump::pump() {
       case SDL_KEYUP: {
         ev.kind = InputEvent::Kind::Key;
         ev.keycode = e.key.keysym.sym;
+        ev.scancode = e.key.keysym.scancode;
         ev.pressed = e.type == SDL_KEYDOWN;
         ev.echo = e.key.repeat != 0;
         ev.mods = e.key.keysym.mod;

@@ -47,6 +47,9 @@ Err EnetTransport::listen(const std::string& bind, uint16_t port, int max_links,
   if (!host_) return Err::CantCreate;
   limits_ = limits;
   apply_receive_cap();
+  // ENet's own per-address count covers links in every state, the transport's handshake included, so one
+  // address churning links cannot take every slot before the network layer sees them.
+  if (limits.max_links_per_address > 0) host_->duplicatePeers = size_t(limits.max_links_per_address);
   return Err::Ok;
 }
 
@@ -56,7 +59,12 @@ Err EnetTransport::connect(const std::string& address, uint16_t port, TransportL
   ENetAddress addr{};
   if (enet_address_set_host(&addr, address.c_str()) != 0) return Err::CantResolve;
   addr.port = port;
-  host_ = enet_host_create(nullptr, 1, CHANNEL_COUNT, 0, 0);
+  ENetAddress local{};
+  local.host = ENET_HOST_ANY;
+  local.port = 0;
+  if (!source_address_.empty() && enet_address_set_host_ip(&local, source_address_.c_str()) != 0)
+    return Err::InvalidParameter;
+  host_ = enet_host_create(source_address_.empty() ? nullptr : &local, 1, CHANNEL_COUNT, 0, 0);
   if (!host_) return Err::CantCreate;
   limits_ = limits;
   apply_receive_cap();

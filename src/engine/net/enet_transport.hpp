@@ -32,6 +32,8 @@ class EnetTransport final : public Transport {
   // How long a link's unacknowledged reliable packets may wait before ENet gives the link up (ENet's own
   // default is 5 to 30 s).
   void set_link_timeout(LinkId link, uint32_t min_ms, uint32_t max_ms);
+  // The local address a later connect sends from (port chosen by the system); by default any.
+  void set_source_address(std::string address) { source_address_ = std::move(address); }
 
  private:
   LinkId adopt(_ENetPeer* peer);
@@ -42,6 +44,7 @@ class EnetTransport final : public Transport {
   TransportLimits limits_;
   std::map<LinkId, _ENetPeer*> links_;
   LinkId next_link_ = 1;
+  std::string source_address_;
   std::vector<TransportEvent> queue_;
 };
 

@@ -70,8 +70,9 @@ Err Net::create_server(uint16_t port, int max_clients, std::string_view bind) {
   auto t = factory_();
   // Slots for links still in the handshake, so links that never say hello cannot keep players out (they
   // time out), and one spare to refuse a connection beyond all of them at once instead of ignoring it.
+  // One address may hold as many links as it has players and waiting links, and no more.
   Err e = t->listen(std::string(bind), port, max_clients + PENDING_LINK_SLOTS + 1,
-                    {MAX_FROM_CLIENT_BYTES, MAX_FROM_HOST_BYTES});
+                    {MAX_FROM_CLIENT_BYTES, MAX_FROM_HOST_BYTES, max_clients + PENDING_LINKS_PER_ADDRESS});
   if (e != Err::Ok) return e;
   reset(Role::Server);
   transport_ = std::move(t);
@@ -172,7 +173,20 @@ void Net::handle_server_event(const TransportEvent& ev) {
       transport_->disconnect(ev.link);
       return;
     }
+    // Links that never say hello all from one address, each opened again as soon as it is closed, once kept
+    // every pending slot full and nobody else was ever welcomed: one address holds only its share of them.
+    // Dropped at once, so the refused link frees its transport slot without waiting for the other end.
+    std::string address = transport_->address(ev.link);
+    const auto waiting_from_there = std::count_if(links_.begin(), links_.end(), [&](const auto& entry) {
+      return !entry.second.welcomed && entry.second.address == address;
+    });
+    if (waiting_from_there >= PENDING_LINKS_PER_ADDRESS) {
+      ++stats_.pending_refused;
+      transport_->drop(ev.link);
+      return;
+    }
     Link link;
+    link.address = std::move(address);
     link.connected_ms = ctx_.clock().ticks_ms();
     link.messages = RateBudget(config_.link_messages_per_sec, config_.link_message_burst);
     link.bytes = RateBudget(config_.link_bytes_per_sec, config_.link_byte_burst);

@@ -53,6 +53,7 @@ struct NetStats {
   int stale = 0;
   int over_budget = 0;  // past the link's budget or the operation's own rate
   int hello_timeouts = 0;
+  int pending_refused = 0;  // links refused because their address already holds its share of waiting links
   int total() const {
     return oversize + too_deep + malformed + wrong_state + unknown_path + unknown_op + wrong_direction +
            not_owner + bad_args + stale + over_budget;
@@ -144,6 +145,7 @@ class Net {
     PeerId id = 0;
     bool welcomed = false;
     uint64_t connected_ms = 0;
+    std::string address;  // where it connects from, without the port
     RateBudget messages, bytes;
     std::map<std::string, RateBudget, std::less<>> op_budgets;  // operations with a rate of their own
   };

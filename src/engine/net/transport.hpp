@@ -28,6 +28,8 @@ struct TransportTotals {
 struct TransportLimits {
   size_t max_receive = MAX_FROM_CLIENT_BYTES;
   size_t max_send = MAX_FROM_HOST_BYTES;
+  // Hosting: links one address may hold at once, whatever their state; 0 for no limit.
+  int max_links_per_address = 0;
 };
 
 class Transport {

@@ -74,6 +74,11 @@ void FileWriter::wait_all() {
   done_.wait(lock, [&] { return current_.empty() && queue_.empty(); });
 }
 
+bool FileWriter::idle() const {
+  std::lock_guard lock(m_);
+  return current_.empty() && queue_.empty();
+}
+
 std::vector<fs::path> FileWriter::take_failures() {
   std::lock_guard lock(m_);
   return std::exchange(failures_, {});

@@ -28,6 +28,8 @@ class FileWriter {
   void wait_for(const std::filesystem::path& path);
   void wait_in(const std::filesystem::path& folder);
   void wait_all();
+  // Nothing queued and nothing being written.
+  bool idle() const;
   // Paths whose write failed since the last call.
   std::vector<std::filesystem::path> take_failures();
 

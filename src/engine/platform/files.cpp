@@ -148,6 +148,8 @@ void Files::finish_writes() {
   if (writer_) writer_->wait_all();
 }
 
+bool Files::writes_pending() const { return writer_ && !writer_->idle(); }
+
 std::vector<std::string> Files::take_failed_writes() {
   std::vector<std::string> out;
   if (writer_)
@@ -270,6 +272,24 @@ std::vector<std::string> Files::list_dir(std::string_view rel) const {
   fs::directory_iterator it(*path, ec), end;
   for (; !ec && it != end; it.increment(ec)) names.push_back(it->path().filename().string());
   return names;
+}
+
+std::optional<std::string> Files::keep_copy(std::string_view rel, std::string_view text, std::string_view tag) {
+  constexpr int MAX_COPIES = 1000;  // of one file; past them the damage is only reported
+  for (int n = 1; n <= MAX_COPIES; ++n) {
+    std::string copy = std::string(rel) + "." + std::string(tag) + "-" + std::to_string(n);
+    auto path = resolve(copy);
+    if (!path) return std::nullopt;
+    wait_for_writes(*path);
+    std::error_code ec;
+    auto st = fs::symlink_status(*path, ec);
+    if (!ec && fs::exists(st)) {
+      if (read_text(copy, text.size()) == text) return copy;
+      continue;
+    }
+    return write_text(copy, text) ? std::optional<std::string>(copy) : std::nullopt;
+  }
+  return std::nullopt;
 }
 
 bool Files::remove(std::string_view rel) {

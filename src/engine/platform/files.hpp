@@ -47,6 +47,8 @@ class Files {
   std::optional<std::string> known_text(std::string_view rel) const;
   // Waits until every background write is on disk.
   void finish_writes();
+  // Whether a background write is queued or running: a caller that must not wait leaves its reads till later.
+  bool writes_pending() const;
   // Files whose background write failed since the last call (paths relative to the root).
   std::vector<std::string> take_failed_writes();
   bool make_dirs(std::string_view rel);
@@ -60,6 +62,10 @@ class Files {
   std::vector<std::string> list_dir(std::string_view rel) const;
   // Removes one file or empty folder.
   bool remove(std::string_view rel);
+  // Keeps `text` (what a damaged file held) beside it as "<rel>.<tag>-<n>" under the first n not taken, or
+  // finds the copy that already holds exactly this text; never writes over anything. The copy's path, or
+  // nothing when none could be written.
+  std::optional<std::string> keep_copy(std::string_view rel, std::string_view text, std::string_view tag);
 
   // Tests replace the final rename of an atomic write to simulate a crash or a failing file system.
   using RenameStep = std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)>;

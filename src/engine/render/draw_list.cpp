@@ -1,6 +1,9 @@
 // Recording of immediate drawing commands.
 #include "engine/render/draw_list.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace eng {
 
 void DrawList::rect(Rect2 r, Color c) {
@@ -56,6 +59,13 @@ void DrawList::text_outlined(std::shared_ptr<Font> font, Vec2 baseline, std::str
   cmds_.push_back(std::move(d));
 }
 
+void DrawList::text_rotated(std::shared_ptr<Font> font, Vec2 baseline, std::string utf8, int size, Color c,
+                            double angle, double scale) {
+  text(std::move(font), baseline, std::move(utf8), size, c);
+  cmds_.back().angle = angle;
+  cmds_.back().text_scale = scale;
+}
+
 void DrawList::line(Vec2 a, Vec2 b, Color c, float width) {
   DrawCommand d;
   d.kind = DrawCommand::Kind::Line;
@@ -81,6 +91,24 @@ void DrawList::circle(Vec2 centre, double radius, Color c) {
   d.width = float(radius);
   d.color = c;
   cmds_.push_back(std::move(d));
+}
+
+void DrawList::rounded_rect(Rect2 r, double radius, Color c) {
+  radius = std::clamp(radius, 0.0, std::min(r.size.x, r.size.y) / 2);
+  if (radius <= 0) return rect(r, c);
+  constexpr int STEPS = 6;  // segments of each quarter circle
+  constexpr double HALF_PI = 1.57079632679489661923;
+  const Vec2 lo = r.position + Vec2{radius, radius}, hi = r.position + r.size - Vec2{radius, radius};
+  // Clockwise on screen from the top right corner's arc, each corner's circle centre and starting angle.
+  const Vec2 centres[4] = {{hi.x, lo.y}, hi, {lo.x, hi.y}, lo};
+  std::vector<Vec2> pts;
+  pts.reserve(4 * (STEPS + 1));
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i <= STEPS; ++i) {
+      const double a = -HALF_PI + HALF_PI * (k + double(i) / STEPS);
+      pts.push_back(centres[k] + Vec2{std::cos(a), std::sin(a)} * radius);
+    }
+  polygon(std::move(pts), c);
 }
 
 }  // namespace eng

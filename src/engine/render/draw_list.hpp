@@ -23,8 +23,9 @@ struct DrawCommand {
   std::shared_ptr<Texture> texture;    // Texture
   std::optional<Rect2i> src;           // Texture region
   bool flip_h = false, flip_v = false; // Texture
-  double angle = 0;                    // Texture: radians, clockwise on screen, about `pivot`
+  double angle = 0;                    // Texture: radians, clockwise on screen, about `pivot`; Text: about its baseline's left end
   Vec2 pivot;                          // Texture: local coordinates
+  double text_scale = 1;               // Text: the whole line scaled about its baseline's left end
   std::shared_ptr<Font> font;          // Text
   std::string text;                    // Text
   int size = 16;                       // Text
@@ -46,8 +47,14 @@ class DrawList {
             double width = -1);
   void text_outlined(std::shared_ptr<Font> font, Vec2 baseline, std::string utf8, int size, Color fill,
                      int outline_px, Color outline, HAlign a = HAlign::Left, double width = -1);
+  // A line of text turned by `angle` (radians, clockwise on screen) and scaled by `scale`, both about the left end
+  // of its baseline, `baseline`.
+  void text_rotated(std::shared_ptr<Font> font, Vec2 baseline, std::string utf8, int size, Color c, double angle,
+                    double scale = 1);
   void line(Vec2 a, Vec2 b, Color c, float width = 1);
   void polygon(std::vector<Vec2> pts, Color c, std::vector<Color> per_vertex = {});
+  // A filled rectangle whose corners are quarter circles of `radius` (at most half the shorter side), as a polygon.
+  void rounded_rect(Rect2 r, double radius, Color c);
   void circle(Vec2 centre, double radius, Color c);
 
   const std::vector<DrawCommand>& commands() const { return cmds_; }

@@ -1,5 +1,6 @@
 // The recording renderer, and the screen geometry both backends share.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/renderer.hpp"
 
@@ -31,7 +32,19 @@ Rect2 screen_bounds(const DrawCommand& cmd, const DrawTransform& xf, const Font&
       Vec2 sz = measure.string_size(cmd.text, cmd.size);
       double x = aligned_text_x(cmd, sz.x);
       double top = cmd.rect.position.y - measure.ascent(cmd.size);
-      return from_local(Rect2{x, top, sz.x, measure.height(cmd.size)});
+      if (cmd.angle == 0 && cmd.text_scale == 1) return from_local(Rect2{x, top, sz.x, measure.height(cmd.size)});
+      // Turned and scaled about the baseline's left end: the box around the four turned corners.
+      const Vec2 o = cmd.rect.position;
+      const double c = std::cos(cmd.angle), s = std::sin(cmd.angle), k = cmd.text_scale;
+      Vec2 lo{1e300, 1e300}, hi{-1e300, -1e300};
+      for (Vec2 corner : {Vec2{x, top}, Vec2{x + sz.x, top}, Vec2{x, top + measure.height(cmd.size)},
+                          Vec2{x + sz.x, top + measure.height(cmd.size)}}) {
+        const Vec2 d = (corner - o) * k;
+        const Vec2 p = xf.apply(o + Vec2{d.x * c - d.y * s, d.x * s + d.y * c});
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+      }
+      return Rect2{lo, hi - lo};
     }
     case K::Circle: {
       if (cmd.points.empty()) return {};

@@ -11,6 +11,7 @@ Vec2 ParallaxLayer::screen_offset(Vec2 view_centre) const {
     o.x = std::fmod(o.x, repeat_width);
     if (o.x > 0) o.x -= repeat_width;
   }
+  if (snap_to_pixels) o = {std::floor(o.x), std::floor(o.y)};
   return o;
 }
 

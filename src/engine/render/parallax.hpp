@@ -22,9 +22,10 @@ class ParallaxLayer : public Node {
   Vec2 motion_offset;
   double repeat_width = 0;   // > 0: the layer's entities are drawn again every this many pixels
   Vec2 scroll_offset;        // moved by its owner (an auto-scrolling band)
+  bool snap_to_pixels = false;  // the placement is cut down to whole pixels (toward negative infinity)
 
   // Where the layer's origin lies on the screen for a view centred on the world point `view_centre`; with a
-  // repeat width the horizontal part is brought into (−repeat_width, 0].
+  // repeat width the horizontal part is brought into (−repeat_width, 0], then snapped when asked.
   Vec2 screen_offset(Vec2 view_centre) const;
 };
 

@@ -16,4 +16,7 @@ class ScreenLayer : public Node {
   bool visible = true;
 };
 
+// Whether the nearest drawing layer above `n` is drawn in screen pixels rather than through the camera.
+bool on_screen_fixed_layer(const Node& n);
+
 }  // namespace eng

@@ -177,7 +177,7 @@ void SdlRenderer::draw_text(const DrawCommand& cmd, const DrawTransform& xf, Col
   if (cmd.text.empty()) return;
   const auto* ttf = dynamic_cast<const TtfFont*>(cmd.font.get());
   std::filesystem::path file = ttf ? ttf->file() : std::filesystem::path(DEFAULT_FONT_FILE);
-  int px = std::clamp(int(std::lround(cmd.size * xf.scale.y)), 1, MAX_TEXT_PX);
+  int px = std::clamp(int(std::lround(cmd.size * xf.scale.y * cmd.text_scale)), 1, MAX_TEXT_PX);
   TTF_Font* plain = face(file, px, 0);
   if (!plain) return;
   const TextTexture* body = text_texture(file, px, 0, cmd.text);
@@ -185,14 +185,20 @@ void SdlRenderer::draw_text(const DrawCommand& cmd, const DrawTransform& xf, Col
   double local_w = xf.scale.x != 0 ? body->w / xf.scale.x : body->w;
   Vec2 at = xf.apply({aligned_text_x(cmd, local_w), cmd.rect.position.y});
   float left = float(at.x), top = float(at.y - TTF_FontAscent(plain));
+  // Turned text is the same texture drawn at an angle about the left end of its baseline.
+  const double degrees = cmd.angle * 180.0 / std::numbers::pi;
+  auto put = [&](SDL_Texture* tex, const SDL_FRect& dst) {
+    if (cmd.angle == 0) return void(SDL_RenderCopyF(renderer_, tex, nullptr, &dst));
+    const SDL_FPoint pivot{left - dst.x, top + float(TTF_FontAscent(plain)) - dst.y};
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, degrees, &pivot, SDL_FLIP_NONE);
+  };
   if (cmd.outline_px > 0) {
     int o = std::max(1, int(std::lround(cmd.outline_px * xf.scale.y)));
     if (const TextTexture* ring = text_texture(file, px, o, cmd.text)) {
       Color c = cmd.outline_color * tint;
       SDL_SetTextureColorMod(ring->tex, c.r8(), c.g8(), c.b8());
       SDL_SetTextureAlphaMod(ring->tex, c.a8());
-      SDL_FRect dst{left - float(o), top - float(o), float(ring->w), float(ring->h)};
-      SDL_RenderCopyF(renderer_, ring->tex, nullptr, &dst);
+      put(ring->tex, SDL_FRect{left - float(o), top - float(o), float(ring->w), float(ring->h)});
     }
     body = text_texture(file, px, 0, cmd.text);  // the outline pass may have evicted it
     if (!body) return;
@@ -200,8 +206,7 @@ void SdlRenderer::draw_text(const DrawCommand& cmd, const DrawTransform& xf, Col
   Color c = cmd.color * tint;
   SDL_SetTextureColorMod(body->tex, c.r8(), c.g8(), c.b8());
   SDL_SetTextureAlphaMod(body->tex, c.a8());
-  SDL_FRect dst{left, top, float(body->w), float(body->h)};
-  SDL_RenderCopyF(renderer_, body->tex, nullptr, &dst);
+  put(body->tex, SDL_FRect{left, top, float(body->w), float(body->h)});
 }
 
 void SdlRenderer::fill_geometry(int vertex_count) {

@@ -104,7 +104,7 @@ void list(Listing& l, const interaction::MiningHooks& h) {
 }
 
 void list(Listing& l, const interaction::PickupHooks& h) {
-  static_assert(hook_count<interaction::PickupHooks> == 7, "name the new pickup hook below");
+  static_assert(hook_count<interaction::PickupHooks> == 9, "name the new pickup hook below");
   l.hook("pickups.live_player", h.live_player);
   l.hook("pickups.local_player", h.local_player);
   l.hook("pickups.space_for", h.space_for);
@@ -112,14 +112,17 @@ void list(Listing& l, const interaction::PickupHooks& h) {
   l.hook("pickups.stack_cap", h.stack_cap);
   l.hook("pickups.play_pickup", h.play_pickup);
   l.hook("pickups.relay_pickup_sound", h.relay_pickup_sound);
+  l.hook("pickups.items_moved", h.items_moved);
+  l.hook("pickups.may_take", h.may_take);
 }
 
 void list(Listing& l, const interaction::PlacingHooks& h) {
-  static_assert(hook_count<interaction::PlacingHooks> == 4, "name the new placing hook below");
+  static_assert(hook_count<interaction::PlacingHooks> == 5, "name the new placing hook below");
   l.hook("placing.local_player", h.local_player);
   l.hook("placing.selected_slot", h.selected_slot);
   l.hook("placing.pay_one", h.pay_one);
   l.hook("placing.place_vorblite_box", h.place_vorblite_box);
+  l.hook("placing.items_moved", h.items_moved);
 }
 
 void list(Listing& l, const interaction::WorldLoopHooks& h) {
@@ -175,7 +178,7 @@ void list(Listing& l, const interaction::AnchorHooks& h) {
 }
 
 void list(Listing& l, const hosting::HostingHooks& h) {
-  static_assert(hook_count<hosting::HostingHooks> == 22, "name the new hosting hook below");
+  static_assert(hook_count<hosting::HostingHooks> == 24, "name the new hosting hook below");
   l.hook("hosting.make_player", h.make_player);
   l.hook("hosting.snap_teleport", h.snap_teleport);
   l.hook("hosting.respawn_at", h.respawn_at);
@@ -198,6 +201,8 @@ void list(Listing& l, const hosting::HostingHooks& h) {
   l.hook("hosting.drop_bug_records", h.drop_bug_records);
   l.hook("hosting.spawn_bug_at_world", h.spawn_bug_at_world);
   l.hook("hosting.broadcast_bug_reconcile", h.broadcast_bug_reconcile);
+  l.hook("hosting.keep_held_for_leaving", h.keep_held_for_leaving);
+  l.hook("hosting.keep_unanswered_for_leaving", h.keep_unanswered_for_leaving);
 }
 
 void list(Listing& l, const hosting::ConsoleHooks& h) {

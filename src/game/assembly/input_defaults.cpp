@@ -43,11 +43,13 @@ void install_default_input_map(eng::Input& input) {
     input.add_action(std::string(a.action));
     for (int32_t key : a.keys) input.bind(a.action, eng::InputBinding::key(key));
   }
-  // The digits of the main row select the hotbar's slots 0 ... 6.
+  // The digits of the main row select the hotbar's slots 0 ... 6, by the key that types the digit or by the key
+  // where the digit sits on a plain keyboard (layouts whose digit keys need a shift).
   for (int i = 1; i <= 7; ++i) {
     const std::string action = "hotbar_slot_" + std::to_string(i);
     input.add_action(action);
     input.bind(action, eng::InputBinding::key(k::NUM_0 + i));
+    input.bind(action, eng::InputBinding::physical_key(k::scan_digit(i)));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "game/items/ad_manager.hpp"
 #include "game/items/box_menu.hpp"
 #include "game/items/crafting_menu.hpp"
+#include "game/items/item_grants.hpp"
 #include "game/items/oven_menu.hpp"
 #include "game/items/wheel_menu.hpp"
 #include "engine/ui/button.hpp"
@@ -115,6 +116,7 @@ void wire_placing(World& w) {
   w.placing.hooks.place_vorblite_box = [&w](world_model::Cell c, const eng::Record& slot) {
     w.boxes.place_vorblite_box(c, slot);
   };
+  w.placing.hooks.items_moved = [&w] { w.hosting.request_world_save_soon(); };
   // A broken box leaves the table and drops with its contents.
   w.breaking.hooks.break_box = [&w](world_model::Cell c) { return w.boxes.take_box(c); };
   // The tile change pays the pending placement of its cell.
@@ -161,7 +163,11 @@ void wire_pickups(World& w) {
   w.breaking.hooks.spawn_pickup = [&w](int item, eng::Vec2 pos, world_model::AtlasCoords ac, int alt,
                                        const eng::Record& meta) {
     w.pickups._server_spawn_pickup(item, pos, ac, alt, eng::Record{{"meta", meta}});
+    w.hosting.request_world_save_soon();
   };
+  p.items_moved = [&w] { w.hosting.request_world_save_soon(); };
+  // A joiner that has begun to leave gets no grant that could arrive after its link closed.
+  p.may_take = [&w](eng::PeerId pid) { return !w.hosting.st()._leaving_peers.count(pid); };
   auto& h = w.hosting.hooks;
   h.world_ready_answer = [&w](eng::PeerId peer) { w.pickups.send_all_to(peer); };
   h.pickup_records = [&w] { return w.pickups.records(); };
@@ -188,10 +194,9 @@ void wire_boxes(World& w) {
     w.pickups.srv_request_drop(items::slot_id(stack), items::slot_count(stack), pos,
                                stack.contains("meta") ? stack["meta"] : eng::Record::object());
   };
-  // A closed panel saves the world, once the world has its id.
-  b.hooks.save_world = [&w] {
-    if (!w.ctx().singleton<GameSession>().current_world_id.empty()) w.hosting.save_world();
-  };
+  // A closed panel saves the world, once the world has its id: off the frame, with every other file that
+  // changed, so no box's contents are in a player's file and the box at once.
+  b.hooks.save_world = [&w] { w.hosting.request_world_save_soon(); };
 }
 
 // Cakes: seeded on the host at the end of each chunk's generation.
@@ -509,30 +514,30 @@ void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& in
     if (World* live = ref.get()) live->mining.cli_reset_local_mine_progress();
   };
   // Placing reads the selected slot and pays from the hotbar.
-  w.placing.hooks.selected_slot = [&hotbar]() -> std::optional<eng::Record> {
+  w.placing.hooks.selected_slot = [&hotbar]() -> std::optional<interaction::SelectedSlot> {
     const int i = hotbar.selected;
     if (i < 0 || i >= int(hotbar.slots().size()) || !hotbar.slots()[size_t(i)].is_object())
-      return eng::Record::object();
-    return hotbar.slots()[size_t(i)];
+      return interaction::SelectedSlot{i, eng::Record::object()};
+    return interaction::SelectedSlot{i, hotbar.slots()[size_t(i)]};
   };
-  w.placing.hooks.pay_one = [&hotbar](int item, const eng::Record& slot) {
+  w.placing.hooks.pay_one = [&hotbar](int item, int index, const eng::Record& slot) {
     // A box pays with the box whose contents the host filed: switching slots before the tile arrives must not
-    // leave those contents in a box still held.
-    if (item == world_model::ITEM_VORBLITE_BOX) {
-      const eng::Record meta = slot.is_object() && slot.contains("meta") && slot["meta"].is_object()
-                                   ? slot["meta"]
-                                   : eng::Record::object();
-      if (hotbar.consume_for_place(item, true, meta).count > 0) return true;
-      // The selected slot holds another box: the reported one pays from wherever it lies.
-      for (int i = 0; i < items::Hotbar::SLOT_COUNT; ++i) {
-        const eng::Record& s = hotbar.slots()[size_t(i)];
-        if (items::slot_id(s) == item && s.contains("meta") && s["meta"] == meta)
-          return hotbar.consume_from_index(i, 1).count > 0;
-      }
-      return false;
-    }
-    if (hotbar.consume_selected_exact_id(item, 1).count > 0) return true;
-    return hotbar.consume_item_id(item, 1) > 0;
+    // leave those contents in a box still held. Any other block pays from the slot its request named while
+    // that slot still holds it, so a switch of slots in between takes nothing from the new one.
+    const bool box = item == world_model::ITEM_VORBLITE_BOX;
+    const eng::Record meta = slot.is_object() && slot.contains("meta") && slot["meta"].is_object()
+                                 ? slot["meta"]
+                                 : eng::Record::object();
+    auto holds = [&](int i) {
+      const eng::Record& s = hotbar.slots()[size_t(i)];
+      return items::slot_id(s) == item && items::slot_count(s) > 0 && (!box || (s.contains("meta") && s["meta"] == meta));
+    };
+    if (index >= 0 && index < items::Hotbar::SLOT_COUNT && holds(index))
+      return hotbar.consume_from_index(index, 1).count > 0;
+    // The item moved to another slot since: it pays from wherever it lies.
+    for (int i = 0; i < items::Hotbar::SLOT_COUNT; ++i)
+      if (holds(i)) return hotbar.consume_from_index(i, 1).count > 0;
+    return false;
   };
   hotbar.hooks.request_drop = [&w](int64_t id, int count, eng::Vec2 pos, const eng::Record& meta) {
     w.pickups.request_drop(int(id), count, pos, meta);
@@ -550,6 +555,19 @@ void wire_world_screen(World& w, items::Hotbar& hotbar, items::InventoryMenu& in
     int rest = hotbar.add_with_meta(item, amount, meta);
     if (items::InventoryMenu* live = inv.get(); live && rest > 0) rest = live->add_with_meta(item, rest, meta);
     return rest;
+  };
+  // Leave: nothing stays held outside the slots, and the drops the host never answered go back into them.
+  w.hosting.hooks.keep_held_for_leaving = [&w, &hotbar, inv = inventory.ref_as<items::InventoryMenu>()] {
+    w.pickups.asking = false;
+    items::keep_held_for_leaving(&hotbar, inv.get(), w.ctx().tree().first_in_role_as<items::OvenMenu>("oven"),
+                                 w.pickups.own_player());
+  };
+  w.hosting.hooks.keep_unanswered_for_leaving = [&w] {
+    for (const interaction::SentDrop& d : w.pickups.take_unanswered_drops()) {
+      const int rest = w.pickups.hooks.add_with_meta ? w.pickups.hooks.add_with_meta(d.item_id, d.count, d.meta) : d.count;
+      if (rest > 0) w.ctx().log().warning("no room to keep " + std::to_string(rest) + " of item " +
+                                          std::to_string(d.item_id) + " whose drop went unanswered");
+    }
   };
   hotbar.hooks.toggle_spyglass = [ref = w.ref_as<World>()](bool on) {
     if (World* live = ref.get()) live->spyglass.cli_toggle_spyglass(on);

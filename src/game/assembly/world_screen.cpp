@@ -42,6 +42,7 @@ std::unique_ptr<eng::Node> make_world_screen(eng::Context& ctx) {
   auto* hud = screen->make_child<WorldHud>();
   hud->make_child<PlayerNumberLabel>();
   hud->make_child<SavingIndicator>();
+  hud->make_child<SaveNotice>();
   auto* leave = hud->make_child<eng::Button>("LeaveButton", "Leave");
   hud->layout(ctx.viewport().size().to_vec2());
   eng::Context* c = &ctx;

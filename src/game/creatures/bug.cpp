@@ -76,6 +76,12 @@ void Bug::_aim_rays() {
   floor_ray_->target = {dir_ * BUG_RAY_AHEAD_BLOCKS * block_px, BUG_RAY_DOWN_BLOCKS * block_px};
 }
 
+void Bug::_set_direction(int d) {
+  if (d == dir_) return;
+  dir_ = d;
+  _aim_rays();
+}
+
 void Bug::_physics_step(double dt) {
   _daylight_fade_step(dt);
   if (dead_ || is_queued_for_free()) return;
@@ -106,7 +112,7 @@ void Bug::_physics_step(double dt) {
   if (decision_timer_ <= 0) {
     decision_timer_ = decision_every;
     if (!chasing_) {
-      if (rng.randf() < rand_flip_chance) dir_ = -dir_;
+      if (rng.randf() < rand_flip_chance) _set_direction(-dir_);
       else if (rng.randf() < rand_jump_chance && is_on_floor()) velocity.y = step_jump_velocity;
     }
   }
@@ -115,7 +121,7 @@ void Bug::_physics_step(double dt) {
   floor_ray_->force_update();
   if (is_on_floor() && (front_ray_->is_colliding() || !floor_ray_->is_colliding()) && !in_water_) {
     if (chasing_ || rng.randf() < BUG_OBSTACLE_JUMP_CHANCE) velocity.y = jump_velocity;
-    else dir_ = -dir_;
+    else _set_direction(-dir_);
   }
   const double want = (chasing_ ? chase_speed : walk_speed) * dir_;
   velocity.x = move_toward(velocity.x, want, accel * dt);
@@ -170,7 +176,7 @@ void Bug::chase_toward(eng::Vec2 at, const PlayerView* target) {
   }
   const double d = target->pos.distance_to(at);
   chasing_ = chasing_ ? d <= idle_range_blocks * block_px : d <= attack_range_blocks * block_px;
-  if (chasing_) dir_ = side_sign(at.x, target->pos.x);
+  if (chasing_) _set_direction(side_sign(at.x, target->pos.x));
 }
 
 void Bug::_offscreen_coarse_step() {

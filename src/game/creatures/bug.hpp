@@ -98,6 +98,8 @@ class Bug : public eng::KinematicBody {
   void _water_or_gravity(double dt);
   void _touch_attack(double dt);
   void _aim_rays();
+  // Faces the bug one way; the rays turn with it at once.
+  void _set_direction(int d);
 
   void cli_bug_take_damage(int amount);
   void cli_bug_knockback(eng::Vec2 impulse);
@@ -108,6 +110,8 @@ class Bug : public eng::KinematicBody {
   bool dead() const { return dead_; }
   bool chasing() const { return chasing_; }
   int direction() const { return dir_; }
+  const eng::RayProbe* front_ray() const { return front_ray_; }
+  const eng::RayProbe* floor_ray() const { return floor_ray_; }
   bool fading() const { return fade_left_ >= 0; }
   double submerged() const { return submerged_; }
   bool host_copy() const { return host_copy_; }

@@ -23,7 +23,14 @@ inline constexpr int DEFAULT_KIND = 0;
 inline constexpr double DAYNIGHT_CYCLE_SEC = 600.0;
 inline constexpr eng::Vec2 SKY_WIND_DEFAULT{8.0, 0.0};
 inline constexpr double AUTOSAVE_SEC = 30.0;
+// A change that moves an item reaches the world's files this soon: the joiner's player file follows its own
+// change within a fraction of a second, and a host that dies between the two must not leave an item in both.
+inline constexpr double WORLD_SAVE_SOON_SEC = 0.5;
+// While the background writer still has the last save's files, the next save waits this long and looks again.
+inline constexpr double WORLD_SAVE_RETRY_SEC = 0.05;
 inline constexpr double SAVING_FEEDBACK_SEC = 2.0;
+// A joiner's Leave waits at most this long for the host to answer every item request sent before it.
+inline constexpr double LEAVE_WAIT_SEC = 3.0;
 inline constexpr double JOIN_FALLBACK_SEC = 2.0;
 inline constexpr int PLAYER_Z_LAYER = 3;
 inline constexpr int PICKUPS_Z_LAYER = 4;
@@ -67,6 +74,12 @@ struct HostingState {
   std::map<eng::PeerId, std::unordered_set<world_model::ChunkCoord, eng::Vec2iHash>> _peer_loaded_chunks;
 
   eng::NodeRef<eng::Entity2D> _target;
+
+  // Host only: joiners that pressed Leave; the host grants them no more pickups.
+  std::set<eng::PeerId> _leaving_peers;
+  // This machine's Leave: begun (waiting for the host's answer), and done.
+  bool _leaving = false, _left = false;
+  double _leave_started = 0.0;
 
   double _dn_epoch_server_sec = 0.0;
   eng::Vec2 _sky_wind = SKY_WIND_DEFAULT;

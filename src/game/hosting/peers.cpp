@@ -178,6 +178,7 @@ void Hosting::_on_peer_disconnected(eng::PeerId pid) {
   if (hooks.clear_bug_viewers_for_peer) hooks.clear_bug_viewers_for_peer(pid);
   st()._peer_loaded_chunks.erase(pid);
   st()._desired_spawn_window.erase(pid);
+  st()._leaving_peers.erase(pid);
   if (eng::Node* t = w_.find(fallback_timer_name(pid))) t->free_later();
   ctx().net().rpc(w_, "rpc_despawn_player", int64_t(pid));
   st().players.erase(pid);

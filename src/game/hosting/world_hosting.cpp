@@ -107,12 +107,19 @@ eng::Err join_world(eng::Context& ctx, std::string_view address, int port, std::
 }
 
 void leave_to_lobby(eng::Context& ctx) {
-  if (hosting::Hosting* h = hosting::current_hosting(ctx)) h->save_for_leaving();
+  if (hosting::Hosting* h = hosting::current_hosting(ctx)) {
+    if (!h->begin_leave()) return;  // the link closes once the host has answered
+    h->save_for_leaving();
+  }
   ctx.net().close();
   lobby_open(ctx);
 }
 
 namespace hosting {
+
+namespace {
+constexpr const char* SAVE_SOON_TIMER = "SaveSoonTimer";
+}  // namespace
 
 // --- The facet ------------------------------------------------------------------------------------
 
@@ -162,6 +169,10 @@ void Hosting::register_rpcs(eng::RpcPart<Hosting>& t) {
       "cli_set_sky_state", local_r,
       [](Hosting& h, eng::Vec2 wind, double e, double now) { h.cli_set_sky_state(wind, e, now); });
   t.bind_call<>("srv_world_ready", one_r, [](Hosting& h) { h.srv_world_ready(); });
+  // Leave: the joiner's last request and the host's answer after everything sent before it.
+  t.bind_call<>("srv_leaving", eng::RpcSpec{RpcMode::AnyPeer, false, Transfer::Reliable, 1.0},
+                [](Hosting& h) { h.srv_leaving(); });
+  t.bind_call<>("cli_leave_ready", one_r, [](Hosting& h) { h.cli_leave_ready(); });
   // The joiner's chunk reports and requests; the loaded and unloaded reports and the diff request
   // travel reliably, since a lost one leaves the peer wrong for good.
   t.bind_call<eng::Vec2i>("srv_client_chunk_loaded", chunk_r,
@@ -411,10 +422,36 @@ void Hosting::_start_autosave(const std::string&) {
   t->timeout.connect(
       [this] {
         if (!is_host()) return;
-        save_world(false);  // the chunk files are written off the frame
+        // The chunk files are written off the frame; while the last save's are still being written, the
+        // save follows as soon as they are, rather than waiting for them here.
+        if (ctx().files().writes_pending())
+          request_world_save_soon();
+        else
+          save_world(false);
         show_saving_feedback();
       },
       w_.lifetime());
+}
+
+void Hosting::request_world_save_soon() {
+  if (!is_host() || ctx().singleton<GameSession>().current_world_id.empty()) return;
+  auto* t = dynamic_cast<eng::Timer*>(w_.find(SAVE_SOON_TIMER));
+  if (!t) {
+    if (!w_.is_inside_tree()) return;
+    t = w_.make_child<eng::Timer>(SAVE_SOON_TIMER, WORLD_SAVE_SOON_SEC, true, false);
+    t->timeout.connect(
+        [this, t] {
+          if (!is_host()) return;
+          // Reading the world's files now would wait for the writer inside the frame: a little later instead.
+          if (ctx().files().writes_pending()) {
+            t->start(WORLD_SAVE_RETRY_SEC);
+            return;
+          }
+          save_world(false);
+        },
+        w_.lifetime());
+  }
+  if (t->is_stopped()) t->start(WORLD_SAVE_SOON_SEC);
 }
 
 WorldRecords Hosting::records_for_save() const {
@@ -471,20 +508,84 @@ void Hosting::save_for_leaving() {
   }
 }
 
+bool Hosting::begin_leave() {
+  if (st()._leaving) return false;
+  st()._leaving = true;
+  if (hooks.keep_held_for_leaving) hooks.keep_held_for_leaving();
+  if (is_host() || !ctx().net().has_peer()) return true;
+  st()._leave_started = mono_now();
+  ctx().net().call_host(w_, "srv_leaving");
+  auto* t = w_.make_child<eng::Timer>("LeaveWait", 1.0 / 60, false, true);
+  t->timeout.connect(
+      [this] {
+        if (mono_now() - st()._leave_started >= LEAVE_WAIT_SEC) _finish_leave(false);
+      },
+      w_.lifetime());
+  t->start();
+  return false;
+}
+
+void Hosting::srv_leaving() {
+  if (!is_host()) return;
+  const eng::PeerId p = actor();
+  if (p == SERVER_ID || !st().players.contains(p)) return;
+  // Reliable messages arrive in order: everything the joiner sent before this has been handled, and every
+  // answer to it goes out before this one.
+  st()._leaving_peers.insert(p);
+  ctx().net().rpc_to(p, w_, "cli_leave_ready");
+}
+
+void Hosting::cli_leave_ready() {
+  if (is_host() || !st()._leaving) return;
+  _finish_leave(true);
+}
+
+void Hosting::_finish_leave(bool answered) {
+  if (st()._left) return;
+  st()._left = true;
+  if (!answered) {
+    ctx().log().warning("leaving without the host's answer: unanswered drops are kept in the player file");
+    if (hooks.keep_unanswered_for_leaving) hooks.keep_unanswered_for_leaving();
+  }
+  save_for_leaving();
+  // Not inside the network's own dispatch, nor inside a timer of the world about to go.
+  eng::Context* c = &ctx();
+  c->tree().defer([c] {
+    c->net().close();
+    lobby_open(*c);
+  });
+}
+
 void Hosting::on_window_close() {
   if (!is_host()) return;
+  if (hooks.keep_held_for_leaving) hooks.keep_held_for_leaving();
   save_world();
   ctx().singleton<PlayerSave>().save_now(ctx().singleton<GameSession>().current_world_id);
   _server_save_dn_phase();
 }
 
 void Hosting::_go_lobby_on_server_gone() {
+  // Lost while Leave waited for the host's answer: what went unanswered is kept in the player file.
+  if (st()._leaving && !st()._left) {
+    _finish_leave(false);
+    return;
+  }
   lobby_open(ctx());
+}
+
+void Hosting::apply_player_file(const std::string& world_id) {
+  auto& save = ctx().singleton<PlayerSave>();
+  save.load_and_apply(world_id);
+  auto notice = save.take_unreadable_notice();
+  if (!notice) return;
+  eng::Node* screen = ctx().tree().current_screen();
+  if (auto* shown = screen ? dynamic_cast<SaveNotice*>(screen->find("HUD/SaveNotice")) : nullptr)
+    shown->show(*notice);
 }
 
 void Hosting::_client_apply_player_save_now(const std::string& world_id) {
   auto& save = ctx().singleton<PlayerSave>();
-  save.load_and_apply(world_id);
+  apply_player_file(world_id);
   if (auto last = save.get_last_pos(world_id)) ctx().net().call_host(w_, "srv_set_desired_spawn", *last);
 }
 
@@ -498,7 +599,7 @@ void Hosting::cli_set_world_identity(const std::string& world_id, const std::str
   auto& session = ctx().singleton<GameSession>();
   if (!session.accept_world_id(world_id)) return;
   auto& save = ctx().singleton<PlayerSave>();
-  save.load_and_apply(world_id);
+  apply_player_file(world_id);
   auto last = save.get_last_pos(world_id);
   ctx().log().trace("[CLI] world_id=" + world_id + " last_pos=" + (last ? vec_text(*last) : std::string("<null>")));
   if (!is_host() && last) {

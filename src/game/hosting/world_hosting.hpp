@@ -89,6 +89,12 @@ struct HostingHooks {
   std::function<void()> drop_bug_records;
   std::function<void(eng::Vec2 pos, bool is_cave)> spawn_bug_at_world;
   std::function<void()> broadcast_bug_reconcile;
+  // Leave: the items held outside the slots (the inventory's carry, the oven's slots) go back into them, what
+  // does not fit dropped at the player; this machine asks for no more pickups.
+  std::function<void()> keep_held_for_leaving;
+  // Leave with the host's answer not come: the drops it may never have had go back into the slots, so the
+  // player file keeps them.
+  std::function<void()> keep_unanswered_for_leaving;
 };
 
 class Hosting {
@@ -126,6 +132,8 @@ class Hosting {
   void _server_save_dn_phase();
   static eng::Vec2 sky_wind_for(int64_t appearance_seed);
   void show_saving_feedback();
+  // Applies this machine's player file for the world and tells the player when it could not be read.
+  void apply_player_file(const std::string& world_id);
   void _start_autosave(const std::string& world_name);
   std::string _meta_path() const;
   eng::Record _read_meta() const;
@@ -136,7 +144,18 @@ class Hosting {
   // Saves: the world's files, the player file and the phase, as the role asks.
   // `wait` false: returns before the chunk files are on disk (the autosave).
   void save_world(bool wait = true);
+  // Host: every change that moves an item between a player and the world (a pickup, a drop, a broken block's
+  // drops, a placement, a box's put, take, swap or close) calls this. One save of every changed file follows
+  // within about a second, written off the frame; the calls made before it starts share it.
+  void request_world_save_soon();
   void save_for_leaving();       // leaving step 1
+  // Leave: true when this machine may close its link at once. A joiner first asks the host to answer, so
+  // every item request it sent before (drops, box takes, pickups) is answered before the link closes;
+  // after at most LEAVE_WAIT_SEC it leaves anyway, keeping what is unanswered.
+  bool begin_leave();
+  void srv_leaving();
+  void cli_leave_ready();
+  void _finish_leave(bool answered);
   void on_window_close();        // saves on the host only
   void _go_lobby_on_server_gone();
   // The world's tables as the world files hold them, and back.

@@ -13,6 +13,7 @@ namespace game {
 
 namespace {
 constexpr int LABEL_PX = 28;
+constexpr int NOTICE_PX = 22;
 constexpr eng::Vec2 LEAVE_SIZE{120, 40};
 constexpr double SAVING_INSET = 56;  // from the right and bottom edges to the indicator's corner
 }  // namespace
@@ -52,6 +53,25 @@ void PlayerNumberLabel::draw(eng::DrawList& d) {
   if (t.empty()) return;
   d.text_outlined(ctx().assets().default_font(), {HUD_MARGIN, HUD_MARGIN + LABEL_PX}, t, LABEL_PX,
                   eng::Color::rgb8(255, 250, 235), 3, eng::Color::rgb8(30, 25, 60));
+}
+
+void SaveNotice::show(std::string text) {
+  text_ = std::move(text);
+  left_sec_ = SHOWN_SEC;
+  visible = true;
+}
+
+void SaveNotice::update(double dt) {
+  if (!visible) return;
+  left_sec_ -= dt;
+  if (left_sec_ <= 0) visible = false;
+}
+
+void SaveNotice::draw(eng::DrawList& d) {
+  if (text_.empty()) return;
+  const double width = ctx().viewport().size().to_vec2().x;
+  d.text_outlined(ctx().assets().default_font(), {0, HUD_MARGIN + 2 * LABEL_PX + HUD_MARGIN}, text_, NOTICE_PX,
+                  eng::Color::rgb8(255, 236, 190), 3, eng::Color::rgb8(60, 20, 20), eng::HAlign::Center, width);
 }
 
 void SavingIndicator::draw(eng::DrawList& d) {

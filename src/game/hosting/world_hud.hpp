@@ -28,6 +28,21 @@ class SavingIndicator final : public eng::Entity2D {
   void draw(eng::DrawList& d) override;
 };
 
+// A short line across the top of the view, shown for a few seconds: what the player must know of their saves.
+class SaveNotice final : public eng::Entity2D {
+ public:
+  static constexpr double SHOWN_SEC = 8.0;
+  SaveNotice() : eng::Entity2D("SaveNotice") { visible = false; }
+  void show(std::string text);
+  const std::string& text() const { return text_; }
+  void update(double dt) override;
+  void draw(eng::DrawList& d) override;
+
+ private:
+  std::string text_;
+  double left_sec_ = 0;
+};
+
 // Where the corner controls stand in a view of `view` pixels: Leave in the top-right corner, the saving
 // indicator in the bottom-right one.
 eng::Rect2 leave_button_rect(eng::Vec2 view);

@@ -81,13 +81,22 @@ void Mining::update(double dt) {
   if (f.trackable) f.break_time = _effective_break_time_for_ac(ac, selected_item_id(ctx.tree()));
   const MiningEffects e = mining_step(st_, f);
   const eng::Vec2 center = terrain_.ground()->cell_to_world(f.target);
-  if (e.dust && hooks.dust) hooks.dust(center);
+  if (e.dust && hooks.dust) hooks.dust(center + _dust_offset());
   if (e.sound && hooks.play_mining) hooks.play_mining(material_for_ac(ac));
   if (e.stop_sound && hooks.stop_mining) hooks.stop_mining();
   if (e.break_cell) {
     if (hooks.dust) hooks.dust(center);
     breaking_._try_break_at_world(center);
   }
+}
+
+eng::Vec2 Mining::_dust_offset() {
+  if (!dust_rng_seeded_) {
+    dust_rng_.randomize(world_.ctx());
+    dust_rng_seeded_ = true;
+  }
+  const double x = dust_rng_.randf_range(DUST_OFFSET_MIN.x, DUST_OFFSET_MAX.x);
+  return {x, dust_rng_.randf_range(DUST_OFFSET_MIN.y, DUST_OFFSET_MAX.y)};
 }
 
 void Mining::cli_reset_local_mine_progress() {

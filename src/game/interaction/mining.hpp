@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+#include "engine/core/rng.hpp"
+#include "engine/core/types.hpp"
 #include "engine/net/rpc_table.hpp"
 #include "game/interaction/interaction_state.hpp"
 #include "game/world_model/tiles.hpp"
@@ -41,6 +43,9 @@ struct MiningEffects {
   std::optional<world_model::Cell> break_cell;  // reached full progress: ask the host
 };
 
+// How far each mining dust burst strays from the cell's centre, drawn uniformly in each axis.
+inline constexpr eng::Vec2 DUST_OFFSET_MIN{-4, -6}, DUST_OFFSET_MAX{4, 2};
+
 // Progress, cadences and decay of one frame; pure on the state, for the world and for tests.
 MiningEffects mining_step(InteractionState& s, const MiningFrame& f);
 
@@ -71,10 +76,15 @@ class Mining {
   void cli_reset_local_mine_progress();
 
  private:
+  eng::Vec2 _dust_offset();
+
   eng::Node& world_;
   world_model::Terrain& terrain_;
   Breaking& breaking_;
   InteractionState& st_;
+  // Its own stream, seeded on the first burst, so that dust never shifts the draws the world's play depends on.
+  eng::Rng dust_rng_;
+  bool dust_rng_seeded_ = false;
 };
 
 }  // namespace game::interaction

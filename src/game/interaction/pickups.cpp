@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
 #include "engine/tiles/tile_layer.hpp"
+#include "game/player/player.hpp"
 #include "game/world_model/art.hpp"
 #include "game/world_model/asset_caches.hpp"
 #include "game/world_model/items.hpp"
@@ -249,7 +251,8 @@ void Pickups::srv_request_pickup(int64_t pid, int64_t by_peer_id) {
   eng::PeerId taker = actor();
   if (net.rpc_sender() == 0 && by_peer_id > 0) taker = eng::PeerId(by_peer_id);
   eng::Entity2D* player = hooks.live_player ? hooks.live_player(taker) : nullptr;
-  if (!player) return;
+  if (!player || is_dead(player)) return;  // a dead player's items would vanish at its respawn
+  if (hooks.may_take && !hooks.may_take(taker)) return;  // leaving: the grant could come after its link closed
   const Pickup* own = shown(pid);
   const eng::Vec2 ref = own ? own->global_position() : it->second.pos;
   if ((player->global_position() - ref).length() > PICKUP_TAKE_RADIUS_PX) return;
@@ -260,6 +263,7 @@ void Pickups::srv_request_pickup(int64_t pid, int64_t by_peer_id) {
                taken.meta.is_object() ? taken.meta : eng::Record::object());
   net.rpc_to(taker, world_, "cli_play_pickup");
   if (hooks.relay_pickup_sound) hooks.relay_pickup_sound(taker, ref);
+  if (hooks.items_moved) hooks.items_moved();
 }
 
 void Pickups::srv_request_drop(int64_t item_id, int64_t count, eng::Vec2 pos, const eng::Record& meta) {
@@ -294,14 +298,26 @@ void Pickups::srv_request_drop(int64_t item_id, int64_t count, eng::Vec2 pos, co
     options["meta"] = size_t(i) < metas.size() ? metas[size_t(i)] : eng::Record::object();
     _server_spawn_pickup(int(item_id), p, ac, 0, options);
   }
+  if (hooks.items_moved) hooks.items_moved();
 }
 
 void Pickups::request_drop(int item_id, int count, eng::Vec2 pos, const eng::Record& meta) {
   // The host takes at most one slot's worth per request: a larger rest goes as several.
   const int cap = std::max(1, hooks.stack_cap ? hooks.stack_cap(item_id) : 1);
+  eng::Net& net = world_.ctx().net();
+  if (!net.is_server()) {
+    const double now = world_.ctx().clock().monotonic_sec();
+    std::erase_if(sent_drops_, [now](const SentDrop& d) { return now - d.sent > DROP_ANSWER_SEC; });
+    if (count > 0) sent_drops_.push_back({item_id, count, meta.is_object() ? meta : eng::Record::object(), now});
+  }
   for (int left = count; left > 0; left -= cap)
-    world_.ctx().net().call_host(world_, "srv_request_drop", int64_t(item_id), int64_t(std::min(left, cap)), pos,
-                                 meta);
+    net.call_host(world_, "srv_request_drop", int64_t(item_id), int64_t(std::min(left, cap)), pos, meta);
+}
+
+std::vector<SentDrop> Pickups::take_unanswered_drops() {
+  const double now = world_.ctx().clock().monotonic_sec();
+  std::erase_if(sent_drops_, [now](const SentDrop& d) { return now - d.sent > DROP_ANSWER_SEC; });
+  return std::exchange(sent_drops_, {});
 }
 
 void Pickups::cli_spawn_pickup(int64_t pid, int64_t item_id, eng::Vec2 pos, eng::Vec2i ac, int64_t alt,
@@ -355,11 +371,19 @@ std::vector<Pickup*> Pickups::shown_all() const {
   return out;
 }
 
+bool Pickups::is_dead(const eng::Entity2D* player) {
+  const auto* p = dynamic_cast<const Player*>(player);
+  return p && p->is_dead();
+}
+
 bool Pickups::_client_can_take(int item_id, int amount) const {
   return hooks.space_for && hooks.space_for(item_id, amount) >= amount;
 }
 
 void Pickups::_request_server_pickup(Pickup& p) {
+  // A dead player takes nothing: the host would refuse, and the items would be gone at the respawn. A leaving
+  // one asks no more: the grant could arrive after its link closed.
+  if (!asking || is_dead(own_player())) return;
   if (!_client_can_take(p.item_id, p.count)) {
     p._bump_if_full();
     return;

@@ -38,6 +38,9 @@ inline constexpr double DROP_REACH_PX = 400.0;
 inline constexpr double PICKUP_ACK_TIMEOUT_SEC = 1.0;
 inline constexpr double PICKUP_RELAY_DB = -2.0;
 inline constexpr const char* PICKUPS_LAYER_NAME = "Pickups";
+// A joiner's drop request older than this has reached the host or the link has given up on it: it is no longer
+// counted as unanswered at Leave.
+inline constexpr double DROP_ANSWER_SEC = 30.0;
 
 class Pickups;
 
@@ -96,6 +99,18 @@ struct PickupHooks {
   // The pickup pop of this machine's own player, and its relay by the host to everyone else.
   std::function<void()> play_pickup;
   std::function<void(eng::PeerId taker, eng::Vec2 pos)> relay_pickup_sound;
+  // Host: an item went from a player to the ground or back; the world's files follow soon.
+  std::function<void()> items_moved;
+  // Host: whether the peer may still be granted pickups (not once it has begun to leave). Unset: yes.
+  std::function<bool(eng::PeerId)> may_take;
+};
+
+// A joiner's drop whose request the host may not have had yet.
+struct SentDrop {
+  int item_id = 0;
+  int count = 0;
+  eng::Record meta;
+  double sent = 0;  // monotonic seconds
 };
 
 class Pickups {
@@ -137,6 +152,9 @@ class Pickups {
   void cli_play_pickup();
   // Asks the host to drop items here (the host runs it at once).
   void request_drop(int item_id, int count, eng::Vec2 pos, const eng::Record& meta);
+  // Leave: no more asking for pickups; and the drops sent too recently to be sure of, taken out.
+  bool asking = true;
+  std::vector<SentDrop> take_unanswered_drops();
 
   // The shown objects, by pickup id.
   Pickup* shown(int64_t pid) const;
@@ -147,6 +165,7 @@ class Pickups {
   // The pickup object's questions.
   eng::Entity2D* own_player() const { return hooks.local_player ? hooks.local_player() : nullptr; }
   bool _client_can_take(int item_id, int amount) const;
+  static bool is_dead(const eng::Entity2D* player);
   void _request_server_pickup(Pickup& p);
   std::shared_ptr<eng::Texture> _pickup_texture(int item_id, world_model::AtlasCoords ac, int alt);
 
@@ -159,6 +178,7 @@ class Pickups {
   std::map<int64_t, PickupRecord> server_pickups_;
   int64_t next_pickup_id_ = 1;
   std::map<int64_t, eng::NodeRef<Pickup>> pickups_;
+  std::vector<SentDrop> sent_drops_;  // a joiner's, for DROP_ANSWER_SEC
   // Per run of the world: a shown pickup keeps its picture while the asset caches come and go.
   std::map<std::string, std::shared_ptr<eng::Texture>> textures_;
 };

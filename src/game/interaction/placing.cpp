@@ -51,15 +51,27 @@ bool Placing::_can_place_at(Cell cell) const {
 }
 
 void Placing::_request_place_at_cell(Cell cell) {
-  const std::optional<eng::Record> slot = hooks.selected_slot ? hooks.selected_slot() : std::nullopt;
-  if (!slot) return;
+  const std::optional<SelectedSlot> selected = hooks.selected_slot ? hooks.selected_slot() : std::nullopt;
+  if (!selected) return;
   const int item = selected_item_id(world_.ctx().tree());
   if (item == ITEM_NONE || !_can_place_at(cell)) return;
   const AtlasCoords ac = item_id_to_atlas(item, cell.x, cell.y, terrain_.state().appearance_seed);
   if (ac.x < 0) return;
-  const eng::Record source = slot->is_object() ? *slot : eng::Record::object();
-  _pending_place[cell] = PendingPlace{item, ac, now(), source};
-  _try_place_at_cell(cell, ac, source);
+  const eng::Record source = selected->slot.is_object() ? selected->slot : eng::Record::object();
+  // Every unit of the slot is promised to another placement still on its way: a second one would be paid
+  // by nothing (and a box's contents would be filed twice).
+  if (promised_from(selected->index, item, cell) >= eng::rec::get_int(source, "count", 0)) return;
+  _pending_place[cell] = PendingPlace{item, ac, now(), selected->index, source};
+  // The host knows its own refusal at once: that promise is released now rather than after the timeout.
+  if (!_try_place_at_cell(cell, ac, source)) _pending_place.erase(cell);
+}
+
+int Placing::promised_from(int slot_index, int item, Cell except) const {
+  const double t = now();
+  int n = 0;
+  for (const auto& [cell, p] : _pending_place)
+    n += cell != except && p.slot_index == slot_index && p.item == item && t - p.since <= PENDING_PLACE_TTL_SEC;
+  return n;
 }
 
 bool Placing::_try_place_at_cell(Cell cell, AtlasCoords tile, const eng::Record& source) {
@@ -71,17 +83,18 @@ bool Placing::_try_place_at_cell(Cell cell, AtlasCoords tile, const eng::Record&
 
 void Placing::on_tile_changed(Cell cell) {
   if (_pending_place.empty()) return;
-  // Entries of refused requests that saw no change are forgotten, so they never pay for a later one.
+  // A tile that lands late still pays (its promise was released, not its payment); only entries of requests
+  // that were refused long ago are forgotten, so they never pay for someone else's block.
   const double t = now();
   for (auto it = _pending_place.begin(); it != _pending_place.end();)
-    it = t - it->second.since > PENDING_PLACE_TTL_SEC ? _pending_place.erase(it) : std::next(it);
+    it = t - it->second.since > PENDING_PLACE_FORGET_SEC ? _pending_place.erase(it) : std::next(it);
   auto it = _pending_place.find(cell);
   if (it == _pending_place.end() || !terrain_.ground()) return;
   const PendingPlace p = it->second;
   _pending_place.erase(it);
   // Another tile in the cell means this machine's request was refused: nothing to pay.
   if (terrain_.ground()->cell_source(cell) != SRC || terrain_.ground()->cell_atlas(cell) != p.ac) return;
-  if (hooks.pay_one) hooks.pay_one(p.item, p.slot);
+  if (hooks.pay_one) hooks.pay_one(p.item, p.slot_index, p.slot);
 }
 
 bool Placing::is_placeable_tile(Cell cell, AtlasCoords tile) const {
@@ -112,6 +125,7 @@ bool Placing::_server_place_cell(Cell cell, AtlasCoords tile, eng::PeerId actor,
   edits_.broadcast_set_cell(cell, tile);
   if (breaking_.hooks.dig_sound) breaking_.hooks.dig_sound(material_for_ac(tile), breaking_._cell_world_center(cell));
   if (tile == T_VORBLITE_BOX && hooks.place_vorblite_box) hooks.place_vorblite_box(cell, slot);
+  if (hooks.items_moved) hooks.items_moved();
   return true;
 }
 

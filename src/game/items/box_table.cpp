@@ -222,6 +222,9 @@ void BoxTable::_return(eng::PeerId to, Cell c, const Record& stack, int64_t dest
 void BoxTable::_broadcast_slot(Cell c, int idx, Record& e) {
   e["rev"] = e["rev"].get<int64_t>() + 1;
   world_.ctx().net().rpc(world_, "cli_box_slot", c, idx, e["box"]["slots"][size_t(idx)], e["rev"].get<int64_t>());
+  // Every accepted put, take and swap moved an item between a player and the box: the world's files follow
+  // soon, not only at the panel's close.
+  if (hooks.save_world) hooks.save_world();
 }
 
 void BoxTable::srv_request_open_box(Cell c) {

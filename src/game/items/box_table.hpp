@@ -33,7 +33,8 @@ enum class BoxDest : int { Player = 0, Carry = 1, Selected = 2 };
 struct BoxTableHooks {
   // The live player object of a peer, none for a peer without one.
   std::function<eng::Entity2D*(eng::PeerId)> live_player;
-  // The whole world saved under this machine's world name (the host, after a box panel closed).
+  // The whole world saved soon under this machine's world name (the host, after a box's contents changed or its
+  // panel closed), off the frame.
   std::function<void()> save_world;
   // A stack dropped at a position through the host's dropped items; unset: nothing can drop it.
   std::function<void(eng::Vec2, const eng::Record&)> drop_at;

@@ -29,6 +29,7 @@ namespace {
 namespace wm = world_model;
 
 constexpr double HINT_IN = 0.1, HINT_HOLD = 0.9, HINT_OUT = 0.25;
+constexpr double HINT_CORNER_RADIUS = 6;  // the name hint's curved corners
 constexpr double SQUEEZE_A = 0.08, SQUEEZE_B = 0.12;
 constexpr eng::Vec2 SQUEEZE_START{0.48, 1.56}, SQUEEZE_MID{0.98, 1.03};
 
@@ -565,7 +566,7 @@ void Hotbar::draw(eng::DrawList& d) {
     double x = sr.position.x + sr.size.x / 2 - w / 2, y = sr.position.y - 10 - h;
     x = std::clamp(x, 0.0, std::max(0.0, size.x - w));
     y = std::max(y, -position.y);  // kept inside the view rather than over the slots
-    d.rect({{x, y}, {w, h}}, rgba(0.05, 0.05, 0.08, 0.8 * a));
+    d.rounded_rect({{x, y}, {w, h}}, HINT_CORNER_RADIUS, rgba(0.05, 0.05, 0.08, 0.8 * a));
     d.text(count_font(), {x + w / 2, y + h - 7}, hint_text, px, rgba(1, 1, 1, a), eng::HAlign::Center);
   }
 }

@@ -4,6 +4,8 @@
 #include "engine/render/entity2d.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
+#include "game/items/item_slot.hpp"
+#include "game/items/oven_menu.hpp"
 #include "game/world_model/items.hpp"
 
 namespace game::items {
@@ -26,6 +28,16 @@ int give_without_meta(Hotbar* hotbar, InventoryMenu* inventory, eng::Entity2D* m
     return 0;
   }
   return rest;
+}
+
+void keep_held_for_leaving(Hotbar* hotbar, InventoryMenu* inventory, OvenMenu* oven, eng::Entity2D* me) {
+  if (inventory) inventory->_return_carry();
+  if (!oven) return;
+  // Folding the oven into the player file alone would lose whatever the slots have no room for.
+  for (eng::Record* s : {&oven->slot_input, &oven->slot_fuel, &oven->slot_out}) {
+    if (!slot_empty(*s)) give_without_meta(hotbar, inventory, me, slot_id(*s), int(slot_count(*s)));
+    *s = empty_stack();
+  }
 }
 
 }  // namespace game::items

@@ -13,11 +13,16 @@ namespace game::items {
 
 class Hotbar;
 class InventoryMenu;
+class OvenMenu;
 
 // Gives `count` of a known item through `hotbar`, then `inventory` (either may be missing); `me` is this
 // machine's player, where a rest is dropped. Returns how many found no room; an unknown item or ITEM_NONE gives
 // nothing and returns 0.
 int give_without_meta(Hotbar* hotbar, InventoryMenu* inventory, eng::Entity2D* me, int64_t item_id, int count);
+// Leave: the inventory's carry and what lies in the oven go back into the hotbar, then the inventory; what
+// neither takes is dropped at `me` (nothing is kept aside to be lost with the world screen). The oven is empty
+// afterwards.
+void keep_held_for_leaving(Hotbar* hotbar, InventoryMenu* inventory, OvenMenu* oven, eng::Entity2D* me);
 // The hint for items that found no room.
 std::string no_room_text(int64_t item_id, int rest);
 

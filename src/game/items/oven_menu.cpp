@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/assets/assets.hpp"
 #include "engine/core/context.hpp"
 #include "engine/input/input.hpp"
 #include "engine/input/keys.hpp"
@@ -256,7 +257,9 @@ void OvenMenu::draw(eng::DrawList& d) {
   const eng::Rect2 bg = background_rect();
   d.rect(bg, rgba(0, 0, 0, 0.65));
   d.rect_outline(bg, rgba(1, 1, 1, 0.25), 2);
-  d.text_outlined(font, {bg.position.x + bg.size.x / 2, bg.position.y + title_font_size * k + 8 * k}, TITLE,
+  // The title is in a plain system sans-serif; the counts keep the panels' display font.
+  const auto title_font = ctx().assets().system_font({"Arial", "Arial Unicode MS", "Liberation Sans"});
+  d.text_outlined(title_font, {bg.position.x + bg.size.x / 2, bg.position.y + title_font_size * k + 8 * k}, TITLE,
                   int(std::lround(title_font_size * k)), rgba(1.0, 0.6, 0.15, 1), 3, rgba(0.1, 0.05, 0, 0.9),
                   eng::HAlign::Center);
   const eng::Record* slots[3] = {&slot_input, &slot_fuel, &slot_out};

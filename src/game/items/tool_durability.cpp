@@ -89,6 +89,7 @@ void cli_consume_lighter_durability(eng::Context& ctx) {
   auto* hotbar = ctx.tree().first_in_role_as<Hotbar>("hotbar");
   if (!hotbar || hotbar->get_selected_item_id() != wm::ITEM_LIGHTER) return;
   ctx.singleton<ToolDurability>().damage_selected_tool(*hotbar, 1);
+  ctx.log().trace("CONSUMED LIGHTER");
 }
 
 }  // namespace game::items

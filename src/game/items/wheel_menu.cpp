@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/assets.hpp"
 #include "engine/audio/audio_player.hpp"
 #include "engine/core/context.hpp"
 #include "engine/core/log.hpp"
@@ -17,6 +18,7 @@
 #include "game/items/inventory_menu.hpp"
 #include "game/items/panel_common.hpp"
 #include "game/items/panel_sounds.hpp"
+#include "game/items/wheel_label.hpp"
 #include "game/player/damage.hpp"
 #include "game/player/player.hpp"
 #include "game/player/vitals_world.hpp"
@@ -29,15 +31,63 @@ constexpr double PI = 3.14159265358979323846;
 constexpr double TAU = 2 * PI;
 constexpr double TICKER_FLAP = 0.35;  // radians either way
 constexpr double TICKER_FLAPS_PER_SEC = 12;
+constexpr int TICKER_SPIN_FRAMES = 4;  // straight, one way, straight, the other way
+constexpr int TICKER_PX = 40;
+// Where the pointer's pivot, on the wheel's rim, lies in its picture; the tip reaches 4 px past it.
+constexpr eng::Vec2 TICKER_PIVOT{20, 26};
 double wrap(double a) {
   a = std::fmod(a, TAU);
   return a < 0 ? a + TAU : a;
+}
+
+// The pointer turned by `tilt` about its pivot: a white triangle with a dark rim, pointing down.
+std::shared_ptr<eng::Texture> ticker_frame(double tilt) {
+  const eng::Vec2 corners[3] = {{-10, -18}, {10, -18}, {0, 4}};
+  eng::Vec2 p[3];
+  for (int i = 0; i < 3; ++i) {
+    const eng::Vec2 v = corners[i];
+    p[i] = TICKER_PIVOT + eng::Vec2{v.x * std::cos(tilt) - v.y * std::sin(tilt), v.x * std::sin(tilt) + v.y * std::cos(tilt)};
+  }
+  // Signed distances to the three edges, positive inside for either winding.
+  auto cross = [](eng::Vec2 u, eng::Vec2 v) { return u.x * v.y - u.y * v.x; };
+  auto inside_by = [&](eng::Vec2 q) {
+    double least = 1e9;
+    const double winding = cross(p[1] - p[0], p[2] - p[0]) < 0 ? -1 : 1;
+    for (int i = 0; i < 3; ++i) {
+      const eng::Vec2 a = p[i], b = p[(i + 1) % 3];
+      least = std::min(least, cross(b - a, q - a) / (b - a).length() * winding);
+    }
+    return least;
+  };
+  eng::Image img(TICKER_PX, TICKER_PX);
+  for (int y = 0; y < TICKER_PX; ++y)
+    for (int x = 0; x < TICKER_PX; ++x) {
+      const double d = inside_by({x + 0.5, y + 0.5});
+      if (d >= 1.5) img.set(x, y, {1, 1, 1, 1});
+      else if (d >= 0) img.set(x, y, {0.1f, 0.1f, 0.1f, 1});
+    }
+  return std::make_shared<eng::Texture>(std::move(img));
+}
+
+std::shared_ptr<eng::AnimationSet> ticker_animations() {
+  auto set = std::make_shared<eng::AnimationSet>();
+  set->add("default", {{ticker_frame(0)}, 1, true});
+  eng::Animation spin;
+  for (int i = 0; i < TICKER_SPIN_FRAMES; ++i)
+    spin.frames.push_back(ticker_frame(TICKER_FLAP * std::sin(TAU * i / TICKER_SPIN_FRAMES)));
+  spin.fps = TICKER_SPIN_FRAMES * TICKER_FLAPS_PER_SEC;
+  set->add("spin", std::move(spin));
+  return set;
 }
 }  // namespace
 
 WheelMenu::WheelMenu() : eng::Widget("WheelMenu") {
   visible = false;
   focusable = true;
+  ticker = make_child<eng::AnimatedSprite>("Ticker", ticker_animations());
+  ticker->centered = false;
+  ticker->offset = eng::Vec2{0, 0} - TICKER_PIVOT;  // the pivot sits on the sprite's position
+  ticker->visible = false;
 }
 
 AdManager* WheelMenu::ads() const { return is_inside_tree() ? &ad_manager(const_cast<WheelMenu*>(this)->ctx()) : nullptr; }
@@ -87,7 +137,8 @@ void WheelMenu::toggle_visible() {
     stop_panel_sound(*this, SPINNING_SOUND_PLAYER);
     // A spin still running ends without a prize.
     spinning = false;
-    _play_ticker("default");
+    ticker->stop();
+    ticker->visible = false;
     repeat_btn_visible = false;
     last_winner.clear();
     _ad_mode.clear();
@@ -199,9 +250,9 @@ void WheelMenu::_begin_spin() {
 }
 
 void WheelMenu::_play_ticker(const char* animation) {
-  ticker_animation = animation;
-  ticker_speed = 1;
-  ticker_time = 0;
+  ticker->visible = true;
+  ticker->speed_scale = 1;
+  ticker->play(animation);
 }
 
 int WheelMenu::_index_at_rotation(double r) const {
@@ -348,7 +399,7 @@ void WheelMenu::update(double dt) {
   const eng::Rect2 p = _panel_rect();
   radius = std::clamp(0.35 * std::min(p.size.x, p.size.y), 80.0, 220.0);
   _step_confetti(dt);
-  ticker_time += ticker_speed * dt;
+  ticker->position = _center() - eng::Vec2{0, radius};
   if (!spinning) return;
   time_elapsed += dt;
   const double s = std::min(time_elapsed / SPIN_TIME, 1.0);
@@ -356,9 +407,9 @@ void WheelMenu::update(double dt) {
   final_rotation = rotation;
   if (time_elapsed < TICKER_SLOW_END) {
     const double k = time_elapsed / TICKER_SLOW_END;
-    ticker_speed = 1 - (1 - TICKER_MIN_SPEED) * k * k;
+    ticker->speed_scale = 1 - (1 - TICKER_MIN_SPEED) * k * k;
   } else {
-    ticker_speed = TICKER_MIN_SPEED;
+    ticker->speed_scale = TICKER_MIN_SPEED;
   }
   if (time_elapsed >= SPIN_TIME) {
     spinning = false;
@@ -453,6 +504,11 @@ void WheelMenu::gui_input(eng::InputEvent& ev) {
   if (dragging && release) _end_flick(last_dt_);
 }
 
+std::shared_ptr<eng::Font> WheelMenu::label_font() {
+  if (auto f = ctx().assets().font(WHEEL_LABEL_FONT)) return f;
+  return ctx().assets().system_font({"Arial", "Liberation Sans", "Noto Sans"});
+}
+
 void WheelMenu::draw(eng::DrawList& d) {
   const eng::Rect2 p = _panel_rect();
   const auto font = panel_font(ctx());
@@ -463,6 +519,7 @@ void WheelMenu::draw(eng::DrawList& d) {
   const eng::Vec2 c = _center();
   const int n = std::max(1, int(entries.size()));
   const double w = TAU / n;
+  const auto labels = label_font();
   for (int i = 0; i < n; ++i) {
     std::vector<eng::Vec2> pts{c};
     for (int k = 0; k <= 30; ++k) {
@@ -472,9 +529,10 @@ void WheelMenu::draw(eng::DrawList& d) {
     d.polygon(std::move(pts), from_hsv(std::fmod(i * 0.0555, 1.0), 0.75, 0.95, 1));
     if (n > 1) d.line(c, c + eng::Vec2{std::cos(rotation + i * w), std::sin(rotation + i * w)} * radius, rgba(0, 0, 0, 1), 2);
     if (i < int(entries.size())) {
-      const double mid = rotation + (i + 0.5) * w;
-      d.text(font, c + eng::Vec2{std::cos(mid), std::sin(mid)} * (radius * 0.62) + eng::Vec2{-40, 5}, entries[size_t(i)],
-             12, rgba(0, 0, 0, 1), eng::HAlign::Center, 80);
+      const std::string& text = entries[size_t(i)];
+      const WheelLabel l = wheel_label(c, radius, n, i, rotation, labels->string_size(text, WHEEL_LABEL_SIZE),
+                                       labels->ascent(WHEEL_LABEL_SIZE));
+      d.text_rotated(labels, l.baseline, text, WHEEL_LABEL_SIZE, rgba(0, 0, 0, 1), l.angle, l.scale);
     }
   }
   for (int k = 0; k < 128; ++k) {
@@ -482,14 +540,6 @@ void WheelMenu::draw(eng::DrawList& d) {
     d.line(c + eng::Vec2{std::cos(a0), std::sin(a0)} * radius, c + eng::Vec2{std::cos(a1), std::sin(a1)} * radius,
            rgba(0, 0, 0, 1), 3);
   }
-  // The ticker, straight above the centre, pointing down at the wheel; while the wheel spins it flaps
-  // against the slices, at its own speed.
-  const eng::Vec2 t = c - eng::Vec2{0, radius};
-  const double flap = ticker_animation == "spin" ? TICKER_FLAP * std::sin(TAU * TICKER_FLAPS_PER_SEC * ticker_time) : 0;
-  auto tick = [&](eng::Vec2 v) {
-    return t + eng::Vec2{v.x * std::cos(flap) - v.y * std::sin(flap), v.x * std::sin(flap) + v.y * std::cos(flap)};
-  };
-  d.polygon({tick({-10, -18}), tick({10, -18}), tick({0, 4})}, rgba(1, 1, 1, 1));
   const eng::Rect2 x = _close_rect();
   d.rect(x, rgba(0.15, 0.15, 0.15, 0.95));
   d.line(x.position + eng::Vec2{7, 7}, x.position + eng::Vec2{21, 21}, rgba(1, 1, 1, 1), 2);

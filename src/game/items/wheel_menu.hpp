@@ -6,12 +6,17 @@
 #include <vector>
 
 #include "engine/core/rng.hpp"
+#include "engine/render/animated_sprite.hpp"
 #include "engine/ui/widget.hpp"
 #include "game/player/death_screen.hpp"
 
 namespace game::items {
 
 class AdManager;
+
+// The slice labels' font file and size; when the file is not packaged, an installed system family stands in.
+inline constexpr const char* WHEEL_LABEL_FONT = "Helvetica-Neue-LT-Com-55-Roman.ttf";
+inline constexpr int WHEEL_LABEL_SIZE = 16;
 
 inline constexpr const char* PRIZE_NOTHING = "Nothing";
 inline constexpr const char* PRIZE_HEALTH = "Add Health";
@@ -102,13 +107,14 @@ class WheelMenu final : public eng::Widget, public PanelToggle {
   double radius = 140;
   int celebrations = 0;  // confetti bursts started
   std::vector<ConfettiPiece> confetti;
-  // The ticker: its animation ("default" still, "spin" flapping), its speed and its clock.
-  std::string ticker_animation = "default";
-  double ticker_speed = 1, ticker_time = 0;
+  // The pointer above the wheel: "default" stands still, "spin" flaps against the slices; made at start.
+  eng::AnimatedSprite* ticker = nullptr;
   std::string last_notice;
   eng::Rng rng;
   eng::Rng confetti_rng;  // apart from the prizes' draws, so that drawing never changes a prize
 
+  // The slice labels' font: the packaged one, else the first installed system family, else the default.
+  std::shared_ptr<eng::Font> label_font();
   eng::Rect2 _panel_rect() const;
   eng::Rect2 _main_button_rect() const;
   eng::Rect2 _repeat_button_rect() const;

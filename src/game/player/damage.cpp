@@ -10,6 +10,7 @@
 #include "engine/net/net.hpp"
 #include "engine/scene/tween.hpp"
 #include "game/player/carried_items.hpp"
+#include "game/player/death_screen.hpp"
 #include "game/session/game_session.hpp"
 #include "game/session/player_save.hpp"
 #include "game/player/player.hpp"
@@ -280,6 +281,9 @@ void cli_respawn_at(Player& p, eng::Vec2 spawn_pos, int reset_health, int reset_
   if (v._respawning) return;
   v._respawning = true;
   v._respawn_keep_inventory = keep_inventory;
+  // The death screen waits for this answer to a respawn request; it goes now, and the lock with it.
+  if (PlayerWorld* w = p.world())
+    if (DeathScreen* d = death_screen_of(*w); d && d->shown()) d->hide_death();
 
   p.set_fixed_update_enabled(false);
   if (p.sprite) p.sprite->stop();

@@ -125,9 +125,10 @@ void DeathScreen::hide_death() {
   if (PlayerWorld* w = world()) ui_lock(*w, false);
 }
 
+// The screen, and "RESPAWN" with it, stays until the host's respawn arrives (`cli_respawn_at` hides it), so a
+// request that is lost or refused can be sent again rather than leaving a dead player with no way back.
 void DeathScreen::_on_respawn_pressed() {
-  hide_death();
-  if (PlayerWorld* w = world()) request_respawn(*w, false);
+  if (PlayerWorld* w = world()) on_world_respawn_pressed(*w);
 }
 
 void DeathScreen::_on_watch_ad_pressed() {
@@ -149,7 +150,6 @@ void DeathScreen::_on_rewarded_granted() {
   if (!shown()) return;
   Player* me = local_player(ctx());
   if (me && !me->is_dead()) return;
-  hide_death();
   if (PlayerWorld* w = world()) request_respawn(*w, true);
 }
 

@@ -2,6 +2,7 @@
 #include "game/session/player_save.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/context.hpp"
 #include "engine/platform/files.hpp"
@@ -66,16 +67,54 @@ SaveSlots* PlayerSave::find_slots(std::string_view role) const {
   return tree().first_in_role_as<SaveSlots>(role);
 }
 
+namespace {
+// The slots are what the file is for: a file whose hotbar or inventory is not a list cannot be read either.
+bool readable_form(const Record& j) {
+  if (!j.is_object()) return false;
+  for (const char* key : {"hotbar", "inventory"})
+    if (auto it = j.find(key); it != j.end() && !it->is_array()) return false;
+  return true;
+}
+}  // namespace
+
+std::optional<Record> PlayerSave::read_file(std::string_view world_id) {
+  const std::string path = _path(world_id);
+  eng::Files& files = ctx().files();
+  if (files.entry_kind(path) == eng::Files::EntryKind::None) return std::nullopt;
+  auto text = files.read_text(path, eng::rec::MAX_DOC_BYTES);
+  auto j = text ? eng::rec::parse(*text) : std::nullopt;
+  if (j && readable_form(*j)) return j;
+  keep_unreadable(world_id, text);
+  return std::nullopt;
+}
+
+// A damaged file was once replaced by an empty inventory within the first frames, and nothing of it was kept.
+// Now it is copied beside its name before anything is written; when no copy can be made it is never written.
+void PlayerSave::keep_unreadable(std::string_view world_id, const std::optional<std::string>& text) {
+  const std::string id(world_id);
+  if (held_ids_.count(id)) return;
+  if (auto kept = kept_texts_.find(id); kept != kept_texts_.end() && text && kept->second == *text) return;
+  const std::string path = _path(world_id);
+  auto copy = text ? ctx().files().keep_copy(path, *text, UNREADABLE_COPY_TAG) : std::nullopt;
+  if (copy) {
+    kept_texts_[id] = *text;
+    ctx().log().warning("could not read " + path + "; kept it as " + *copy + " and starting afresh");
+    notice_ = KEPT_NOTICE;
+  } else {
+    held_ids_.insert(id);
+    ctx().log().warning("could not read " + path + " nor keep a copy of it; it is left as it is");
+    notice_ = HELD_NOTICE;
+  }
+}
+
+std::optional<std::string> PlayerSave::take_unreadable_notice() { return std::exchange(notice_, std::nullopt); }
+
 Record PlayerSave::_read_or_default(std::string_view world_id) {
   Record defaults{{"version", 1},       {"world_id", std::string(world_id)}, {"selected", 0},
                   {"hotbar", Record::array()}, {"inventory", Record::array()}, {"stats", default_stats()}};
   if (!usable_id(world_id)) return defaults;
-  const std::string path = _path(world_id);
-  auto j = eng::read_json_file(ctx().files(), path, ctx().log());
-  if (!j || !j->is_object()) {
-    if (j) ctx().log().warning(path + " is not an object; using the defaults");
-    return defaults;
-  }
+  auto j = read_file(world_id);
+  if (!j) return defaults;
   if (!j->contains("stats")) (*j)["stats"] = default_stats();
   else if ((*j)["stats"].is_object()) fill_stat_defaults((*j)["stats"]);
   return *j;
@@ -125,22 +164,21 @@ void PlayerSave::_apply_slots_to_inventory(SaveSlots& inventory, const Record& s
 }
 
 void PlayerSave::write(std::string_view world_id, const Record& j) {
+  if (held_ids_.count(world_id)) return;
   if (!ctx().files().write_text(_path(world_id), eng::rec::dump_compact(j)))
     ctx().log().warning("could not write " + _path(world_id));
 }
 
 void PlayerSave::load_and_apply(std::string_view world_id) {
   if (!usable_id(world_id)) return;
-  const std::string path = _path(world_id);
-  if (!ctx().files().exists(path)) {
+  if (ctx().files().entry_kind(_path(world_id)) == eng::Files::EntryKind::None) {
     save_now(world_id);
     return;
   }
-  auto j = eng::read_json_file(ctx().files(), path, ctx().log());
-  if (!j || !j->is_object()) {
-    if (j) ctx().log().warning(path + " is not an object; nothing applied");
-    return;
-  }
+  // A file that cannot be read is kept aside here (or, without a copy, never written): the player starts
+  // afresh with what they hold, and the next save writes it.
+  auto j = read_file(world_id);
+  if (!j) return;
   if (SaveSlots* hotbar = find_slots("hotbar")) {
     if ((*j)["hotbar"].is_array()) _apply_slots_to_hotbar(*hotbar, (*j)["hotbar"]);
     if (j->contains("selected"))

@@ -1,7 +1,9 @@
 // This device's player file per world id: the local player's hotbar, inventory, selection, statistics, position.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +51,13 @@ class PlayerSave final : public eng::Node {
   eng::Record get_stats(std::string_view world_id);
 
   bool flush_pending() const { return flush_pending_; }
+  // What to tell the player on screen once their file for the world could not be read, then nothing.
+  std::optional<std::string> take_unreadable_notice();
+
+  // A file that cannot be read is kept beside its name as "<id>.json.unreadable-<n>" before anything is written.
+  static constexpr const char* UNREADABLE_COPY_TAG = "unreadable";
+  static constexpr const char* KEPT_NOTICE = "Your saved inventory could not be read. A copy was kept.";
+  static constexpr const char* HELD_NOTICE = "Your saved inventory could not be read. It is left as it is.";
 
   static eng::Record default_stats();
   static eng::Record empty_slot();
@@ -64,9 +73,17 @@ class PlayerSave final : public eng::Node {
  private:
   SaveSlots* find_slots(std::string_view role) const;
   bool usable_id(std::string_view world_id);
+  // The file as an object, or nothing when there is none or it cannot be read (then kept aside first).
+  std::optional<eng::Record> read_file(std::string_view world_id);
+  void keep_unreadable(std::string_view world_id, const std::optional<std::string>& text);
   void write(std::string_view world_id, const eng::Record& j);
   void flush();
 
+  // Ids whose unreadable file could not be copied: it is never written over in this run.
+  std::set<std::string, std::less<>> held_ids_;
+  // The text of each unreadable file already kept, so that one damage is copied and reported once.
+  std::map<std::string, std::string, std::less<>> kept_texts_;
+  std::optional<std::string> notice_;
   bool dirty_ = false;
   bool flush_pending_ = false;
 };

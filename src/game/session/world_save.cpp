@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <cstdio>
 #include <random>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 
 #include "engine/core/context.hpp"
 #include "engine/platform/files.hpp"
+#include "game/session/game_session.hpp"
 #include "game/session/seeds.hpp"
 #include "game/session/world_reach.hpp"
 
@@ -25,6 +27,8 @@ namespace {
 
 constexpr double CELL_SIZE_PX = 74.0;
 constexpr const char* WORLDS_DIR = "worlds";
+// A chunk file the load refused something of is kept beside itself as "c_<n>.json.damaged-<k>".
+constexpr const char* DAMAGED_COPY_TAG = "damaged";
 
 bool valid_world_name(std::string_view name) {
   for (char ch : name) {
@@ -187,8 +191,24 @@ bool WorldSave::write_meta(eng::Context& ctx, std::string_view world_name, const
 }
 
 namespace {
-// Seeds are numbers, truncated to integers when read; anything else is not a seed.
-bool usable_seed(const Record& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+// Seeds are numbers, truncated to integers when read (12.0 reads as 12) and masked to 31 bits; anything else
+// is not a seed. A number beyond the 64-bit integers (1e308, or an unsigned one past them) once read as the
+// clamped end of that range, and the terrain under the saved edits silently changed.
+bool usable_seed(const Record& v) {
+  if (v.is_number_unsigned()) return v.get<uint64_t>() <= uint64_t(std::numeric_limits<int64_t>::max());
+  if (v.is_number_integer()) return true;
+  if (!v.is_number_float()) return false;
+  // Inside the range the readers convert without clamping (a little short of 2^63).
+  constexpr double CONVERTED_EXACTLY_BELOW = 9.2e18;
+  const double d = v.get<double>();
+  return std::isfinite(d) && std::fabs(d) < CONVERTED_EXACTLY_BELOW;
+}
+
+// The id names the players' files: a value of another type once named one after its text form ("true.json").
+// Missing or empty, it is made at the next save, as for a world that never had one.
+bool usable_world_id(const Record& v) {
+  return v.is_string() && (v.get<std::string>().empty() || GameSession::is_valid_world_id(v.get<std::string>()));
+}
 }  // namespace
 
 std::optional<std::string> WorldSave::unreadable_reason(eng::Context& ctx, std::string_view world_name) {
@@ -196,6 +216,8 @@ std::optional<std::string> WorldSave::unreadable_reason(eng::Context& ctx, std::
   using Kind = eng::Files::EntryKind;
   const eng::Files& files = ctx.files();
   const std::string dir = _world_dir(world_name);
+  // A world folder that leads out of the data folder once loaded as a new, empty world (its files unseen).
+  if (files.entry_kind(dir) == Kind::Refused) return "its folder leads out of the data folder";
   const Kind chunks = files.entry_kind(dir + "/chunks");
   if (chunks != Kind::None && chunks != Kind::Dir) return "its \"chunks\" folder is not a folder of its own";
   const std::string meta_path = dir + "/world.json";
@@ -204,6 +226,7 @@ std::optional<std::string> WorldSave::unreadable_reason(eng::Context& ctx, std::
   switch (files.entry_kind(meta_path)) {
     case Kind::None: return has_edits ? std::optional<std::string>("its world.json is missing") : std::nullopt;
     case Kind::File: break;
+    case Kind::Refused: return "its world.json leads out of the data folder";
     default: return "its world.json is not a file";
   }
   auto text = files.read_text(meta_path, eng::rec::MAX_DOC_BYTES);
@@ -217,6 +240,8 @@ std::optional<std::string> WorldSave::unreadable_reason(eng::Context& ctx, std::
     if (it == meta->end() ? has_edits : !usable_seed(*it))
       return std::string("its world.json has no usable \"") + key + "\"";
   }
+  if (auto it = meta->find("world_id"); it != meta->end() && !usable_world_id(*it))
+    return "its world.json has no usable \"world_id\"";
   return std::nullopt;
 }
 
@@ -398,6 +423,33 @@ void WorldSave::save_world(eng::Context& ctx, std::string_view world_name, const
 
 // ---- load -------------------------------------------------------------------------------------------------------
 
+namespace {
+
+// What the load refused of one chunk file, counted by field and reason and reported once for the file.
+class ChunkRefusals {
+ public:
+  void add(std::string_view field, std::string_view why) { ++counts_[{std::string(field), std::string(why)}]; }
+  bool empty() const { return counts_.empty(); }
+  // One warning a field, naming the file, and a copy of the file beside it.
+  void report(eng::Context& ctx, const std::string& path, std::string_view text) const {
+    for (const auto& [what, count] : counts_) {
+      const auto& [field, why] = what;
+      ctx.log().warning(field.empty() ? "refusing " + path + ": " + why
+                                      : "refusing " + std::to_string(count) + " record(s) of \"" + field +
+                                            "\" in " + path + ": " + why);
+    }
+    if (auto copy = ctx.files().keep_copy(path, text, DAMAGED_COPY_TAG))
+      ctx.log().warning("kept a copy of " + path + " as " + *copy);
+    else
+      ctx.log().warning("could not keep a copy of " + path);
+  }
+
+ private:
+  std::map<std::pair<std::string, std::string>, int> counts_;
+};
+
+}  // namespace
+
 bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, WorldRecords& w, WorldSaveLink& link) {
   if (!valid_world_name(world_name)) return false;
   if (auto why = unreadable_reason(ctx, world_name)) {
@@ -438,27 +490,81 @@ bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, World
   const std::string chunks_dir = dir + "/chunks";
   for (const auto& name : ctx.files().list_dir(chunks_dir)) {
     if (name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
-    auto chunk = eng::read_json_file(ctx.files(), chunks_dir + "/" + name, ctx.log());
-    if (!chunk) continue;
-    if (!chunk->is_object()) {
-      ctx.log().warning("skipping " + chunks_dir + "/" + name + ": not an object");
+    const std::string path = chunks_dir + "/" + name;
+    // Records are taken only from the file the save files them under: a damaged file holding other chunks'
+    // cells once replaced good edits kept in their own file, and which won hung on the order of the listing.
+    const auto n = chunk_number_of_file(name);
+    // Only the name the save gives that number: "c_-0.json" or "c_007.json" would be a second file of it.
+    if (!n || path != _chunk_path(world_name, *n)) {
+      ctx.log().warning("ignoring " + path + ": the save never writes a file of that name");
       continue;
     }
-    const Record& c = *chunk;
+    auto text = ctx.files().read_text(path, eng::rec::MAX_DOC_BYTES);
+    if (!text) {
+      ctx.log().warning("could not read " + path + " (unreadable or too large)");
+      continue;
+    }
+    ChunkRefusals refused;
+    auto chunk = eng::rec::parse(*text);
+    if (!chunk) refused.add("", "it does not parse (not JSON, or nested too deeply)");
+    else if (!chunk->is_object()) refused.add("", "it is not an object");
+    static const Record NO_RECORDS = Record::object();
+    const Record& c = chunk && chunk->is_object() ? *chunk : NO_RECORDS;
+    auto field = [&](const char* key, bool object) -> const Record* {
+      auto it = c.find(key);
+      if (it == c.end()) return nullptr;
+      if (object ? it->is_object() : it->is_array()) return &*it;
+      refused.add(key, object ? "it is not an object" : "it is not an array");
+      return nullptr;
+    };
+    auto filed_here = [&](const char* key, int64_t filed_under) {
+      if (filed_under == *n) return true;
+      refused.add(key, "records filed under another chunk file");
+      return false;
+    };
+    auto cell_of_key = [&](const char* key, std::string_view k) -> std::optional<Vec2i> {
+      auto cell = _cell_from_k(k);
+      if (!cell) refused.add(key, "cell keys that cannot be read");
+      else if (!game::cell_in_reach(*cell)) refused.add(key, "cells outside the world");
+      else if (filed_here(key, _cell_file_number(cell->x))) return cell;
+      return std::nullopt;
+    };
+    auto cell_of_pair = [&](const char* key, const Record& e) -> std::optional<Vec2i> {
+      auto cell = int_pair(e);
+      if (!cell) refused.add(key, "entries that are not cells");
+      else if (!game::cell_in_reach(*cell)) refused.add(key, "cells outside the world");
+      else if (filed_here(key, _cell_file_number(cell->x))) return cell;
+      return std::nullopt;
+    };
+    auto position_here = [&](const char* key, std::optional<Vec2> pos) -> std::optional<Vec2> {
+      if (!pos) refused.add(key, "positions that cannot be read");
+      else if (!game::position_in_reach(*pos)) refused.add(key, "positions outside the world");
+      else if (filed_here(key, link.chunk_index_from_world_x(pos->x))) return pos;
+      return std::nullopt;
+    };
+    auto number_or = [&](const char* key, const Record& e, const char* member, int64_t def) {
+      auto it = e.find(member);
+      if (it == e.end()) return def;
+      if (it->is_number()) return eng::rec::as_int(*it, def);
+      refused.add(key, std::string("a \"") + member + "\" that is not a number");
+      return def;
+    };
 
-    if (auto it = c.find("overrides"); it != c.end() && it->is_object()) {
-      for (const auto& [key, value] : it->items()) {
-        auto cell = _cell_from_k(key);
-        if (!cell || !game::cell_in_reach(*cell)) continue;
+    if (const Record* overrides = field("overrides", true)) {
+      for (const auto& [key, value] : overrides->items()) {
+        auto cell = cell_of_key("overrides", key);
+        if (!cell) continue;
         Vec2i ac;
         int alt = 0;
         if (auto old_form = int_pair(value)) {
           ac = *old_form;
           alt = ac == T_POLE_AC ? ALT_POLE : 0;
-        } else if (value.is_object()) {
-          ac = value.contains("ac") ? int_pair(value["ac"]).value_or(Vec2i{0, 0}) : Vec2i{0, 0};
-          alt = int(eng::rec::get_int(value, "alt", 0));
+        } else if (auto tile = value.is_object() && value.contains("ac") ? int_pair(value["ac"]) : std::nullopt) {
+          ac = *tile;
+          alt = to_int(number_or("overrides", value, "alt", 0));
         } else {
+          // Never read as tile (0, 0): that would put another tile over the cell.
+          refused.add("overrides", "tiles that cannot be read");
           continue;
         }
         if (auto found = override_at.find(*cell); found != override_at.end()) {
@@ -470,39 +576,58 @@ bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, World
         link.set_cell_tile(*cell, ac, alt);
       }
     }
-    if (auto it = c.find("removed"); it != c.end() && it->is_array()) {
-      for (const auto& e : *it) {
-        auto cell = int_pair(e);
-        if (!cell || !game::cell_in_reach(*cell)) continue;
+    if (const Record* removed = field("removed", false)) {
+      for (const auto& e : *removed) {
+        auto cell = cell_of_pair("removed", e);
+        if (!cell) continue;
         if (removed_set.insert(*cell).second) w.removed_cells.push_back(*cell);
         link.erase_cell_tile(*cell);
       }
     }
-    if (auto it = c.find("cakes_collected"); it != c.end() && it->is_array()) {
-      for (const auto& e : *it) {
-        auto cell = int_pair(e);
-        if (!cell || !game::cell_in_reach(*cell)) continue;
+    if (const Record* cakes = field("cakes_collected", false)) {
+      for (const auto& e : *cakes) {
+        auto cell = cell_of_pair("cakes_collected", e);
+        if (!cell) continue;
         if (cake_set.insert(*cell).second) w.collected_cake_cells.push_back(*cell);
         if (cake_columns.insert(cell->x).second) w.collected_cake_columns.push_back(cell->x);
       }
     }
-    if (auto it = c.find("pickups"); it != c.end() && it->is_array()) {
-      for (const auto& e : *it) {
-        if (!e.is_object()) continue;
-        auto pos = e.contains("pos") ? real_pair(e["pos"]) : std::nullopt;
-        if (!pos || !game::position_in_reach(*pos)) continue;
-        Vec2i ac = e.contains("ac") ? int_pair(e["ac"]).value_or(Vec2i{-1, -1}) : Vec2i{-1, -1};
-        Record meta = e.contains("meta") && e["meta"].is_object() ? e["meta"] : Record::object();
+    if (const Record* pickups = field("pickups", false)) {
+      for (const auto& e : *pickups) {
+        if (!e.is_object()) {
+          refused.add("pickups", "entries that are not objects");
+          continue;
+        }
+        auto pos = position_here("pickups", e.contains("pos") ? real_pair(e["pos"]) : std::nullopt);
+        if (!pos) continue;
+        if (!e.contains("item_id") || !e["item_id"].is_number()) {
+          refused.add("pickups", "items that cannot be read");
+          continue;
+        }
+        Vec2i ac{-1, -1};
+        if (e.contains("ac")) {
+          if (auto pair = int_pair(e["ac"])) ac = *pair;
+          else refused.add("pickups", "an \"ac\" that is not a pair of numbers");
+        }
+        Record meta = Record::object();
+        if (e.contains("meta")) {
+          if (e["meta"].is_object()) meta = e["meta"];
+          else refused.add("pickups", "a \"meta\" that is not an object");
+        }
         Record options = Record::object();
         options["meta"] = std::move(meta);
-        link.server_spawn_pickup(w, eng::rec::get_int(e, "item_id", 0), *pos, ac, int(eng::rec::get_int(e, "alt", 0)),
-                                 options);
+        link.server_spawn_pickup(w, eng::rec::as_int(e["item_id"], 0), *pos, ac,
+                                 to_int(number_or("pickups", e, "alt", 0)), options);
       }
     }
-    if (auto it = c.find("containers"); it != c.end() && it->is_object()) {
-      for (const auto& [key, value] : it->items()) {
-        auto cell = _cell_from_k(key);
-        if (!cell || !game::cell_in_reach(*cell)) continue;
+    if (const Record* containers = field("containers", true)) {
+      for (const auto& [key, value] : containers->items()) {
+        auto cell = cell_of_key("containers", key);
+        if (!cell) continue;
+        if (!value.is_object()) {
+          refused.add("containers", "boxes that are not objects");
+          continue;
+        }
         std::string table_key = std::to_string(cell->x) + "," + std::to_string(cell->y);
         Record entry = Record::object();
         entry["box"] = value;
@@ -514,14 +639,26 @@ bool WorldSave::load_world(eng::Context& ctx, std::string_view world_name, World
         }
       }
     }
-    if (auto it = c.find("bugs"); it != c.end() && it->is_array()) {
-      for (const auto& e : *it) {
-        if (!e.is_object()) continue;
-        Vec2 pos = e.contains("pos") ? real_pair(e["pos"]).value_or(Vec2{0, 0}) : Vec2{0, 0};
-        if (!game::position_in_reach(pos)) continue;
-        link.spawn_bug_at_world(w, pos, eng::rec::get_bool(e, "is_cave", false));
+    if (const Record* bugs = field("bugs", false)) {
+      for (const auto& e : *bugs) {
+        if (!e.is_object()) {
+          refused.add("bugs", "entries that are not objects");
+          continue;
+        }
+        // A bug saved without a position counts as lying at (0, 0); one that cannot be read is refused.
+        auto pos = position_here("bugs", e.contains("pos") ? real_pair(e["pos"]) : Vec2{0, 0});
+        if (!pos) continue;
+        bool is_cave = false;
+        if (e.contains("is_cave")) {
+          if (e["is_cave"].is_boolean()) is_cave = e["is_cave"].get<bool>();
+          else refused.add("bugs", "an \"is_cave\" that is not true or false");
+        }
+        link.spawn_bug_at_world(w, *pos, is_cave);
       }
     }
+    // Kept aside before any save rewrites the file (its number's records, or empty when it has none): what
+    // was refused stays on disk for whoever mends it by hand.
+    if (!refused.empty()) refused.report(ctx, path, *text);
   }
   link.broadcast_bug_reconcile();
   return true;

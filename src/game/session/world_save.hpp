@@ -84,14 +84,19 @@ class WorldSave {
   // into a world whose files cannot be read (see unreadable_reason): they stay as they are.
   static void save_world(eng::Context& ctx, std::string_view world_name, const WorldRecords& w,
                          const WorldSaveLink& link, bool wait = true);
-  // Why the world's files cannot be read, or nothing when they can or when no world is there yet: a
-  // world.json that is missing beside chunk files, is not a regular file, cannot be read, does not parse,
-  // is not an object or has seeds that are not numbers (or none, beside chunk files), or a "chunks" entry that is not a folder inside the data folder.
+  // Why the world's files cannot be read, or nothing when they can or when no world is there yet: a world
+  // folder that leads out of the data folder; a world.json that is missing beside chunk files, is not a
+  // regular file inside the data folder, cannot be read, does not parse, is not an object, has seeds that are
+  // not finite numbers within the 64-bit integers (or none, beside chunk files) or a "world_id" that is not a
+  // text fit to name a file; or a "chunks" entry that is not a folder inside the data folder.
   // Such a world is never loaded, started afresh or written over.
   static std::optional<std::string> unreadable_reason(eng::Context& ctx, std::string_view world_name);
   // What the lobby says of such a world.
   static std::string unreadable_message(std::string_view world_name, std::string_view reason);
-  // False, with nothing changed, when world.json is missing, does not parse or is not an object.
+  // False, with nothing changed, when world.json is missing, does not parse or is not an object. A chunk
+  // file gives only the records the save files under its number; whatever else it holds, or cannot be read,
+  // is refused with a warning naming the file and the field, and the file is kept beside itself
+  // ("c_<n>.json.damaged-<k>") before any save may write over it.
   static bool load_world(eng::Context& ctx, std::string_view world_name, WorldRecords& w, WorldSaveLink& link);
 
   static eng::Record read_meta(eng::Context& ctx, std::string_view world_name);  // always an object

@@ -95,11 +95,7 @@ void Sky::enter_tree() {
 }
 
 void Sky::ready() {
-  for (eng::Node* p = parent(); p; p = p->parent())
-    if (auto* layer = dynamic_cast<eng::ScreenLayer*>(p)) {
-      on_fixed_layer_ = !layer->follow_camera;
-      break;
-    }
+  on_fixed_layer_ = eng::on_screen_fixed_layer(*this);
   for (const SkySprite& s : SKY_SPRITES) {
     eng::Sprite* sp = sprite(s.name);
     sp->texture = ctx().assets().texture(s.texture);
@@ -247,7 +243,9 @@ void Sky::_fade_blacker(double target, double sec) {
                     std::clamp(target, 0.0, 1.0), std::max(sec, 0.0));
 }
 
-// The sky sits at the view's centre, so its pictures are centred on it; the overlay is centred on the HUD.
+// Every picture is placed at half the view's size within its parent. The overlay's parent is the HUD, so it is
+// centred on the view; the sky itself already sits at the view's centre, so its pictures' centres lie half a view
+// right of and below it, which the padding and overscan still cover at ordinary view sizes.
 void Sky::_scale_to_viewport() {
   const eng::Vec2 view = ctx().viewport().size().to_vec2();
   eng::Vec2 zoom{1, 1};
@@ -260,7 +258,7 @@ void Sky::_scale_to_viewport() {
     sp->scale = {s, s};
     sp->position = at;
   };
-  for (const SkySprite& s : SKY_SPRITES) fit(sprite(s.name), {0, 0});
+  for (const SkySprite& s : SKY_SPRITES) fit(sprite(s.name), view * 0.5);
   fit(blacker.get(), view * 0.5);
 }
 

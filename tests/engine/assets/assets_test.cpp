@@ -134,6 +134,34 @@ TEST_F(AssetsTest, FontsResolveToFilesAliasesOrNothing) {
   EXPECT_EQ(assets.kind_of("Shag-Lounge.otf"), AssetKind::Font);
 }
 
+TEST_F(AssetsTest, SystemFamiliesResolveInTheOrderAskedToInstalledFilesElseTheDefault) {
+  testsupport::TempDir fonts{"vorble-fonts"};
+  std::filesystem::create_directories(fonts.path() / "truetype" / "liberation");
+  { std::ofstream(fonts.path() / "truetype" / "liberation" / "LiberationSans-Regular.ttf") << "x"; }
+  { std::ofstream(fonts.path() / "truetype" / "liberation" / "LiberationSans-Bold.ttf") << "x"; }
+  { std::ofstream(fonts.path() / "NotoSans-Regular.otf") << "x"; }
+  { std::ofstream(fonts.path() / "Arial.txt") << "not a font file"; }
+  struct Case {
+    std::vector<std::string_view> families;
+    std::string want;  // the file found; empty: the default font
+  } cases[] = {
+      {{"Arial", "Liberation Sans", "Noto Sans"}, "LiberationSans-Regular.ttf"},
+      {{"Noto Sans", "Liberation Sans"}, "NotoSans-Regular.otf"},
+      {{"Arial", "Arial Unicode MS"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    const std::shared_ptr<eng::Font> f = assets.system_font(c.families, fonts.path());
+    ASSERT_TRUE(f);
+    if (c.want.empty())
+      EXPECT_EQ(f, assets.default_font());
+    else
+      EXPECT_EQ(f->name(), c.want);
+  }
+  // No such folder: the default font.
+  EXPECT_EQ(assets.system_font({"Arial"}, fonts.path() / "none"), assets.default_font());
+}
+
 TEST_F(AssetsTest, OtherResourceTypesComeFromTheGenericRegistry) {
   struct Frames {
     std::string from;

@@ -123,6 +123,47 @@ TEST_F(InputTest, AnActionStaysHeldWhileAnyBindingIsHeld) {
   EXPECT_FALSE(in.is_action_pressed("jump"));
 }
 
+TEST_F(InputTest, AKeyBindsByItsMeaningOrByItsPlaceOnTheKeyboard) {
+  in.bind("slot", InputBinding::key('1'));
+  in.bind("slot", InputBinding::physical_key(eng::keys::SCAN_1));
+  auto typed = [](int32_t keycode, int32_t scancode, bool pressed) {
+    InputEvent e = key(keycode, pressed);
+    e.scancode = scancode;
+    return e;
+  };
+  struct Case {
+    const char* what;
+    int32_t keycode, scancode;
+    bool matches;
+  } cases[] = {
+      {"the digit key of a plain layout", '1', eng::keys::SCAN_1, true},
+      {"the same place typing another sign", '&', eng::keys::SCAN_1, true},
+      {"another place typing the digit", '1', eng::keys::SCAN_1 + 4, true},
+      {"neither", '2', eng::keys::SCAN_1 + 1, false},
+      {"a key with no place", '2', 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(in.event_is_action(typed(c.keycode, c.scancode, true), "slot"), c.matches);
+    in.inject(typed(c.keycode, c.scancode, true));
+    ctx.frame(step);
+    EXPECT_EQ(in.is_action_pressed("slot"), c.matches);
+    in.inject(typed(c.keycode, c.scancode, false));
+    ctx.frame(step);
+    EXPECT_FALSE(in.is_action_pressed("slot"));
+  }
+  // Held by its place alone, the action stays down until that key comes up.
+  in.inject(typed('&', eng::keys::SCAN_1, true));
+  in.inject(typed('1', eng::keys::SCAN_1 + 4, true));
+  in.inject(typed('1', eng::keys::SCAN_1 + 4, false));
+  ctx.frame(step);
+  EXPECT_TRUE(in.is_physical_key_pressed(eng::keys::SCAN_1));
+  EXPECT_TRUE(in.is_action_pressed("slot"));
+  in.inject(typed('&', eng::keys::SCAN_1, false));
+  ctx.frame(step);
+  EXPECT_FALSE(in.is_action_pressed("slot"));
+}
+
 TEST_F(InputTest, MouseButtonsAndTheWheelDriveBoundActions) {
   in.bind("mine", InputBinding::mouse(MouseButton::Left));
   in.bind("next_slot", InputBinding::mouse(MouseButton::WheelDown));

@@ -6,6 +6,7 @@
 #include "engine/net/memory_transport.hpp"
 #include "engine/net/wire.hpp"
 #include "net_test_nodes.hpp"
+#include "support/raw_client.hpp"
 
 namespace {
 
@@ -142,6 +143,70 @@ TEST(HostileLinks, TheHostKnowsTheAddressEachPeerConnectsFrom) {
     EXPECT_EQ(host.net().peer_address(c1.net().unique_id()), enet ? "127.0.0.1" : "memory");
     EXPECT_EQ(host.net().peer_address(12345), "");
   }
+}
+
+TEST(HostileLinks, LinksFromOneAddressThatNeverSayHelloAndComeBackAtOnceLeaveRoomForANewcomer) {
+  auto o = nettest::opts(true);
+  o.connect_timeout_sec = 3.0;
+  Harness h(o);
+  Instance& host = h.add_host();
+  // 48 links from 127.0.0.2 that never say hello; each is opened again the moment the host ends it.
+  constexpr int CHURNING = 48;
+  constexpr const char* FROM = "127.0.0.2";
+  std::vector<std::unique_ptr<testsupport::RawClient>> silent;
+  for (int i = 0; i < CHURNING; ++i) silent.push_back(std::make_unique<testsupport::RawClient>(h.host_port(), FROM));
+  int reopened = 0;
+  auto churn = [&] {
+    for (auto& s : silent) {
+      s->pump();
+      if (s->closed()) {
+        s = std::make_unique<testsupport::RawClient>(h.host_port(), FROM);
+        ++reopened;
+      }
+    }
+  };
+  auto frames = [&](int n) {
+    for (int f = 0; f < n; ++f) {
+      churn();
+      h.frame();
+    }
+  };
+  // Past the hello timeout, so the first links have been closed and are back.
+  frames(int(60 * (host.net().config().hello_timeout_sec + 0.5)));
+  ASSERT_GT(reopened, 0);
+  ASSERT_GT(host.net().stats().hello_timeouts, 0);
+  // Someone at another address is welcomed within two seconds, while the links keep coming back.
+  Instance& newcomer = h.add_client("newcomer");
+  bool welcomed = false;
+  for (int f = 0; f < 120 && !welcomed; ++f) {
+    frames(1);
+    welcomed = newcomer.net().status() == eng::ConnStatus::Connected;
+  }
+  EXPECT_TRUE(welcomed);
+  EXPECT_EQ(host.net().peers().size(), 1u);
+  EXPECT_EQ(host.net().peer_address(newcomer.net().unique_id()), "127.0.0.1");
+}
+
+TEST(HostileLinks, OneAddressMayHoldSixteenLinksWaitingForHello) {
+  // A household, or a test, joins from one address: sixteen links may wait at once, the next is refused.
+  auto o = nettest::opts(false);
+  o.max_clients = eng::PENDING_LINKS_PER_ADDRESS + 1;
+  Harness h(o);
+  Instance& host = h.add_host();
+  std::vector<std::unique_ptr<RawPeer>> waiting;
+  for (int i = 0; i < eng::PENDING_LINKS_PER_ADDRESS; ++i) waiting.push_back(std::make_unique<RawPeer>(h, false));
+  h.frames(2);
+  EXPECT_EQ(host.net().stats().pending_refused, 0);
+  waiting.push_back(std::make_unique<RawPeer>(h, false));
+  h.frames(2);
+  EXPECT_EQ(host.net().stats().pending_refused, 1);
+  // Once they say hello they wait no longer, and the address has room again.
+  for (int i = 0; i < eng::PENDING_LINKS_PER_ADDRESS; ++i) waiting[size_t(i)]->hello();
+  h.frames(2);
+  EXPECT_EQ(host.net().peers().size(), size_t(eng::PENDING_LINKS_PER_ADDRESS));
+  Instance& c = h.add_client("c");
+  EXPECT_TRUE(h.run_until_connected(60));
+  EXPECT_EQ(c.net().status(), eng::ConnStatus::Connected);
 }
 
 }  // namespace

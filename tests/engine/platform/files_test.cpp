@@ -106,6 +106,20 @@ TEST(Files, WritesIntoMissingFolderFail) {
   EXPECT_FALSE(files.exists("nowhere"));
 }
 
+TEST(Files, ACopyKeptAsideNeverWritesOverAnotherAndIsMadeOncePerText) {
+  testsupport::TempDir dir;
+  eng::Files files(dir.path());
+  ASSERT_TRUE(files.make_dirs("s"));
+  ASSERT_TRUE(files.write_text("s/a.json.kept-1", "older damage"));
+  EXPECT_EQ(files.keep_copy("s/a.json", "{broken", "kept"), "s/a.json.kept-2");
+  EXPECT_EQ(files.keep_copy("s/a.json", "{broken", "kept"), "s/a.json.kept-2") << "the same text is kept once";
+  EXPECT_EQ(files.keep_copy("s/a.json", "{broken again", "kept"), "s/a.json.kept-3");
+  EXPECT_EQ(files.read_text("s/a.json.kept-1"), "older damage");
+  EXPECT_EQ(files.read_text("s/a.json.kept-2"), "{broken");
+  EXPECT_FALSE(files.keep_copy("../a.json", "x", "kept")) << "outside the data folder nothing is written";
+  EXPECT_FALSE(files.keep_copy("missing/a.json", "x", "kept"));
+}
+
 TEST(Files, ListsMakesAndRemoves) {
   testsupport::TempDir dir;
   eng::Files files(dir.path());

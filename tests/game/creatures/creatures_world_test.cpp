@@ -9,6 +9,8 @@
 #include <set>
 
 #include "engine/core/context.hpp"
+#include "engine/physics/ray_probe.hpp"
+#include "engine/tiles/tile_layer.hpp"
 #include "game/creatures/bug.hpp"
 #include "game/creatures/fish.hpp"
 #include "game/hosting/world_fixture.hpp"
@@ -214,6 +216,40 @@ TEST(CreaturesHost, ABugTouchHurtsThePlayerOnceInItsCooldownAndAFishOnLandDiesAf
   h.frames(60 * 2);
   EXPECT_FALSE(cs(host)._server_fishes.contains(fid));
   EXPECT_FALSE(cs(host).fishes.contains(fid));
+}
+
+TEST(CreaturesHost, ABugsRaysTurnWithItTheMomentItTurns) {
+  Harness h(opts());
+  Instance& host = host_world(h);
+  ASSERT_TRUE(h.run_until([&] { return has_players(host, 1); }));
+  h.frames(60);
+  game::World& w = *world(host);
+  // A stone box three cells wide inside, on the screen but beyond the bug's reach for a chase: the bug walks into its walls and,
+  // when it does not hop, turns back.
+  const world_model::Cell pc = w.ground->world_to_cell(hs(host).local_player.get()->global_position());
+  const world_model::Cell at{pc.x + 7, pc.y - 3};
+  for (int dx = -2; dx <= 2; ++dx)
+    for (int dy = -4; dy <= 1; ++dy) {
+      const world_model::Cell c{at.x + dx, at.y + dy};
+      if (std::abs(dx) == 2 || dy == -4 || dy == 1)
+        w.ground->set_cell(c, world_model::SRC, world_model::T_STONE);
+      else
+        w.ground->erase_cell(c);
+    }
+  const int64_t bid = w.creatures._spawn_bug_at_world(w.ground->cell_to_world(at), true);
+  ASSERT_GT(bid, 0);
+  Bug* bug = cs(host).bugs.at(bid).get();
+  ASSERT_TRUE(bug && bug->host_copy());
+  int turns = 0, last = bug->direction();
+  for (int f = 0; f < 600; ++f) {
+    h.frame();
+    ASSERT_FALSE(bug->chasing());
+    EXPECT_EQ(bug->front_ray()->target.x > 0 ? 1 : -1, bug->direction()) << "frame " << f;
+    EXPECT_EQ(bug->floor_ray()->target.x > 0 ? 1 : -1, bug->direction()) << "frame " << f;
+    turns += bug->direction() != last;
+    last = bug->direction();
+  }
+  EXPECT_GE(turns, 3);
 }
 
 TEST(CreaturesHost, BugsSurviveASaveAndReloadAndAreNotSeededTwice) {

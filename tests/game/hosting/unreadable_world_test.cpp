@@ -14,6 +14,7 @@
 #include "game/hosting/lobby.hpp"
 #include "game/hosting/lobby_transitions.hpp"
 #include "game/hosting/world_fixture.hpp"
+#include "game/session/player_save.hpp"
 #include "game/session/world_save.hpp"
 #include "support/test_support.hpp"
 
@@ -74,6 +75,42 @@ const Damage DAMAGES[] = {
      [](const fs::path& w, const fs::path&) {
        write(w / "world.json", GOOD_META);
        write(w / "chunks", EDITS);
+     }},
+    {"the world seed is beyond the 64-bit integers",
+     [](const fs::path& w, const fs::path&) {
+       write(w / "world.json", R"({"world_seed":1e308,"appearance_seed":6,"world_id":"w-1"})");
+       write(w / "chunks/c_0.json", EDITS);
+     }},
+    {"the appearance seed is an unsigned number past the 64-bit integers",
+     [](const fs::path& w, const fs::path&) {
+       write(w / "world.json", R"({"world_seed":5,"appearance_seed":18446744073709551615,"world_id":"w-1"})");
+       write(w / "chunks/c_0.json", EDITS);
+     }},
+    {"the world id is not a text",
+     [](const fs::path& w, const fs::path&) {
+       write(w / "world.json", R"({"world_seed":5,"appearance_seed":6,"world_id":true})");
+       write(w / "chunks/c_0.json", EDITS);
+     }},
+    {"the world id is no file name",
+     [](const fs::path& w, const fs::path&) {
+       write(w / "world.json", R"({"world_seed":5,"appearance_seed":6,"world_id":"../../escape"})");
+     }},
+    {"the world folder is a link out of the data folder",
+     [](const fs::path& w, const fs::path& outside) {
+       write(outside / "notes.txt", "not a world");
+       fs::create_directories(w.parent_path());
+       fs::create_directory_symlink(outside, w);
+     }},
+    {"the world folder is a link to nothing",
+     [](const fs::path& w, const fs::path& outside) {
+       fs::create_directories(w.parent_path());
+       fs::create_directory_symlink(outside / "gone", w);
+     }},
+    {"world.json is a link out of the data folder",
+     [](const fs::path& w, const fs::path& outside) {
+       write(outside / "world.json", GOOD_META);
+       write(w / "chunks/c_0.json", EDITS);
+       fs::create_symlink(outside / "world.json", w / "world.json");
      }},
     {"chunks is a link out of the data folder",
      [](const fs::path& w, const fs::path& outside) {
@@ -155,6 +192,9 @@ TEST(UnreadableWorld, EveryKindOfDamageIsReportedAndItsFilesAreNeverTouched) {
     EXPECT_EQ(game::WorldSave::ensure_world_id(*host.ctx, "W").size(), 36u);
     EXPECT_EQ(snapshot(data / "worlds"), before);
     EXPECT_EQ(snapshot(outside.path()), outside_before);
+    // Nor is any player file named after what the world holds.
+    const fs::path players = data / game::PlayerSave::DIR;
+    EXPECT_TRUE(!fs::exists(players) || fs::is_empty(players)) << "player files written";
     std::error_code ec;  // for the clean-up
     fs::permissions(world_dir / "world.json", fs::perms::owner_all, fs::perm_options::add, ec);
   }

@@ -1,5 +1,6 @@
 // A host and two joiners on real world screens over loopback, with the look-ups the interaction tests share.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/input/input.hpp"
@@ -9,6 +10,7 @@
 #include "game/hosting/world_fixture.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/item_slot.hpp"
+#include "game/session/player_save.hpp"
 
 namespace interaction_test {
 
@@ -23,6 +25,24 @@ inline int carried(Instance& i, int item) {
   if (auto* hb = hotbar(i))
     for (const eng::Record& s : hb->slots())
       if (game::items::slot_id(s) == item) n += int(game::items::slot_count(s));
+  return n;
+}
+
+// How many of the item this machine's player file holds for the world, in the hotbar and the inventory.
+inline int in_player_file(Instance& i, const std::string& world_id, int item) {
+  const eng::Record j = i.ctx->singleton<game::PlayerSave>()._read_or_default(world_id);
+  int n = 0;
+  for (const char* part : {"hotbar", "inventory"})
+    if (j.contains(part) && j[part].is_array())
+      for (const eng::Record& s : j[part])
+        if (game::items::slot_id(s) == item) n += int(game::items::slot_count(s));
+  return n;
+}
+
+// How many of the item lie on the ground, as the host records them.
+inline int on_ground(Instance& host, int item) {
+  int n = 0;
+  for (const auto& [id, r] : hosting_test::world(host)->pickups.server_pickups()) n += r.item_id == item;
   return n;
 }
 

@@ -2,11 +2,13 @@
 // break time, on the host directly and on a client through the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "engine/audio/null_audio.hpp"
 #include "engine/input/input.hpp"
+#include "engine/render/particles.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/assembly/boot.hpp"
@@ -94,6 +96,38 @@ TEST(MiningWorld, MiningSoundsOfTheMaterialPlayOnTheLocalPlayerWhileHeldAndStopW
   bool stopped = false;
   for (const auto& r : audio.records_of(eng::AudioRecord::Kind::Stop)) stopped |= r.id == plays.back().id;
   EXPECT_TRUE(stopped) << "letting go stops the mining sound";
+}
+
+TEST(MiningWorld, EachDustBurstStraysFromTheCellsCentreWithinItsBox) {
+  Harness h(opts());
+  Instance& host = host_world(h);
+  h.frames(120);
+  game::World& w = *world(host);
+  const Cell pc = w.ground->world_to_cell(hs(host).local_player.get()->global_position());
+  const Cell target{pc.x + 1, pc.y};
+  w.ground->set_cell(target, world_model::SRC, world_model::T_LOG);
+  const eng::Vec2 centre = w.ground->cell_to_world(target);
+  std::vector<eng::Vec2> bursts;
+  for (int f = 0; f < 150; ++f) {  // ten quarter seconds of the log's three seconds: no break yet
+    hold_on(host, target, true);
+    h.frame();
+    for (eng::Node* n : w.children())
+      if (auto* b = dynamic_cast<eng::ParticleBurst*>(n); b && !b->is_queued_for_free() &&
+                                                         std::find(bursts.begin(), bursts.end(), b->position) == bursts.end())
+        bursts.push_back(b->position);
+  }
+  hold_on(host, target, false);
+  ASSERT_GE(bursts.size(), 8u);
+  bool strays = false;
+  for (const eng::Vec2& p : bursts) {
+    const eng::Vec2 d = p - centre;
+    EXPECT_GE(d.x, -4);
+    EXPECT_LE(d.x, 4);
+    EXPECT_GE(d.y, -6);
+    EXPECT_LE(d.y, 2);
+    strays |= d.length() > 0.5;
+  }
+  EXPECT_TRUE(strays) << "the bursts do not all sit on the centre";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/items/hotbar.hpp"
+#include "game/player/player.hpp"
 #include "game/items/item_slot.hpp"
 #include "game/session/world_save.hpp"
 #include "game/world_model/items.hpp"
@@ -89,6 +90,31 @@ TEST(PickupsWorld, TheHotbarsDropIsCheckedByTheHostAndComesBackToItsDropper) {
   ASSERT_TRUE(t.h.run_until([&] { return carried((*t.c1), world_model::ITEM_DIRT) == 3; }, 400));
   EXPECT_EQ(carried((*t.c1), world_model::ITEM_WOODEN_SWORD), 2);
   EXPECT_TRUE(world((*t.host))->pickups.server_pickups().empty());
+}
+
+TEST(PickupsWorld, ADeadPlayerNeitherAsksForNorIsGrantedThePickupsBesideItsBody) {
+  ThreeWorlds t;
+  t.spread_out(*t.c1);
+  Instance& c1 = *t.c1;
+  game::World& hw = *world(*t.host);
+  const eng::PeerId c1_id = c1.net().unique_id();
+  dynamic_cast<game::Player*>(own(c1))->_die();
+  ASSERT_TRUE(t.h.run_until([&] {
+    auto* seen = dynamic_cast<game::Player*>(hs(*t.host).players.get(c1_id));
+    return seen && seen->is_dead();
+  }, 120));
+  t.h.frames(30);
+  t.clear_dropped_items();
+  const int held = carried(c1, world_model::ITEM_DIRT);
+
+  const int64_t pid = hw.pickups._server_spawn_pickup(world_model::ITEM_DIRT, own(c1)->global_position(), {-1, -1}, 0);
+  t.h.frames(120);
+  EXPECT_EQ(hw.pickups.server_pickups().count(pid), 1u);
+  // Asked for all the same (an old or a hostile machine): the host refuses.
+  world(c1)->ctx().net().call_host(*world(c1), "srv_request_pickup", pid, int64_t(-1));
+  t.h.frames(5);
+  EXPECT_EQ(hw.pickups.server_pickups().count(pid), 1u);
+  EXPECT_EQ(carried(c1, world_model::ITEM_DIRT), held);
 }
 
 TEST(PickupsWorld, IdsAreNeverReusedAndALateJoinerGetsEveryRecord) {

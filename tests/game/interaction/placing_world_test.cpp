@@ -4,10 +4,12 @@
 
 #include "engine/audio/null_audio.hpp"
 #include "engine/input/keys.hpp"
+#include "engine/net/memory_transport.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/interaction/interaction_peers.hpp"
 #include "game/interaction/world_loop.hpp"
+#include "game/items/box_meta.hpp"
 #include "game/sky/sky.hpp"
 #include "game/world_model/biome_layout.hpp"
 #include "game/world_model/items.hpp"
@@ -142,6 +144,81 @@ TEST(PlacingWorld, TheHostPaysAtOnceAndTheBuildToggleClearsMiningProgress) {
   host.ctx->input().inject(place);
   t.h.frame();
   EXPECT_FALSE(hw.loop.build_mode);
+}
+
+// Boxes on the host holding this item anywhere in their slots.
+int boxes_holding(Instance& host, int item) {
+  int n = 0;
+  for (const auto& [key, e] : hosting_test::hs(host).records.server_boxes)
+    for (const eng::Record& s : e["box"]["slots"]) n += game::items::slot_id(s) == item;
+  return n;
+}
+
+TEST(PlacingWorld, PlacementsWithinOneRoundTripNeverSpendAUnitTwice) {
+  // The last unit of a slot asked for at two cells in one frame; then two units at three cells.
+  struct Case {
+    const char* name;
+    int item;
+    int units;
+    int cells;
+  };
+  for (const Case k : {Case{"last dirt", world_model::ITEM_DIRT, 1, 2},
+                       Case{"last box", world_model::ITEM_VORBLITE_BOX, 1, 2},
+                       Case{"two dirt", world_model::ITEM_DIRT, 2, 3}}) {
+    SCOPED_TRACE(k.name);
+    ThreeWorlds t;
+    t.spread_out(*t.c1);
+    Instance& c1 = *t.c1;
+    auto* hb = hotbar(c1);
+    eng::Record slot{{"id", k.item}, {"count", k.units}};
+    if (k.item == world_model::ITEM_VORBLITE_BOX) {
+      slot = game::items::ensure_for_slot(slot);
+      slot["meta"]["box"]["slots"][2] = {{"id", world_model::ITEM_COAL}, {"count", 7}};
+    }
+    hb->slots()[0] = slot;
+    hb->_set_selected(0, false);
+    std::vector<Cell> cells{prepared_cell(t, c1, 1), prepared_cell(t, c1, -1), prepared_cell(t, c1, 2)};
+    cells.resize(size_t(k.cells));
+    game::World& cw = *world(c1);
+    for (Cell c : cells) cw.placing._request_place_at_cell(c);  // one frame: no tile has come back yet
+    t.h.frames(10);
+
+    int placed = 0;
+    for (Cell c : cells) placed += world(*t.host)->ground->cell_source(c) >= 0;
+    EXPECT_EQ(placed, k.units);
+    EXPECT_EQ(carried(c1, k.item), 0);
+    EXPECT_TRUE(cw.placing.pending().empty());
+    if (k.item == world_model::ITEM_VORBLITE_BOX) EXPECT_EQ(boxes_holding(*t.host, world_model::ITEM_COAL), 1);
+  }
+}
+
+TEST(PlacingWorld, ATileThatLandsLatePaysFromTheSlotItsRequestNamed) {
+  auto o = opts();
+  o.real_enet = false;
+  ThreeWorlds t(o);
+  t.spread_out(*t.c1);
+  Instance& c1 = *t.c1;
+  auto* hb = hotbar(c1);
+  hb->slots()[0] = eng::Record{{"id", world_model::ITEM_DIRT}, {"count", 3}};
+  hb->slots()[1] = eng::Record{{"id", world_model::ITEM_DIRT}, {"count", 3}};
+  hb->_set_selected(0, false);
+  const Cell c = prepared_cell(t, c1);
+  // Everything the host sends reliably is held for seven seconds, the tile among it.
+  const uint16_t host_port = t.h.host_port();
+  t.h.memory()->add_rule({[host_port](const eng::MemoryPacket& p) {
+                            return p.from_port == host_port && p.channel == eng::Channel::Reliable;
+                          },
+                          eng::MemoryRule::Action::Delay, 7 * 60, -1});
+  world(c1)->placing._request_place_at_cell(c);
+  t.h.frames(3);
+  t.h.memory()->clear_rules();
+  hb->_set_selected(1, false);  // another slot of the same block is selected when the tile lands
+  t.h.frames(7 * 60 + 30);
+
+  ASSERT_EQ(world(c1)->ground->cell_source(c), world_model::SRC);
+  EXPECT_EQ(game::items::slot_count(hb->slots()[0]), 2);
+  EXPECT_EQ(game::items::slot_count(hb->slots()[1]), 3);
+  EXPECT_TRUE(world(c1)->placing.pending().empty());
 }
 
 TEST(WorldLoop, WalkingIntoTheEvilForestTellsTheSkyOnceAndBackAgain) {

@@ -36,10 +36,11 @@ struct Instance {
     hotbar->hooks.toggle_spyglass = [this](bool on) { spyglass.push_back(on); };
     ctx.frame(0.016);
   }
-  void key(int32_t code, bool echo = false) {
+  void key(int32_t code, bool echo = false, int32_t scancode = 0) {
     eng::InputEvent ev;
     ev.kind = eng::InputEvent::Kind::Key;
     ev.keycode = code;
+    ev.scancode = scancode;
     ev.echo = echo;
     ev.pressed = true;
     ctx.input().inject(ev);
@@ -200,6 +201,27 @@ TEST(Hotbar, DigitKeysAndTheWheelSelectWithTheHintAndResetMining) {
   EXPECT_EQ(h.hint_text, h.name_by_item.at(wm::ITEM_STONE));
   i.key(eng::keys::NUM_0 + 4);
   EXPECT_EQ(h.hint_alpha(), 0.0) << "an empty slot hides the hint";
+}
+
+TEST(Hotbar, DigitKeysSelectByThePlaceOnTheKeyboardOrByTheDigitTyped) {
+  Instance i;
+  Hotbar& h = *i.hotbar;
+  struct Case {
+    const char* layout;
+    int32_t keycode, scancode;
+    int selected;
+  } cases[] = {
+      {"plain: the fourth key types 4", eng::keys::NUM_0 + 4, eng::keys::scan_digit(4), 3},
+      {"shifted digits: the second key types an e-acute", 0xE9, eng::keys::scan_digit(2), 1},
+      {"shifted digits: the sixth key types a dash", '-', eng::keys::scan_digit(6), 5},
+      {"a keyboard reporting no places", eng::keys::NUM_0 + 7, 0, 6},
+      {"the eighth key types 8: no slot", eng::keys::NUM_0 + 8, eng::keys::scan_digit(8), 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    i.key(c.keycode, false, c.scancode);
+    EXPECT_EQ(h.selected, c.selected);
+  }
 }
 
 TEST(Hotbar, TheConsoleTextBoxGatesKeysWheelAndDrop) {
@@ -434,6 +456,14 @@ TEST(HotbarLayout, TheNameHintIsDrawnOverTheSelectedSlotInsideTheRow) {
   EXPECT_EQ(label->size, std::max(16, h.count_font_size + 2));
   EXPECT_LT(label->rect.position.y, h._slot_rect(0).position.y - 10) << "above the slot";
   EXPECT_GE(label->rect.position.x, 0.0) << "kept inside the row's box";
+  // Behind the label, a dark panel with curved corners.
+  const eng::DrawCommand* panel = nullptr;
+  for (const auto& c : d.commands())
+    if (&c == label) break;
+    else if (c.kind == eng::DrawCommand::Kind::Polygon) panel = &c;
+  ASSERT_NE(panel, nullptr);
+  EXPECT_GT(panel->points.size(), 4u);
+  EXPECT_LT(panel->color.r, 0.2f);
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "engine/assets/assets.hpp"
 #include "engine/input/keys.hpp"
+#include "engine/render/draw_list.hpp"
 #include "game/world_model/items.hpp"
 #include "panel_fixture.hpp"
 
@@ -134,6 +138,31 @@ TEST(OvenPanel, OpensBesideAnOvenKeepsCookingWhenClosedAndClosesWhenThePlayerWal
   EXPECT_EQ(p.hb->slots()[0], stack(wm::ITEM_IRON, 1));
   p.click(Panels::centre(p.oven->close_rect()));
   EXPECT_FALSE(p.oven->is_open());
+}
+
+TEST(OvenPanel, TheTitleIsInASystemSansSerifWhileTheCountsKeepThePanelsFont) {
+  // The panels' font packaged, so that it differs from the system one.
+  testsupport::TempDir assets{"vorble-oven-assets"};
+  { std::ofstream(assets.path() / "Shag-Lounge.otf") << "x"; }
+  eng::ContextOptions o = testsupport::headless_options(std::make_shared<eng::FakeClock>());
+  o.assets_root = assets.path();
+  eng::Context ctx(o);
+  ctx.log().set_echo(false);
+  auto* oven = ctx.tree().change_screen_now(std::make_unique<eng::Node>("WorldScreen"))->make_child<OvenMenu>();
+  ctx.frame(1.0 / 60);
+  oven->slot_input = oven_slot(wm::ITEM_RAW_IRON, 5);
+  eng::DrawList d;
+  oven->draw(d);
+  std::shared_ptr<eng::Font> title, count;
+  for (const eng::DrawCommand& c : d.commands()) {
+    if (c.kind != eng::DrawCommand::Kind::Text) continue;
+    if (c.text == "OVEN-O-TRON") title = c.font;
+    if (c.text == "5") count = c.font;
+  }
+  ASSERT_TRUE(title && count);
+  EXPECT_EQ(count->name(), "Shag-Lounge.otf");
+  EXPECT_EQ(title, ctx.assets().system_font({"Arial", "Arial Unicode MS", "Liberation Sans"}));
+  EXPECT_NE(title->name(), "Shag-Lounge.otf");
 }
 
 }  // namespace

@@ -155,9 +155,11 @@ TEST(ToolWear, TheLighterWearsOnlyWhenSelectedAndAWornOutToolStaysBroken) {
   hb._set_selected(1, false);
   world(host)->breaking.cli_consume_lighter_durability();
   EXPECT_EQ(hb.slots()[0]["meta"]["dur"], 64) << "the lighter is not selected";
+  EXPECT_FALSE(host.ctx->log().contains("CONSUMED LIGHTER"));
   EXPECT_EQ(hb.slots()[1]["count"], 5) << "a wear order on stone changes nothing";
   hb._set_selected(0, false);
   for (int i = 0; i < 63; ++i) world(host)->breaking.cli_consume_lighter_durability();
+  EXPECT_TRUE(host.ctx->log().contains("CONSUMED LIGHTER"));
   EXPECT_EQ(hb.slots()[0]["meta"], (Record{{"max", 64}, {"dur", 1}, {"used", true}}));
   world(host)->breaking.cli_consume_lighter_durability();
   EXPECT_TRUE(slot_empty(hb.slots()[0])) << "a lighter lights 64 dynamite";

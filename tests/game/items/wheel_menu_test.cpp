@@ -14,7 +14,12 @@
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
 #include "game/items/item_slot.hpp"
+#include "game/items/panel_common.hpp"
 #include "game/items/panel_sounds.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/core/context.hpp"
+#include "engine/render/draw_list.hpp"
+#include "game/items/wheel_label.hpp"
 #include "game/items/wheel_menu.hpp"
 #include "game/player/player.hpp"
 #include "game/world_model/items.hpp"
@@ -61,6 +66,66 @@ TEST(WheelMenu, TheSliceUnderTheTickerWins) {
   EXPECT_EQ(s.wheel->_index_at_rotation(PI / 4), 3);
   EXPECT_EQ(s.wheel->_index_at_rotation(PI / 2 + 0.1), 2);
   EXPECT_EQ(s.wheel->_index_at_rotation(-PI / 4), 5);
+}
+
+TEST(WheelLabels, EachRunsFromNearTheRimTowardTheHubAlongItsSliceShrunkToFit) {
+  const eng::Vec2 c{300, 200};
+  const double R = 140, ascent = 12.8, height = 19.2;
+  struct Case {
+    int n, i;
+    double rotation, width;
+    double scale;  // expected
+  } cases[] = {
+      {6, 0, 0, 50, 1},                                          // short: full size
+      {6, 0, 0, 500, (0.98 * R - R * (0.1 + 0.2 * 6 / 36.0)) / 500},  // shrunk to end at the hub's edge
+      {18, 5, 1.0, 500, (0.98 * R - R * (0.1 + 0.2 * 18 / 36.0)) / 500},
+      {6, 2, 0, 5000, 0.15},                                     // never below 0.15
+      {6, 0, 0, 0, 1},                                           // no text
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.n << " slices, slice " << k.i << ", width " << k.width);
+    const game::items::WheelLabel l = game::items::wheel_label(c, R, k.n, k.i, k.rotation, {k.width, height}, ascent);
+    const double mid = k.rotation + (k.i + 0.5) * 2 * PI / k.n;
+    EXPECT_NEAR(l.angle, mid + PI, 1e-12) << "turned to read toward the centre";
+    EXPECT_NEAR(l.scale, k.scale, 1e-12);
+    // The text's middle line starts on the slice's middle at 0.98 of the radius, and the baseline lies below it.
+    const eng::Vec2 along{std::cos(l.angle), std::sin(l.angle)}, down{-along.y, along.x};
+    const eng::Vec2 start = l.baseline - down * ((ascent - height / 2) * l.scale);
+    EXPECT_NEAR((start - c).length(), 0.98 * R, 1e-9);
+    EXPECT_NEAR(std::remainder(std::atan2(start.y - c.y, start.x - c.x) - mid, 2 * PI), 0, 1e-9);
+    const eng::Vec2 end = start + along * (k.width * l.scale);
+    if (k.scale < 1 && k.scale > 0.15) EXPECT_NEAR((end - c).length(), R * (0.1 + 0.2 * k.n / 36.0), 1e-9);
+    if (k.scale == 1) EXPECT_NEAR((end - c).length(), 0.98 * R - k.width, 1e-9);
+  }
+}
+
+TEST(WheelMenu, SliceLabelsAreDrawnTurnedAlongTheirSlicesInTheLabelFont) {
+  PhoneWheel s;
+  s.start();
+  s.wheel->entries = {"Nothing", "Add Health", "Add Hunger", "Random Loot", "Lucky Blocks", "Lucky"};
+  s.wheel->toggle_visible();
+  s.h.frames(2);
+  eng::DrawList d;
+  s.wheel->draw(d);
+  int labels = 0;
+  for (const eng::DrawCommand& c : d.commands()) {
+    if (c.kind != eng::DrawCommand::Kind::Text) continue;
+    if (c.text == "The Prize Wheel") EXPECT_EQ(c.font, game::items::panel_font(s.wheel->ctx()));
+    for (size_t i = 0; i < s.wheel->entries.size(); ++i)
+      if (c.text == s.wheel->entries[i] && c.angle != 0) {
+        ++labels;
+        EXPECT_NEAR(std::remainder(c.angle - ((i + 0.5) * PI / 3 + s.wheel->rotation + PI), 2 * PI), 0, 1e-9);
+        EXPECT_LE(c.text_scale, 1.0);
+        EXPECT_EQ(c.font, s.wheel->label_font());
+        EXPECT_EQ(c.color, (eng::Color{0, 0, 0, 1}));
+      }
+  }
+  EXPECT_EQ(labels, 6);
+  EXPECT_TRUE(s.wheel->ticker->visible);
+  EXPECT_EQ(s.wheel->ticker->position, (s.wheel->_center() - eng::Vec2{0, s.wheel->radius})) << "on the rim, on top";
+  s.wheel->toggle_visible();
+  EXPECT_FALSE(s.wheel->ticker->visible);
+  EXPECT_FALSE(s.wheel->ticker->is_playing());
 }
 
 TEST(WheelMenu, PrizesFollowTheirTableOverManySeededSpins) {
@@ -222,15 +287,21 @@ TEST(WheelMenu, ASpinRatchetsAndSlowsItsTickerAndAWinThrowsConfettiThatFallsAndF
   ASSERT_EQ(spinning.size(), 1u);
   EXPECT_TRUE(spinning[0].loop);
   EXPECT_EQ(spinning[0].bus, "SFX");
-  EXPECT_EQ(s.wheel->ticker_animation, "spin");
-  // The ticker slows towards the end of the spin and stays at a fifth from 5.625 s.
-  s.h.frames(60);
-  const double early = s.wheel->ticker_speed;
+  EXPECT_EQ(s.wheel->ticker->animation(), "spin");
+  EXPECT_TRUE(s.wheel->ticker->visible);
+  // The ticker slows towards the end of the spin and stays at a fifth from 5.625 s; it flaps through its frames.
+  std::set<int> frames_seen;
+  for (int f = 0; f < 60; ++f) {
+    s.h.frame();
+    frames_seen.insert(s.wheel->ticker->frame);
+  }
+  EXPECT_GT(frames_seen.size(), 1u);
+  const double early = s.wheel->ticker->speed_scale;
   ASSERT_TRUE(s.h.run_until([&] { return s.wheel->time_elapsed > 6.0; }, 600));
-  EXPECT_LT(s.wheel->ticker_speed, early);
-  EXPECT_DOUBLE_EQ(s.wheel->ticker_speed, WheelMenu::TICKER_MIN_SPEED);
+  EXPECT_LT(s.wheel->ticker->speed_scale, early);
+  EXPECT_DOUBLE_EQ(s.wheel->ticker->speed_scale, WheelMenu::TICKER_MIN_SPEED);
   ASSERT_TRUE(s.h.run_until([&] { return !s.wheel->spinning; }, 600));
-  EXPECT_EQ(s.wheel->ticker_animation, "default");
+  EXPECT_EQ(s.wheel->ticker->animation(), "default");
   EXPECT_EQ(records(AudioRecord::Kind::Stop, game::items::WHEEL_SPIN_SOUND_PATH).size(), 1u);
   // The win: the confetti sound and forty pieces from the panel's centre, which fall, turn and fade away.
   EXPECT_EQ(records(AudioRecord::Kind::Play, game::items::CONFETTI_SOUND_PATH).size(), 1u);

@@ -7,6 +7,8 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/input/input.hpp"
+#include "engine/net/memory_transport.hpp"
+#include "engine/net/wire.hpp"
 #include "engine/render/screen_layer.hpp"
 #include "engine/testing/harness.hpp"
 #include "engine/ui/button.hpp"
@@ -39,7 +41,7 @@ void boot(eng::Context& ctx) {
 
 struct Peers : player_test::ThreePeerWorlds {
   // `before_players` runs on each machine before its player objects are made.
-  explicit Peers(const std::function<void(Instance&)>& before_players = {})
+  explicit Peers(const std::function<void(Instance&)>& before_players = {}, bool real_enet = true)
       : ThreePeerWorlds(
             boot,
             [&](Instance& in, World& w) {
@@ -47,7 +49,7 @@ struct Peers : player_test::ThreePeerWorlds {
               auto* hud = in.screen()->make_child<eng::ScreenLayer>("HUD", 10, false);
               game::attach_vitals_hud(w, *hud);
             },
-            0) {
+            0, real_enet) {
     // The numbers the host gives in the join burst: the host 1, the joiners 2 and 3.
     worlds[&host]->hosting.st().player_numbers = {{ids[0], 1}, {ids[1], 2}, {ids[2], 3}};
     h.frames(2);
@@ -135,6 +137,38 @@ TEST(DeathAcrossPeers, ADeathIsSeenEverywhereAndTheRespawnLandsAtTheSpawnPoint) 
   EXPECT_EQ(revived->health, 10);
   EXPECT_FALSE(t.worlds[&t.c1]->vitals_state()._ui_modal_open);
   EXPECT_FALSE(revived->is_input_locked());
+}
+
+TEST(DeathAcrossPeers, ALostRespawnRequestLeavesTheScreenAndItsButtonUpUntilTheRespawnArrives) {
+  Peers t({}, false);
+  const PeerId victim = t.ids[1];
+  Player* mine = t.player(t.c1, victim);
+  mine->_apply_damage(999);
+  ASSERT_TRUE(t.h.run_until([&] { return t.player(t.host, victim)->is_dead(); }, 30));
+  game::DeathScreen* d = game::death_screen_of(*t.worlds[&t.c1]);
+  ASSERT_TRUE(d->shown());
+
+  // The first request never reaches the host: the player stays dead, and so does the way back.
+  t.h.memory()->add_rule({[](const eng::MemoryPacket& p) {
+    return eng::wire::rpc_op_of(*p.data) == std::optional<std::string>("srv_request_respawn");
+  }});
+  d->respawn_btn->pressed.emit();
+  t.h.frames(30);
+  EXPECT_EQ(t.h.memory()->dropped(), 1);
+  EXPECT_TRUE(mine->is_dead());
+  EXPECT_TRUE(d->shown());
+  EXPECT_FALSE(d->respawn_btn->disabled);
+  EXPECT_TRUE(t.worlds[&t.c1]->vitals_state()._ui_modal_open);
+  EXPECT_TRUE(mine->is_input_locked());
+
+  // Pressed again, the request gets through; the host's answer takes the screen and the lock away.
+  d->respawn_btn->pressed.emit();
+  ASSERT_TRUE(t.h.run_until([&] { return !mine->is_dead(); }, 30));
+  EXPECT_FALSE(d->shown());
+  EXPECT_FALSE(t.worlds[&t.c1]->vitals_state()._ui_modal_open);
+  t.h.frames(2);
+  EXPECT_FALSE(mine->is_input_locked());
+  EXPECT_NEAR(mine->position.x, 260, 1e-9);
 }
 
 TEST(DeathAcrossPeers, TheHostsOwnPlayerDiesAndRespawnsWithoutRelays) {

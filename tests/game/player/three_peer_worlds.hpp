@@ -15,12 +15,14 @@ namespace player_test {
 struct ThreePeerWorlds {
   using Instance = eng::testkit::Instance;
   // `setup` runs on each machine with its new world before the players are made; players stand at
-  // (x0 + 100 i, -50000), high above any ground.
+  // (x0 + 100 i, -50000), high above any ground. Without `real_enet` the peers meet in memory, where a test
+  // can lose chosen packets.
   ThreePeerWorlds(std::function<void(eng::Context&)> boot, const std::function<void(Instance&, game::World&)>& setup,
-                  double x0)
+                  double x0, bool real_enet = true)
       : h([&] {
           eng::testkit::Harness::Opts o;
           o.boot = std::move(boot);
+          o.real_enet = real_enet;
           return o;
         }()) {
     EXPECT_TRUE(h.run_until_connected());

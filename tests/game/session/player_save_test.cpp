@@ -229,6 +229,7 @@ TEST(PlayerSave, UnparsableFileReadsAsDefaultsAndIsNotApplied) {
     EXPECT_EQ(a.hotbar->slots()[0], slot(20, 3));
     EXPECT_EQ(a.hotbar->selected, 4);
     EXPECT_EQ(read(file), body) << "the file is left as it was";
+    EXPECT_EQ(read(file.string() + ".unreadable-1"), body) << "and a copy is kept before anything writes";
     EXPECT_EQ(a.save().get_stats("w"), PlayerSave::default_stats());
     EXPECT_FALSE(a.save().get_last_pos("w"));
     EXPECT_TRUE(a.ctx.log().contains("w.json"));

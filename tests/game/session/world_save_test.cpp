@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "engine/core/context.hpp"
+#include "game/session/seeds.hpp"
 #include "game/session/world_save.hpp"
 #include "support/test_support.hpp"
 
@@ -253,14 +254,47 @@ TEST(WorldSave, OlderOverrideArraysAndMissingSkyKeysLoadAsDefaults) {
   EXPECT_EQ(w.sky_wind, (Vec2{8.0, 0.0}));
   EXPECT_EQ(w.dn_epoch_server_sec, 0.0);
   EXPECT_EQ(w.sky_epoch_sec, 0.0);
-  ASSERT_EQ(link.tiles.size(), 3u);
+  // An object without "ac" once read as tile (0, 0); a tile that cannot be read is refused now.
+  ASSERT_EQ(link.tiles.size(), 2u);
   std::sort(link.tiles.begin(), link.tiles.end(), [](auto& a, auto& b) { return a.cell < b.cell; });
   EXPECT_EQ(link.tiles[0].ac, (Vec2i{1, 7}));
   EXPECT_EQ(link.tiles[0].alt, 14);
   EXPECT_EQ(link.tiles[1].cell, (Vec2i{3, 4}));
   EXPECT_EQ(link.tiles[1].alt, 0);
-  EXPECT_EQ(link.tiles[2].ac, (Vec2i{0, 0}));
-  EXPECT_EQ(link.tiles[2].alt, 0);
+  EXPECT_TRUE(f.ctx.log().contains("tiles that cannot be read"));
+}
+
+TEST(WorldSave, SeedsAndIdsAtTheEdgesOfWhatAWorldFileMayHold) {
+  struct Row {
+    const char* meta;
+    bool readable;
+    int64_t world_seed;  // as loaded, when readable
+  };
+  const Row rows[] = {
+      {R"({"world_seed":12.0,"appearance_seed":6})", true, 12},
+      {R"({"world_seed":-12.7,"appearance_seed":6})", true, -12 & game::SEED_MASK},
+      {R"({"world_seed":9223372036854775807,"appearance_seed":6})", true, 9223372036854775807 & game::SEED_MASK},
+      {R"({"world_seed":-9.1e18,"appearance_seed":6})", true, int64_t(-9.1e18) & game::SEED_MASK},
+      {R"({"world_seed":9223372036854775808,"appearance_seed":6})", false, 0},
+      {R"({"world_seed":-9.21e18,"appearance_seed":6})", false, 0},
+      {R"({"world_seed":1e308,"appearance_seed":6})", false, 0},
+      {R"({"world_seed":5,"appearance_seed":6,"world_id":""})", true, 5},
+      {R"({"world_seed":5,"appearance_seed":6,"world_id":"A_b-9"})", true, 5},
+      {R"({"world_seed":5,"appearance_seed":6,"world_id":null})", false, 0},
+      {R"({"world_seed":5,"appearance_seed":6,"world_id":7})", false, 0},
+      {R"({"world_seed":5,"appearance_seed":6,"world_id":"a b"})", false, 0},
+      {R"({"world_seed":5,"appearance_seed":6,"world_id":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})", false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.meta);
+    Fixture f;
+    f.write(f.dir.path() / "worlds" / "w" / "world.json", row.meta);
+    EXPECT_EQ(!WorldSave::unreadable_reason(f.ctx, "w"), row.readable);
+    WorldRecords w;
+    RecordingLink link;
+    EXPECT_EQ(WorldSave::load_world(f.ctx, "w", w, link), row.readable);
+    if (row.readable) EXPECT_EQ(w.world_seed, row.world_seed);
+  }
 }
 
 TEST(WorldSave, MissingOrBrokenMetadataLoadsNothingWithAWarning) {
@@ -295,9 +329,15 @@ TEST(WorldSave, BrokenChunkFilesAreSkippedAndOthersLoad) {
   std::sort(removed.begin(), removed.end());
   EXPECT_EQ(removed, (std::vector<Vec2i>{{-10, 50}, {130, 12}}));
   EXPECT_EQ(w.server_pickups.size(), 2u);
-  int warnings = 0;
-  for (const auto& l : f.ctx.log().lines()) warnings += l.level == eng::LogLevel::Warning;
-  EXPECT_EQ(warnings, 3);
+  // Each broken file is reported, and kept beside itself before any save may write over it.
+  int refusals = 0, warnings = 0;
+  for (const auto& l : f.ctx.log().lines()) {
+    warnings += l.level == eng::LogLevel::Warning;
+    refusals += l.text.rfind("refusing ", 0) == 0;
+  }
+  EXPECT_EQ(refusals, 3);
+  EXPECT_EQ(warnings, 6);
+  for (int n : {5, 6, 7}) EXPECT_TRUE(fs::exists(f.chunk_file("w", n).string() + ".damaged-1")) << n;
 }
 
 TEST(WorldSave, CellsAndPositionsPastTheWorldsReachAreRefusedOnLoad) {
