@@ -10,9 +10,13 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/sdl_renderer.hpp"
 #include "engine/render/viewport.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/check_box.hpp"
+#include "engine/ui/theme.hpp"
 #include "engine/ui/text_field.hpp"
 #include "game/hosting/lobby.hpp"
+#include "game/hosting/lobby_look.hpp"
 #include "game/hosting/lobby_transitions.hpp"
 #include "support/test_support.hpp"
 
@@ -37,7 +41,7 @@ TEST(LobbyResizeSmoke, ControlsFollowTheWindowSize) {
   struct Size {
     int w, h;
   };
-  for (Size s : {Size{1024, 576}, Size{800, 600}, Size{1280, 720}}) {
+  for (Size s : {Size{1024, 576}, Size{800, 600}, Size{1280, 720}, Size{1280, 400}, Size{640, 420}}) {
     SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
     SDL_SetWindowSize(sdl->window(), s.w, s.h);
     for (int i = 0; i < 5; ++i) {
@@ -54,6 +58,15 @@ TEST(LobbyResizeSmoke, ControlsFollowTheWindowSize) {
       EXPECT_GE(r.position.y, 0) << w->name();
       EXPECT_LE(r.position.x + r.size.x, s.w) << w->name();
       EXPECT_LE(r.position.y + r.size.y, s.h) << w->name();
+    }
+    // The internet-mode label ends within its own column, short of the character column, however small the window.
+    {
+      const eng::Rect2 box = lobby->internet_mode->rect();
+      const double square = std::min(box.size.y, 20.0) + 2 * eng::theme::PADDING;
+      const double label_w =
+          ctx.assets().default_font()->string_size(lobby->internet_mode->text, lobby->internet_mode->font_size).x;
+      EXPECT_LE(box.position.x + square + label_w, box.position.x + box.size.x);
+      EXPECT_LT(box.position.x + box.size.x, lobby->preview->rect().position.x);
     }
     ctx.frame(1.0 / 60);
     eng::Image shot = ctx.renderer().capture();

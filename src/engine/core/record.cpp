@@ -107,7 +107,10 @@ std::optional<Record> read_json_file(const Files& files, std::string_view rel, L
   auto text = files.read_text(rel, rec::MAX_DOC_BYTES);
   if (!text) {
     if (files.exists(rel)) log.warning("could not read " + std::string(rel) + " (unreadable or too large)");
-    else log.warning("missing file " + std::string(rel));
+    else if (!files.resolve(rel)) log.warning("refused path " + std::string(rel));
+    // A missing file is the ordinary case of a new world or a first join (it reads as the defaults): a trace,
+    // not a warning in the player's log.
+    else log.trace("missing file " + std::string(rel));
     return std::nullopt;
   }
   auto r = rec::parse(*text);

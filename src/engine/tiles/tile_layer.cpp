@@ -177,6 +177,7 @@ int TileLayer::cell_alt(Vec2i c) const {
 }
 
 bool TileLayer::cell_collides(Vec2i c, uint32_t mask) const {
+  if ((wall_layer_ & mask) != 0 && c.x >= wall_column_) return true;
   if (!tile_set_) return false;
   const Cell* cell = find_cell(c);
   if (!cell) return false;

@@ -48,6 +48,11 @@ class TileLayer : public Entity2D {
 
   // A cell collides when its tile exists in the tile set, has collision, and its source's layer meets `mask`.
   bool cell_collides(Vec2i c, uint32_t mask = 0xFFFFFFFFu) const;
+  // A wall: every cell from `column` rightward, at any row and whatever it holds, collides on `layer`.
+  void set_wall_from_column(int column, uint32_t layer) {
+    wall_column_ = column;
+    wall_layer_ = layer;
+  }
 
   // Cells are floor(local / tile size) per axis: a border belongs to the cell right of or below it.
   Vec2i local_to_cell(Vec2 local) const;
@@ -113,6 +118,8 @@ class TileLayer : public Entity2D {
   mutable const Block* last_block_ = nullptr;
   size_t used_cells_ = 0;
   uint64_t revision_ = 0;
+  int wall_column_ = 0;
+  uint32_t wall_layer_ = 0;  // none
 };
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 #include "engine/scene/scene_tree.hpp"
 #include "game/assembly/world.hpp"
 #include "game/interaction/selected_item.hpp"
+#include "game/items/box_menu.hpp"
 #include "game/items/crafting_menu.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/inventory_menu.hpp"
@@ -44,7 +45,7 @@ class Listing {
 };
 
 void list(Listing& l, const world_model::TerrainHooks& h) {
-  static_assert(hook_count<world_model::TerrainHooks> == 27, "name the new terrain hook below");
+  static_assert(hook_count<world_model::TerrainHooks> == 28, "name the new terrain hook below");
   static constexpr const char* PASSES[] = {"Snowy",
                                            "Evil",
                                            "Desert",
@@ -75,6 +76,7 @@ void list(Listing& l, const world_model::TerrainHooks& h) {
   l.hook("terrain.instance_evil_dovvin", h.instance_evil_dovvin);
   l.hook("terrain.send_to_host", h.send_to_host);
   l.hook("terrain.srv_world_ready", h.srv_world_ready);
+  l.hook("terrain.is_summit_pole_cell", h.is_summit_pole_cell);
 }
 
 void list(Listing& l, const interaction::TileEditHooks& h) {
@@ -350,6 +352,10 @@ std::vector<HookState> hook_states(World& w) {
     if (auto* inv = t.first_in_role_as<items::InventoryMenu>("inventory")) list(l, "inventory", inv->box_panel);
     if (auto* craft = t.first_in_role_as<items::CraftingMenu>("crafting")) list(l, "crafting", craft->box_panel);
     if (auto* oven = t.first_in_role_as<items::OvenMenu>("oven")) list(l, "oven", oven->box_panel);
+    // The box panel joins its role only when it first opens; it stands under the HUD from the start.
+    eng::Node* screen = t.current_screen();
+    if (auto* box = dynamic_cast<items::VorbliteBoxMenu*>(screen ? screen->find("HUD/VorbliteBoxMenu") : nullptr))
+      l.hook("box_panel.slot_promised", box->slot_promised);
   }
   DeathScreen* death = death_screen_of(w);
   l.interface("screen: death screen", death != nullptr);

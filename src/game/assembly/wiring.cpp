@@ -316,11 +316,12 @@ void wire_creatures(World& w) {
   };
   t.instance_evil_dovvin = [&c](eng::Vec2 feet_wp) { return c.instance_evil_dovvin(feet_wp); };
   auto& h = w.hosting.hooks;
-  // The world-ready answer: the dropped items (as pickups answer), then every bug.
+  // The world-ready answer: the dropped items (as pickups answer), then every live bug. Mend: a dying bug's
+  // record lives on through its fade and used to reach the joiner as a live spawn.
   h.world_ready_answer = [&w, &c, items = h.world_ready_answer](eng::PeerId pid) {
     if (items) items(pid);
     for (const auto& [id, rec] : c.st()._server_bugs)
-      w.ctx().net().rpc_to(pid, w, "rpc_spawn_bug", id, rec.pos, rec.is_cave);
+      if (!rec.dead) w.ctx().net().rpc_to(pid, w, "rpc_spawn_bug", id, rec.pos, rec.is_cave);
   };
   h.join_resets = [&c] {
     c._server_reset_bugs_keep_positions();
@@ -352,6 +353,7 @@ void wire_summit(World& w) {
   };
   w.hosting.hooks.restore_summit_apex = [&w] { w.summit._maybe_init_summit_apex_and_broadcast(); };
   w.hosting.hooks.send_summit_apex = [&w](eng::PeerId pid) { w.summit.send_apex_to(pid); };
+  w.terrain.hooks.is_summit_pole_cell = [&w](world_model::Cell c) { return w.summit.is_pole_cell(c); };
 }
 
 }  // namespace
@@ -424,7 +426,13 @@ void wire_vitals(Player& p) {
   };
   h.redraw_oxygen = [](Player& pl) { update_oxygen_ui(pl); };
   h.apply_damage = [](Player& pl, int amount) { apply_damage(pl, amount); };
-  h.die = [](Player& pl) { die(pl); };
+  h.die = [](Player& pl) {
+    // The box panel's carry goes back before the death is told to anyone, while the host still takes this
+    // player's drops (it used to stay in the panel).
+    if (pl.is_owned_here())
+      if (auto* box = pl.tree().first_in_role_as<items::VorbliteBoxMenu>("vorblite_box_menu")) box->_return_carry();
+    die(pl);
+  };
   // The water subsystem measures first; the oxygen rules read what it measured.
   h.measure_water = [measure = h.measure_water](Player& pl, double dt) {
     if (measure) measure(pl, dt);
@@ -469,6 +477,10 @@ void wire_player_sounds(Player& p) {
 void wire_box_panel(World& w, items::VorbliteBoxMenu& panel, items::InventoryMenu& inventory,
                     items::CraftingMenu& crafting, items::OvenMenu& oven) {
   panel.table = &w.boxes;
+  panel.slot_promised = [&w](int slot_index, int64_t item) {
+    const world_model::Cell none{INT32_MIN, INT32_MIN};
+    return w.placing.promised_from(slot_index, int(item), none) > 0;
+  };
   auto ref = panel.ref_as<items::VorbliteBoxMenu>();
   // The host's answers reach the panel at the end of the frame.
   auto later = [&w](std::function<void()> fn) { w.ctx().tree().defer(std::move(fn)); };

@@ -68,7 +68,15 @@ void Bug::ready() {
 }
 
 void Bug::fixed_update(double dt) {
-  if (host_copy_ && !dead_) _physics_step(dt);
+  if (!host_copy_ || dead_) return;
+  _physics_step(dt);
+  // Mend: a bug below the world used to free only itself (and only while walking: a fading or unseen one
+  // fell for ever), leaving its record saved and frozen copies on the joiners; the host now despawns it
+  // everywhere.
+  if (!is_queued_for_free() && global_position().y > BUG_FREE_BELOW_Y) {
+    if (world) world->_server_despawn_bug(bug_id);
+    else free_later();
+  }
 }
 
 void Bug::_aim_rays() {
@@ -126,7 +134,6 @@ void Bug::_physics_step(double dt) {
   const double want = (chasing_ ? chase_speed : walk_speed) * dir_;
   velocity.x = move_toward(velocity.x, want, accel * dt);
   move_and_slide();
-  if (global_position().y > BUG_FREE_BELOW_Y) free_later();
 }
 
 void Bug::_daylight_fade_step(double dt) {

@@ -155,7 +155,10 @@ void Creatures::_update_bug_indices_and_positions() {
     if (rec == st_._server_bugs.end()) continue;
     rec->second.pos = b->global_position();
     const ChunkCoord ncc = terrain_._chunk_of_world_pos(rec->second.pos);
-    if (rec->second.cc && *rec->second.cc != ncc) unindex(st_._bugs_by_chunk, bid, *rec->second.cc);
+    if (rec->second.cc && *rec->second.cc != ncc) {
+      unindex(st_._bugs_by_chunk, bid, *rec->second.cc);
+      _show_to_chunk_holders(*b, ncc);
+    }
     index_bug(bid, ncc);
     rec->second.cc = ncc;
     if (!chunk_needed(ncc) && _loaded_count_peers(ncc) == 0) gone.push_back(bid);

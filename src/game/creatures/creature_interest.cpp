@@ -42,6 +42,33 @@ void Creatures::_set_peer_visibility(eng::Node& object, eng::PeerId pid, bool vi
   if (auto* rep = dynamic_cast<eng::Replicator*>(object.find("Replicator"))) rep->set_visible_for(pid, visible);
 }
 
+void Creatures::_show_to_chunk_holders(eng::Node& object, ChunkCoord cc) {
+  // Mend: a creature hidden from a peer that dropped its old chunk used to stay hidden (and frozen on that
+  // peer, while its touch still hurt there) after walking into a chunk the peer holds.
+  for (const auto& [pid, held] : hosting_.st()._peer_loaded_chunks)
+    if (held.contains(cc)) _set_peer_visibility(object, pid, true);
+}
+
+void Creatures::_show_moved_fish_and_enemy() {
+  if (!is_host()) return;
+  for (auto& [fid, ref] : st_.fishes) {
+    Fish* f = ref.get();
+    auto rec = st_._server_fishes.find(fid);
+    if (!f || f->is_queued_for_free() || rec == st_._server_fishes.end()) continue;
+    const ChunkCoord cc = terrain_._chunk_of_world_pos(f->global_position());
+    if (rec->second.live_cc && *rec->second.live_cc != cc) _show_to_chunk_holders(*f, cc);
+    rec->second.live_cc = cc;
+  }
+  EvilDovvin* e = evil._evil_dovvin_ref.get();
+  if (!e) {
+    evil._evil_dovvin_cc.reset();
+    return;
+  }
+  const ChunkCoord cc = terrain_._chunk_of_world_pos(e->global_position());
+  if (evil._evil_dovvin_cc && *evil._evil_dovvin_cc != cc) _show_to_chunk_holders(*e, cc);
+  evil._evil_dovvin_cc = cc;
+}
+
 std::vector<int64_t> Creatures::_bugs_in_chunk_by_live_pos(ChunkCoord cc) {
   std::vector<int64_t> out;
   for (auto it = st_.bugs.begin(); it != st_.bugs.end();) {
@@ -149,6 +176,8 @@ void Creatures::srv_client_chunk_loaded(eng::PeerId pid, ChunkCoord cc) {
     _set_peer_visibility(*f, pid, true);
     net.rpc_to(pid, w_, "cli_spawn_fish", id, f->global_position());
   }
+  if (EvilDovvin* enemy = evil_dovvin_node(); enemy && terrain_._chunk_of_world_pos(enemy->global_position()) == cc)
+    _set_peer_visibility(*enemy, pid, true);
   if (terrain_.hooks.server_try_spawn_evil_dovvin_if_ready) terrain_.hooks.server_try_spawn_evil_dovvin_if_ready(cc);
   _server_try_seed_fish_for_chunk(cc);
   _server_resend_fishes_for_chunk_to_peer(cc, pid);
@@ -160,7 +189,13 @@ void Creatures::srv_client_chunk_unloaded(eng::PeerId pid, ChunkCoord cc) {
     if (Bug* b = st_.bugs[id].get()) _set_peer_visibility(*b, pid, false);
   for (int64_t id : _fishes_in_chunk_by_live_pos(cc))
     if (Fish* f = st_.fishes[id].get()) _set_peer_visibility(*f, pid, false);
-  if (eng::Node* enemy = w_.find("EvilDovvin")) _set_peer_visibility(*enemy, pid, false);
+  // The enemy stays shown while it stands in a chunk the peer still holds.
+  if (EvilDovvin* enemy = evil_dovvin_node()) {
+    auto held = hosting_.st()._peer_loaded_chunks.find(pid);
+    const bool still_held = held != hosting_.st()._peer_loaded_chunks.end() &&
+                            held->second.contains(terrain_._chunk_of_world_pos(enemy->global_position()));
+    if (!still_held) _set_peer_visibility(*enemy, pid, false);
+  }
   if (_loaded_count_peers(cc) > 0 || chunk_needed(cc) ||
       terrain_._required_chunks_for_any_player(world_model::ACTIVE_RADIUS_CHUNKS).contains(cc))
     return;

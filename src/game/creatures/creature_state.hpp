@@ -64,6 +64,7 @@ struct FishRecord {
   ChunkCoord cc;  // the chunk of its spawn position
   int hp = FISH_HP_MIN;
   bool dead = false;
+  std::optional<ChunkCoord> live_cc;  // the chunk it swam in at the last host frame
 };
 
 // A join reset that runs over several frames: the despawn batches, then the respawn batches.

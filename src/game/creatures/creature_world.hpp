@@ -42,6 +42,9 @@ class CreatureWorld {
   virtual void fish_bite_anim_to_all(int64_t fid, double duration) = 0;
   virtual void _server_kill_bug_with_fade(int64_t bid) = 0;
   virtual void _server_kill_fish_with_fade(int64_t fid) = 0;
+  // Host: the creature is gone everywhere, its record too (one that fell out of the world).
+  virtual void _server_despawn_bug(int64_t bid) = 0;
+  virtual void _server_despawn_fish(int64_t fid) = 0;
 };
 
 // The nearest player (the first found wins a tie); null without any.

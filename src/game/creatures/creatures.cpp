@@ -68,6 +68,7 @@ void Creatures::host_frame_start() {
   reset_step(st_.bug_reset, true);
   reset_step(st_.fish_reset, false);
   _update_bug_indices_and_positions();
+  _show_moved_fish_and_enemy();
 }
 
 void Creatures::host_frame_end() {

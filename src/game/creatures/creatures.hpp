@@ -62,6 +62,7 @@ inline constexpr int BUG_STRING_DROP_MAX = 2;
 struct EvilDovvinTracker {
   eng::NodeRef<EvilDovvin> _evil_dovvin_ref;
   double _evil_dovvin_respawn_at = 0;  // monotonic seconds; no new enemy before
+  std::optional<world_model::ChunkCoord> _evil_dovvin_cc;  // the chunk it stood in at the last host frame
 };
 
 inline constexpr double EVIL_RESPAWN_COOLDOWN = 1.0;
@@ -100,7 +101,7 @@ class Creatures final : public CreatureWorld, public EvilWorld {
   void _night_start_step();
   void _update_bug_indices_and_positions();
   void _tick_bug_safety();
-  void _server_despawn_bug(int64_t bid);
+  void _server_despawn_bug(int64_t bid) override;
   void _server_despawn_bugs_in_chunk(ChunkCoord cc);
   void _server_reset_bugs_keep_positions();
   void rpc_spawn_bug(int64_t bid, eng::Vec2 world_pos, bool is_cave);
@@ -115,7 +116,7 @@ class Creatures final : public CreatureWorld, public EvilWorld {
   void _server_try_seed_fish_for_chunk(ChunkCoord cc);
   std::optional<eng::Vec2> _random_water_spot_in_chunk(ChunkCoord cc);
   int64_t _spawn_fish_at_world(eng::Vec2 world_pos);
-  void _server_despawn_fish(int64_t fid);
+  void _server_despawn_fish(int64_t fid) override;
   void _server_despawn_fishes_in_chunk(ChunkCoord cc);
   // The host's own unload of a chunk: its fish go everywhere and the chunk is seeded again when rebuilt.
   void _host_unload_fishes_in_chunk(ChunkCoord cc);
@@ -144,6 +145,10 @@ class Creatures final : public CreatureWorld, public EvilWorld {
   bool _bug_has_any_viewer(int64_t bid) const override;
   void _clear_bug_viewers_for_peer(eng::PeerId pid);
   void _set_peer_visibility(eng::Node& object, eng::PeerId pid, bool visible);
+  // A creature that entered chunk `cc` is shown to every peer holding it (a drop elsewhere may have hidden it).
+  void _show_to_chunk_holders(eng::Node& object, ChunkCoord cc);
+  // The fish and the enemy have no index pass of their own: their chunk changes are looked for here.
+  void _show_moved_fish_and_enemy();
   std::vector<int64_t> _bugs_in_chunk_by_live_pos(ChunkCoord cc);
   std::vector<int64_t> _fishes_in_chunk_by_live_pos(ChunkCoord cc);
   void _server_resend_fishes_for_chunk_to_peer(ChunkCoord cc, eng::PeerId pid);

@@ -136,7 +136,11 @@ void Fish::_physics_step(double dt) {
   }
   _bite_attack(dt);
   move_and_slide();
-  if (global_position().y > FISH_FREE_BELOW_Y) free_later();
+  // Mend: as for bugs, a fish below the world is despawned everywhere with its record.
+  if (global_position().y > FISH_FREE_BELOW_Y) {
+    if (world) world->_server_despawn_fish(fish_id);
+    else free_later();
+  }
 }
 
 void Fish::_bite_attack(double dt) {

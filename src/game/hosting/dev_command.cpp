@@ -8,6 +8,8 @@
 #include <limits>
 #include <utility>
 
+#include "game/world_model/items.hpp"
+
 namespace game::hosting {
 
 namespace {
@@ -51,6 +53,8 @@ DevParse parse_give(const Pieces& p) {
   if (p.size() != 5) return fail(USAGE_GIVE);
   DevCommand c{.op = DevOp::Give, .player = p[2]};
   c.item = lenient_int32(p[3]);
+  // Mend: an id the catalogue does not know used to do nothing and say nothing; the typing machine says why.
+  if (!givable_item(c.item)) return {std::nullopt, "Unknown item: " + p[3]};
   c.count = std::clamp(lenient_int32(p[4]), GIVE_COUNT_MIN, GIVE_COUNT_MAX);
   return ok(std::move(c));
 }
@@ -176,6 +180,8 @@ int64_t lenient_int(std::string_view s) {
   }
   return negative ? -v : v;
 }
+
+bool givable_item(int id) { return world_model::item_def(id) && id != world_model::ITEM_NONE; }
 
 int lenient_int32(std::string_view s) {
   return int(std::clamp<int64_t>(lenient_int(s), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));

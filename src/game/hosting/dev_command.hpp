@@ -66,6 +66,8 @@ int64_t lenient_int(std::string_view s);
 int lenient_int32(std::string_view s);
 bool parse_bool_token(std::string_view t);
 int parse_int_clamped(std::string_view s, int lo, int hi);
+// An id the item catalogue knows (not the empty slot's): the only items a give hands out.
+bool givable_item(int id);
 double parse_float_clamped(std::string_view s, double lo, double hi);
 // The build's cell count, or nothing when the rectangle is larger than BUILD_MAX_CELLS.
 std::optional<int64_t> build_cells(int w, int h);

@@ -364,8 +364,7 @@ std::optional<std::string> DevConsole::run_on_host(const DevCommand& c, eng::Pee
     case DevOp::Give: {
       if (!target) return unknown();
       // An id outside the item table would reach the hotbar's look-ups: only known items are given.
-      const bool known_item = world_model::item_def(c.item) && c.item != world_model::ITEM_NONE;
-      if (eng::Entity2D* p = h.live_player(*target); p && known_item && hooks.give_item)
+      if (eng::Entity2D* p = h.live_player(*target); p && givable_item(c.item) && hooks.give_item)
         hooks.give_item(*p, c.item, std::clamp(c.count, GIVE_COUNT_MIN, GIVE_COUNT_MAX));
       return std::nullopt;
     }

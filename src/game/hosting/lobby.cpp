@@ -174,6 +174,17 @@ std::string Lobby::dedupe_world_name(const eng::Files& files, const std::string&
   return name;
 }
 
+void Lobby::say_host_failed(int port, eng::Err e, bool tried_next) {
+  // Mend: the failure went only to the log, and pressing Host seemed to do nothing.
+  if (e == eng::Err::InvalidParameter)
+    name_message->text = "Cannot host on port " + num(port) + ": ports are 1 to 65535.";
+  else if (tried_next)
+    name_message->text = "Cannot host on ports " + num(port) + " to " + num(port + FREE_PORT_CANDIDATES - 1) +
+                         ": they are taken by other programs. Pick another port.";
+  else
+    name_message->text = "Cannot host on port " + num(port) + ": it is taken by another program. Pick another port.";
+}
+
 void Lobby::refuse_world_name(std::string_view message) {
   ctx().log().error(std::string(message));
   name_message->text = std::string(message);
@@ -311,6 +322,7 @@ bool Lobby::host_with_session_and_go() {
       port = other;
     } else {
       c.log().error("Failed to host on " + num(port) + " (err=" + num(first) + ")");
+      say_host_failed(port, first, true);
       pm.unmap_if_any();
       return false;
     }
@@ -352,6 +364,7 @@ void Lobby::on_host() {
   net.close();
   if (eng::Err e = open_server(net, port, MAX_CLIENTS); e != eng::Err::Ok) {
     c.log().error("Failed to host on " + num(port) + " err=" + num(e));
+    say_host_failed(port, e, false);
     return;
   }
   // A world that Create made earlier in this run has its files now: hosting it again loads it rather than

@@ -118,6 +118,8 @@ class Lobby final : public eng::Node {
   void ensure_worlds_dir();
   // Logs the failure and shows it to the player beside the worlds.
   void refuse_world_name(std::string_view message);
+  // Hosting failed on `port` (and, with `tried_next`, on the seven after it): the lobby's message line says why.
+  void say_host_failed(int port, eng::Err e, bool tried_next);
   bool host_with_session_and_go();
   void try_remap(int port, std::string& pub);
 

@@ -9,6 +9,7 @@
 #include "engine/core/context.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/check_box.hpp"
+#include "engine/ui/theme.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/pick_list.hpp"
 #include "engine/ui/text_field.hpp"
@@ -149,6 +150,14 @@ void LobbyBackdrop::draw(eng::DrawList& dl) {
 
 int LobbyLayout::px(double size) const { return std::max(10, int(std::lround(size * s_))); }
 
+int LobbyLayout::fitted_px(const std::string& text, double size, double width) const {
+  constexpr int FLOOR_PX = 7;
+  const auto font = ctx().assets().default_font();
+  int p = px(size);
+  while (font && p > FLOOR_PX && font->string_size(text, p).x > width * s_) --p;
+  return p;
+}
+
 void LobbyLayout::arrange(Lobby& lobby, eng::Vec2i window) {
   const double w = window.x, h = window.y;
   s_ = std::clamp(std::min(w / DESIGN_W, h / DESIGN_H), MIN_SCALE, MAX_SCALE);
@@ -170,6 +179,9 @@ void LobbyLayout::arrange(Lobby& lobby, eng::Vec2i window) {
   place(lobby.join_btn, 540, 304, 380, 50, 24);
   place(lobby.host_btn, 540, 390, 380, 50, 24);
   place(lobby.internet_mode, 540, 456, 380, 30, 18);
+  // The check box's square and its gap come before the label.
+  const double square = std::min(30 * s_, 20.0) + 2 * eng::theme::PADDING;
+  lobby.internet_mode->font_size = fitted_px(lobby.internet_mode->text, 18, 380 - square / s_);
   // Character column.
   place(lobby.preview, 950, 232, 200, 250, 20);
   place(lobby.character_btn, 950, 494, 200, 44, 20);
@@ -182,10 +194,15 @@ void LobbyLayout::arrange(Lobby& lobby, eng::Vec2i window) {
 void LobbyLayout::draw(eng::DrawList& dl) {
   auto font = ctx().assets().default_font();
   // Title.
-  dl.text_outlined(font, at(0, 120), "vorble", px(112), TEXT_LIGHT, px(8), TEXT_OUTLINE, eng::HAlign::Center,
-                   DESIGN_W * s_);
-  shadow_text(dl, font, at(0, 158), "dig, build and survive together", px(22), GOLD, eng::HAlign::Center,
-              DESIGN_W * s_);
+  dl.text_outlined(font, at(0, 120), "vorble", px(112), TEXT_LIGHT, int(std::lround(line_px(8))), TEXT_OUTLINE,
+                   eng::HAlign::Center, DESIGN_W * s_);
+  // Small, a drop shadow smears the letters into each other: the subtitle then goes without one.
+  const int sub_px = px(22);
+  if (sub_px >= 16)
+    shadow_text(dl, font, at(0, 158), "dig, build and survive together", sub_px, GOLD, eng::HAlign::Center,
+                DESIGN_W * s_);
+  else
+    dl.text(font, at(0, 158), "dig, build and survive together", sub_px, GOLD, eng::HAlign::Center, DESIGN_W * s_);
   // Panel with a soft shadow.
   Rect2 panel = box(100, 178, 1080, 502);
   dl.rect(Rect2{panel.position + Vec2{8 * s_, 8 * s_}, panel.size}, PANEL_SHADOW);
@@ -199,14 +216,14 @@ void LobbyLayout::draw(eng::DrawList& dl) {
   heading(130, 222, 380, "Your worlds");
   heading(540, 222, 380, "Play together");
   heading(950, 222, 200, "Character");
-  auto caption = [&](double x, double y, const char* text) {
-    dl.text(font, at(x, y), text, px(17), CAPTION);
+  auto caption = [&](double x, double y, double width, const char* text) {
+    dl.text(font, at(x, y), text, fitted_px(text, 17, width), CAPTION);
   };
-  caption(130, 249, "New world name");
-  caption(130, 384, "Saved worlds");
-  caption(540, 249, "Host address");
-  caption(812, 249, "Port");
-  caption(540, 384, "Host the last world you made or loaded");
+  caption(130, 249, 380, "New world name");
+  caption(130, 384, 380, "Saved worlds");
+  caption(540, 249, 262, "Host address");
+  caption(812, 249, 108, "Port");
+  caption(540, 384, 380, "Host the last world you made or loaded");
   // The strip that holds the hosting label.
   dl.rect(box(130, 626, 1020, 40), Color::rgb8(14, 16, 28, 200));
   dl.rect_outline(box(130, 626, 1020, 40), Color::rgb8(222, 186, 104, 110), 1);

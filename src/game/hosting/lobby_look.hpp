@@ -59,6 +59,11 @@ class LobbyLayout final : public eng::Entity2D {
   eng::Vec2 at(double x, double y) const { return {origin_.x + x * s_, origin_.y + y * s_}; }
   eng::Rect2 box(double x, double y, double w, double h) const { return {at(x, y), {w * s_, h * s_}}; }
   int px(double size) const;
+  // px(size), made smaller (to a floor of its own) until `text` fits `width` design units: at small window
+  // sizes the floor of px() made labels run into the next column.
+  int fitted_px(const std::string& text, double size, double width) const;
+  // Outline widths and shadow offsets follow the scale without px()'s floor, which made them swamp small text.
+  double line_px(double size) const { return std::max(1.0, size * s_); }
 };
 
 }  // namespace game

@@ -259,7 +259,8 @@ void Hosting::srv_set_desired_spawn(eng::Vec2 pos_sent) {
   if (!is_host()) return;
   const std::optional<eng::Vec2> reach = game::clamp_to_reach(pos_sent);
   if (!reach) return;
-  const eng::Vec2 pos = *reach;
+  // A spot saved beyond the gate's wall (before it blocked) comes back on this side of it.
+  const eng::Vec2 pos = terrain_._this_side_of_gate(*reach);
   const eng::PeerId s = actor();
   // The join window: a joiner's player file is applied once, after its connection; a later call would
   // move its player anywhere at will.

@@ -48,6 +48,9 @@ class WorldFilesLink final : public WorldSaveLink {
     w_.ctx().net().rpc(w_, "cli_set_world_seeds", ws, as);
   }
   void set_cell_tile(eng::Vec2i cell, eng::Vec2i ac, int alt) override {
+    // Mend: a saved pole is the set-piece's only where the set-piece stands (its alternative comes back when
+    // the apex is restored); older saves wrote every placed pole with the set-piece's alternative.
+    if (ac == world_model::T_POLE) alt = terrain_.alternative_for_recorded(cell, ac);
     if (terrain_.ground()) terrain_.ground()->set_cell(cell, world_model::SRC, ac, alt);
   }
   void erase_cell_tile(eng::Vec2i cell) override {
@@ -267,7 +270,7 @@ void Hosting::host_branch() {
   const int kind = set_character(session.character);
   if (!session.current_world_id.empty())
     if (auto last = ctx().singleton<PlayerSave>().get_last_pos(session.current_world_id))
-      st()._desired_spawn_by_peer[my_id()] = *last;
+      st()._desired_spawn_by_peer[my_id()] = terrain_._this_side_of_gate(*last);
   if (hooks.restore_summit_apex) hooks.restore_summit_apex();
   const eng::Vec2 pos = _saved_or_default_spawn_for(my_id(), 0);
   ctx().log().trace("Spawning host player: " + std::to_string(my_id()) + " kind=" + std::to_string(kind) + " at " +

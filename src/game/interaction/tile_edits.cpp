@@ -69,7 +69,7 @@ void TileEdits::answer_chunk_diff(eng::PeerId asker, world_model::ChunkCoord cc)
 void TileEdits::cli_set_cell(Cell cell, int source, AtlasCoords ac) {
   if (source != SRC || !world_model::in_atlas(ac) || !game::cell_in_reach(cell)) return;
   // Painted as the record paints it on a rebuild, a diff or a load, so every peer holds the same.
-  if (terrain_.ground()) terrain_.ground()->set_cell(cell, SRC, ac, world_model::alternative_for_recorded(ac));
+  if (terrain_.ground()) terrain_.ground()->set_cell(cell, SRC, ac, terrain_.alternative_for_recorded(cell, ac));
   terrain_._record_override(cell, ac);
   if (hooks.after_set_cell) hooks.after_set_cell(cell);
 }
@@ -88,7 +88,7 @@ void TileEdits::cli_apply_chunk_diff(world_model::ChunkCoord, const std::vector<
     if (!world_model::in_atlas(acs[i]) || !game::cell_in_reach(cells[i])) continue;
     // A cell this peer already holds in its record was painted by generation or by the change itself.
     if (!terrain_._is_painted_locked(cells[i]) && terrain_.ground())
-      terrain_.ground()->set_cell(cells[i], SRC, acs[i], world_model::alternative_for_recorded(acs[i]));
+      terrain_.ground()->set_cell(cells[i], SRC, acs[i], terrain_.alternative_for_recorded(cells[i], acs[i]));
     terrain_._record_override(cells[i], acs[i]);
   }
   for (const Cell& c : removed) {

@@ -95,7 +95,7 @@ void VorbliteBoxMenu::_on_box_slot(world_model::Cell c, int idx, const Record& s
   if (!has_world_box || c != cell) return;
   if (idx >= 0 && idx < BOX_SLOTS) box["slots"][size_t(idx)] = stack;
   // A revision that skips one means a change went missing: ask for the whole box.
-  if (new_rev != _box_rev + 1 && visible && table) table->send_open(cell);
+  if (new_rev != _box_rev + 1 && visible && table) table->send_refresh(cell);
   _box_rev = new_rev;
 }
 
@@ -108,13 +108,14 @@ void VorbliteBoxMenu::_on_box_snapshot(world_model::Cell c, const Record& snapsh
 }
 
 void VorbliteBoxMenu::_on_box_return(world_model::Cell, const Record& stack, BoxDest dest) {
+  // Every request has exactly one answer, in order: this one settles the oldest.
+  if (!pending_.empty()) pending_.pop_front();
   const int64_t id = slot_id(stack);
   int n = int(std::clamp<int64_t>(slot_count(stack), 0, STACK_MAX));
   if (id <= 0 || n <= 0) return;
-  if (auto it = incoming_.find(id); it != incoming_.end()) {
-    it->second -= n;
-    if (it->second <= 0) incoming_.erase(it);
-  }
+  // The carry and the selected slot belong to the shown panel: an answer that arrives after it closed goes
+  // to the player's slots as any other.
+  if (!visible) dest = BoxDest::Player;
   const Record meta = meta_of(stack);
   const int cap = stack_cap_for(id);
   auto into = [&](Record& slot) {
@@ -154,8 +155,24 @@ int VorbliteBoxMenu::_player_room(int64_t id) const {
   int room = 0;
   if (Hotbar* hb = hotbar()) room += hb->space_for(id, STACK_MAX * Hotbar::SLOT_COUNT);
   if (InventoryMenu* inv = inventory()) room += inv->space_for(id, STACK_MAX * InventoryMenu::SLOT_COUNT);
-  auto it = incoming_.find(id);
-  return std::max(0, room - (it == incoming_.end() ? 0 : it->second));
+  for (const Pending& p : pending_)
+    if (p.id == id) room -= p.room_held;
+  return std::max(0, room);
+}
+
+void VorbliteBoxMenu::_send_put(int idx, const Record& stack, BoxDest dest) {
+  pending_.push_back({slot_id(stack), 0});
+  table->send_put(cell, idx, stack, dest);
+}
+
+void VorbliteBoxMenu::_send_swap(int idx, const Record& expect, const Record& stack, BoxDest dest) {
+  pending_.push_back({slot_id(stack), 0});
+  table->send_swap(cell, idx, expect, stack, dest);
+}
+
+void VorbliteBoxMenu::_send_take(int idx, int64_t id, int64_t count, BoxDest dest, int room_held) {
+  pending_.push_back({id, room_held});
+  table->send_take(cell, idx, id, count, dest);
 }
 
 int VorbliteBoxMenu::_player_try_add(int64_t id, int amount, const Record& meta) {
@@ -170,14 +187,12 @@ void VorbliteBoxMenu::_give_or_put_back(const Record& stack) {
   if (slot_empty(stack)) return;
   Hotbar* hb = hotbar();
   if (hb && hb->request_drop_at_player(slot_id(stack), int(slot_count(stack)), meta_of(stack))) return;
-  if (table && has_world_box) table->send_put(cell, -1, stack, BoxDest::Player);
+  if (table && has_world_box && fits_into_box(stack)) _send_put(-1, stack, BoxDest::Player);
 }
 
 void VorbliteBoxMenu::_take(int idx, int64_t count, BoxDest dest) {
   if (!table || !has_world_box || count <= 0) return;
-  const int64_t id = slot_id(slot_at(idx));
-  incoming_[id] += int(count);
-  table->send_take(cell, idx, id, count, dest);
+  _send_take(idx, slot_id(slot_at(idx)), count, dest, int(count));
 }
 
 void VorbliteBoxMenu::_swap_with_hotbar_from_box(int idx) {
@@ -187,6 +202,11 @@ void VorbliteBoxMenu::_swap_with_hotbar_from_box(int idx) {
   Record& h = hb->slots()[size_t(hb->selected)];
   const int64_t cap = std::min<int64_t>(hb->_stack_cap_for(slot_id(b)), BOX_SLOT_MAX);
   if (slot_empty(b) && slot_empty(h)) return;
+  // A box at the nesting limit stays in the hand: in the box it would make one level too many. So does an item
+  // a placement on its way will pay with: given away too, the placement found nothing to take, and its block
+  // stood in the world for free.
+  if (!fits_into_box(h)) return;
+  if (!slot_empty(h) && slot_promised && slot_promised(hb->selected, slot_id(h))) return;
   if (slot_empty(h)) {
     // The whole box stack into the selected slot.
     _take(idx, slot_count(b), BoxDest::Selected);
@@ -199,15 +219,15 @@ void VorbliteBoxMenu::_swap_with_hotbar_from_box(int idx) {
     given = Record{{"id", slot_id(h)}, {"count", k}};
     h["count"] = slot_count(h) - k;
     if (slot_count(h) <= 0) h = empty_slot();
-    table->send_put(cell, idx, given, BoxDest::Selected);
+    _send_put(idx, given, BoxDest::Selected);
   } else {
     given = Record{{"id", slot_id(h)}, {"count", slot_count(h)}};
     if (has_meta(h)) given["meta"] = h["meta"];
     h = empty_slot();
     if (slot_empty(b))
-      table->send_put(cell, idx, given, BoxDest::Selected);
+      _send_put(idx, given, BoxDest::Selected);
     else
-      table->send_swap(cell, idx, b, given, BoxDest::Selected);
+      _send_swap(idx, b, given, BoxDest::Selected);
   }
   hb->_sync_icons_from_world();
   hb->_ensure_spyglass();
@@ -230,12 +250,10 @@ void VorbliteBoxMenu::_click_slot(int idx) {
   if (!table || !has_world_box || idx < 0 || idx >= BOX_SLOTS) return;
   const Record s = slot_at(idx);
   if (slot_empty(_carry)) {
-    if (!slot_empty(s)) {
-      incoming_[slot_id(s)] += 0;  // arrives in the carry, not in the slots
-      table->send_take(cell, idx, slot_id(s), slot_count(s), BoxDest::Carry);
-    }
+    if (!slot_empty(s)) _send_take(idx, slot_id(s), slot_count(s), BoxDest::Carry, 0);  // into the carry
     return;
   }
+  if (!fits_into_box(_carry)) return;
   const int64_t id = slot_id(_carry);
   const int64_t cap = std::min<int64_t>(stack_cap_for(id), BOX_SLOT_MAX);
   if (slot_empty(s) || (slot_id(s) == id && slot_count(s) < cap && !has_meta(_carry))) {
@@ -245,22 +263,29 @@ void VorbliteBoxMenu::_click_slot(int idx) {
     if (has_meta(_carry)) given["meta"] = _carry["meta"];
     _carry["count"] = slot_count(_carry) - k;
     if (slot_count(_carry) <= 0) _carry = empty_stack();
-    table->send_put(cell, idx, given, BoxDest::Carry);
+    _send_put(idx, given, BoxDest::Carry);
     return;
   }
   Record given = _carry;
   _carry = empty_stack();
-  table->send_swap(cell, idx, s, given, BoxDest::Carry);
+  _send_swap(idx, s, given, BoxDest::Carry);
+}
+
+void VorbliteBoxMenu::_return_carry() {
+  if (slot_empty(_carry)) return;
+  const int rest = _player_try_add(slot_id(_carry), int(slot_count(_carry)), meta_of(_carry));
+  Record left = _carry;
+  left["count"] = rest;
+  _carry = empty_stack();
+  if (rest > 0) _give_or_put_back(left);
+}
+
+void VorbliteBoxMenu::request_open(world_model::Cell c) {
+  if (table) table->send_open(c);
 }
 
 void VorbliteBoxMenu::_commit_and_close() {
-  if (!slot_empty(_carry)) {
-    const int rest = _player_try_add(slot_id(_carry), int(slot_count(_carry)), meta_of(_carry));
-    Record left = _carry;
-    left["count"] = rest;
-    _carry = empty_stack();
-    if (rest > 0) _give_or_put_back(left);
-  }
+  _return_carry();
   box["uuid"] = _box_uuid;
   box["_rev"] = _box_rev;
   if (has_world_box && table) table->send_commit(cell, box);
@@ -327,7 +352,7 @@ void VorbliteBoxMenu::update(double dt) {
     refresh_left_ -= dt;
     if (refresh_left_ <= 0 && table) {
       refresh_left_ = REFRESH_SEC;
-      table->send_open(cell);
+      table->send_refresh(cell);
     }
   }
 }
@@ -341,7 +366,7 @@ void VorbliteBoxMenu::on_input(eng::InputEvent& ev) {
       _commit_and_close();
       ev.accept();
     } else if (auto c = _nearest_vorblite_box_cell(); c && table) {
-      table->send_open(*c);
+      request_open(*c);
       ev.accept();
     }
   } else if (visible && input.event_is_action(ev, "ui_cancel")) {

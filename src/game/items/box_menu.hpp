@@ -3,7 +3,8 @@
 // travel to the host, which stores what fits and sends back the rest; items that come out arrive when the host
 // sends them. The panel shows only what the host reports, so no click can make or lose an item.
 #pragma once
-#include <map>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,8 @@ class VorbliteBoxMenu final : public eng::Widget {
   bool has_point(eng::Vec2 local) const override;
 
   BoxTable* table = nullptr;  // the world's, set by the wiring
+  // Whether a placement on its way still counts on this hotbar slot's item to pay for it; unset: none does.
+  std::function<bool(int slot_index, int64_t item)> slot_promised;
 
   // The host's answers.
   void open_for_world(world_model::Cell c, const eng::Record& snapshot);
@@ -40,6 +43,11 @@ class VorbliteBoxMenu final : public eng::Widget {
 
   bool is_open() const { return visible; }
   void _commit_and_close();
+  // The carry goes back to the player (the hotbar, then the inventory), else drops at the player, else back
+  // into the box. At closing, at Leave and at death.
+  void _return_carry();
+  // Asks the host to open the box at the cell; its answer opens the panel.
+  void request_open(world_model::Cell c);
   std::string current_box_id() const { return _box_uuid; }
   std::optional<world_model::Cell> _nearest_vorblite_box_cell() const;
 
@@ -74,13 +82,21 @@ class VorbliteBoxMenu final : public eng::Widget {
   const eng::Record& slot_at(int idx) const;
   // The room the player's slots have for an item, less what is already on its way here.
   int _player_room(int64_t id) const;
+  // The requests that go to the host; each is settled by its one answer, in the order they went.
+  void _send_put(int idx, const eng::Record& stack, BoxDest dest);
+  void _send_swap(int idx, const eng::Record& expect, const eng::Record& stack, BoxDest dest);
+  void _send_take(int idx, int64_t id, int64_t count, BoxDest dest, int room_held);
   // Gives a stack to the player: the hotbar, then the inventory; returns what neither took.
   int _player_try_add(int64_t id, int amount, const eng::Record& meta);
   // What this machine cannot hold goes to the ground, or back into the box.
   void _give_or_put_back(const eng::Record& stack);
   void _take(int idx, int64_t count, BoxDest dest);
   double refresh_left_ = 0;
-  std::map<int64_t, int> incoming_;  // items asked for and not yet arrived, by id
+  struct Pending {
+    int64_t id = 0;
+    int room_held = 0;  // room in the player's slots kept for what this request brings
+  };
+  std::deque<Pending> pending_;  // requests sent and not yet answered, oldest first
 };
 
 }  // namespace game::items

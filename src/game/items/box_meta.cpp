@@ -27,7 +27,19 @@ std::string new_uuid() {
   std::snprintf(secs, sizeof secs, "%.6f", eng::system_unix_seconds());
   return std::string(secs) + "-" + std::to_string(rng.next_u32());
 }
+int box_levels_below(const eng::Record& stack, int limit) {
+  if (limit <= 0 || !stack.is_object() || eng::rec::get_int(stack, "id", 0) != world_model::ITEM_VORBLITE_BOX) return 0;
+  int inner = 0;
+  auto m = stack.find("meta");
+  if (m != stack.end() && m->is_object())
+    if (auto b = m->find("box"); b != m->end() && b->is_object())
+      if (auto sl = b->find("slots"); sl != b->end() && sl->is_array())
+        for (const eng::Record& s : *sl) inner = std::max(inner, box_levels_below(s, limit - 1));
+  return 1 + inner;
+}
 }  // namespace
+
+int box_levels(const eng::Record& stack) { return box_levels_below(stack, BOX_NEST_MAX + 1); }
 
 eng::Record ensure_for_slot(const eng::Record& slot) {
   eng::Record out = slot;

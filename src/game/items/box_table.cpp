@@ -2,6 +2,7 @@
 #include "game/items/box_table.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
@@ -41,7 +42,7 @@ int64_t room_in(const Record& s, const Record& stack) {
 
 }  // namespace
 
-std::optional<Record> checked_box_stack(const Record& stack, int depth) {
+std::optional<Record> checked_box_stack(const Record& stack, int enclosing) {
   if (!stack.is_object()) return std::nullopt;
   auto integer = [&](const char* key) -> std::optional<int64_t> {
     if (!stack.contains(key) || !stack[key].is_number()) return std::nullopt;
@@ -53,34 +54,31 @@ std::optional<Record> checked_box_stack(const Record& stack, int depth) {
   if (*id == 0 && *count == 0) return empty_stack();
   if (!is_catalogue_item(*id) || *count < 1 || *count > std::min<int64_t>(stack_cap_for(*id), BOX_SLOT_MAX))
     return std::nullopt;
+  const bool is_box = *id == world_model::ITEM_VORBLITE_BOX;
+  // The stack itself is one level more than the boxes around it.
+  if (is_box && enclosing + 1 > BOX_NEST_MAX) return std::nullopt;
   Record out = {{"id", *id}, {"count", *count}};
   const bool meta_given = stack.contains("meta") && !stack["meta"].is_null();
   if (meta_given && !stack["meta"].is_object()) return std::nullopt;
-  if (!is_meta_bearing(*id) || !meta_given || stack["meta"].empty()) {
-    if (*id == world_model::ITEM_VORBLITE_BOX) out = ensure_for_slot(out);
-    return out;
-  }
+  if (!is_meta_bearing(*id) || !meta_given || stack["meta"].empty()) return is_box ? ensure_for_slot(out) : out;
   Record meta = stack["meta"];
-  if (*id == world_model::ITEM_VORBLITE_BOX) {
-    if (depth >= BOX_NEST_MAX) return std::nullopt;
-    if (meta.contains("box")) {
-      auto inner = checked_box_record(meta["box"], depth + 1);
-      if (!inner) return std::nullopt;
-      meta["box"] = std::move(*inner);
-    }
+  if (is_box && meta.contains("box")) {
+    auto inner = checked_box_record(meta["box"], enclosing + 1);
+    if (!inner) return std::nullopt;
+    meta["box"] = std::move(*inner);
   }
   out["meta"] = std::move(meta);
-  return *id == world_model::ITEM_VORBLITE_BOX ? ensure_for_slot(out) : out;
+  return is_box ? ensure_for_slot(out) : out;
 }
 
-std::optional<Record> checked_box_record(const Record& box, int depth) {
+std::optional<Record> checked_box_record(const Record& box, int level) {
   if (!box.is_object() || !box.contains("slots") || !box["slots"].is_array() ||
       box["slots"].size() != size_t(BOX_SLOTS))
     return std::nullopt;
   Record out = box;
   out.erase("_rev");
   for (Record& s : out["slots"]) {
-    auto checked = checked_box_stack(s, depth);
+    auto checked = checked_box_stack(s, level);
     if (!checked) return std::nullopt;
     s = std::move(*checked);
   }
@@ -159,7 +157,8 @@ void BoxTable::place_vorblite_box(Cell c, const Record& slot) {
   if (slot.is_object() && slot.contains("meta") && slot["meta"].is_object() && slot["meta"].contains("box"))
     if (auto checked = checked_box_record(ensure_for_slot({{"id", world_model::ITEM_VORBLITE_BOX},
                                                            {"count", 1},
-                                                           {"meta", slot["meta"]}})["meta"]["box"]))
+                                                           {"meta", slot["meta"]}})["meta"]["box"],
+                                          1))
       box = *checked;
   if (box.is_null()) box = ensure_for_slot({{"id", world_model::ITEM_VORBLITE_BOX}, {"count", 1}})["meta"]["box"];
   const Record* standing = entry(c);
@@ -185,14 +184,14 @@ eng::PeerId BoxTable::_sender() const {
   return s == 0 ? eng::SERVER_PEER : s;  // 0: a direct call on the host
 }
 
-std::optional<eng::PeerId> BoxTable::_box_check(Cell c) const {
+std::optional<eng::PeerId> BoxTable::_box_check(Cell c, int reach) const {
   eng::Net& net = world_.ctx().net();
   if (!net.is_server() || !is_box_cell(c)) return std::nullopt;
   const eng::PeerId actor = _sender();
   eng::Entity2D* p = hooks.live_player ? hooks.live_player(actor) : nullptr;
   if (!p) return std::nullopt;
   const eng::TileLayer* g = terrain_.ground();
-  if (world_model::_chebyshev(g->world_to_cell(p->global_position()), c) > world_model::BREAK_REACH_CELLS)
+  if (world_model::_chebyshev(g->world_to_cell(p->global_position()), c) > reach)
     return std::nullopt;
   return actor;
 }
@@ -211,12 +210,17 @@ void BoxTable::_answer_snapshot(eng::PeerId to, Cell c) {
     world_.ctx().net().rpc_to(to, world_, "cli_box_snapshot", c, snap);
 }
 
-void BoxTable::_return(eng::PeerId to, Cell c, const Record& stack, int64_t dest) {
-  if (slot_empty(stack)) return;
+void BoxTable::_answer(eng::PeerId to, Cell c, const Record& stack, int64_t dest) {
+  const Record& sent = slot_empty(stack) ? empty_stack() : stack;
   if (to == eng::SERVER_PEER)
-    cli_box_return(c, stack, dest);
+    cli_box_return(c, sent, dest);
   else
-    world_.ctx().net().rpc_to(to, world_, "cli_box_return", c, stack, dest);
+    world_.ctx().net().rpc_to(to, world_, "cli_box_return", c, sent, dest);
+}
+
+void BoxTable::refuse_box_request(eng::PeerId to, Cell c, const Record& handed_back, int64_t dest) {
+  if (!world_.ctx().net().is_server()) return;
+  _answer(to, c, handed_back, dest);
 }
 
 void BoxTable::_broadcast_slot(Cell c, int idx, Record& e) {
@@ -237,17 +241,19 @@ void BoxTable::srv_request_open_box(Cell c) {
     world_.ctx().net().rpc_to(*actor, world_, "cli_open_box", c, snap);
 }
 
+// What a refused put or swap hands back: the stack as a player could hold it (a box at the nesting limit
+// included), or nothing for a stack no player could hold.
+static Record handed_back_of(const Record& stack) { return checked_box_stack(stack, 0).value_or(empty_stack()); }
+
+// A put or swap that is refused now hands back what its asker gave up; it used to be dropped unanswered, which
+// lost the stack the asker had already let go of.
 void BoxTable::srv_box_put(Cell c, int idx, const Record& stack, int64_t dest) {
   if (!world_.ctx().net().is_server()) return;
   const eng::PeerId sender = _sender();
-  // A stack no player could hold is refused whole: nothing stored, nothing sent back.
-  auto checked = checked_box_stack(stack);
-  if (!checked || slot_empty(*checked)) return;
+  auto checked = checked_box_stack(stack, 1);
+  if (!checked || slot_empty(*checked)) return refuse_box_request(sender, c, handed_back_of(stack), dest);
   const auto actor = _box_check(c);
-  if (!actor) {
-    _return(sender, c, *checked, dest);
-    return;
-  }
+  if (!actor || (idx != -1 && (idx < 0 || idx >= BOX_SLOTS))) return refuse_box_request(sender, c, *checked, dest);
   Record& e = _ensure_box_record(_cell_key(c));
   Record& slots = e["box"]["slots"];
   Record rest = *checked;
@@ -264,31 +270,34 @@ void BoxTable::srv_box_put(Cell c, int idx, const Record& stack, int64_t dest) {
     rest["count"] = slot_count(rest) - n;
     _broadcast_slot(c, i, e);
   };
-  if (idx >= 0 && idx < BOX_SLOTS) {
+  if (idx >= 0) {
     fill(idx);
-  } else if (idx == -1) {
+  } else {
     for (int i = 0; i < BOX_SLOTS && slot_count(rest) > 0; ++i)
       if (!slot_empty(slots[size_t(i)])) fill(i);
     for (int i = 0; i < BOX_SLOTS && slot_count(rest) > 0; ++i)
       if (slot_empty(slots[size_t(i)])) fill(i);
   }
-  if (slot_count(rest) <= 0) return;
+  if (slot_count(rest) <= 0) return _answer(sender, c, empty_stack(), dest);
   // Items put back because the player had no room, and the box has none either, drop at the player.
   eng::Entity2D* p = idx == -1 && hooks.drop_at && hooks.live_player ? hooks.live_player(*actor) : nullptr;
-  if (p)
+  if (p) {
     hooks.drop_at(p->global_position(), rest);
-  else
-    _return(sender, c, rest, dest);
+    rest = empty_stack();
+  }
+  _answer(sender, c, rest, dest);
 }
 
 void BoxTable::srv_box_take(Cell c, int idx, int64_t expect_id, int64_t count, int64_t dest) {
+  if (!world_.ctx().net().is_server()) return;
+  const eng::PeerId sender = _sender();
   const auto actor = _box_check(c);
-  if (!actor) return;
+  if (!actor || idx < 0 || idx >= BOX_SLOTS) return refuse_box_request(sender, c, empty_stack(), dest);
   Record& e = _ensure_box_record(_cell_key(c));
-  if (idx < 0 || idx >= BOX_SLOTS) return;
   Record& slot = e["box"]["slots"][size_t(idx)];
   if (slot_empty(slot) || slot_id(slot) != expect_id || count < 1) {
-    _answer_snapshot(*actor, c);
+    refuse_box_request(sender, c, empty_stack(), dest);
+    _answer_snapshot(sender, c);
     return;
   }
   const int64_t n = std::min(count, slot_count(slot));
@@ -299,41 +308,49 @@ void BoxTable::srv_box_take(Cell c, int idx, int64_t expect_id, int64_t count, i
   else
     slot["count"] = slot_count(slot) - n;
   _broadcast_slot(c, idx, e);
-  _return(*actor, c, taken, dest);
+  _answer(sender, c, taken, dest);
 }
 
 void BoxTable::srv_box_swap(Cell c, int idx, const Record& expect, const Record& stack, int64_t dest) {
   if (!world_.ctx().net().is_server()) return;
   const eng::PeerId sender = _sender();
-  auto checked = checked_box_stack(stack);
-  if (!checked || slot_empty(*checked)) return;
+  auto checked = checked_box_stack(stack, 1);
+  if (!checked || slot_empty(*checked)) return refuse_box_request(sender, c, handed_back_of(stack), dest);
   const auto actor = _box_check(c);
-  if (!actor || idx < 0 || idx >= BOX_SLOTS) {
-    _return(sender, c, *checked, dest);
-    return;
-  }
+  if (!actor || idx < 0 || idx >= BOX_SLOTS) return refuse_box_request(sender, c, *checked, dest);
   Record& e = _ensure_box_record(_cell_key(c));
   Record& slot = e["box"]["slots"][size_t(idx)];
   if (slot_empty(slot) || !same_stack(slot, expect)) {
-    _return(sender, c, *checked, dest);
-    _answer_snapshot(*actor, c);
+    refuse_box_request(sender, c, *checked, dest);
+    _answer_snapshot(sender, c);
     return;
   }
   Record out = slot;
   slot = *checked;
   _broadcast_slot(c, idx, e);
-  _return(*actor, c, out, dest);
+  _answer(sender, c, out, dest);
 }
 
 void BoxTable::srv_container_commit(Cell c, const Record&) {
   // The host holds every accepted change already; a commit only marks the close, after which the world is
-  // saved. A commit that fails the box check saves nothing.
-  if (!_box_check(c)) return;
+  // saved. The panel closes itself a cell past the station reach, so the commit's reach is wider than the
+  // moves' (it used to be the same, and a box closed by walking away was never saved).
+  if (!_box_check(c, BOX_COMMIT_REACH_CELLS)) return;
+  _world_changed_save_soon();
+}
+
+void BoxTable::_world_changed_save_soon() {
   if (hooks.save_world) hooks.save_world();
 }
 
 void BoxTable::cli_open_box(Cell c, const Record& snapshot) {
-  if (panel.open) panel.open(c, snapshot);
+  // Only an answer to this machine's own open request opens the panel; the answer to a refresh that arrives
+  // after the panel closed only brings the copy up to date.
+  if (std::exchange(open_asked_, false)) {
+    if (panel.open) panel.open(c, snapshot);
+  } else if (panel.snapshot) {
+    panel.snapshot(c, snapshot);
+  }
 }
 void BoxTable::cli_box_slot(Cell c, int idx, const Record& s, int64_t new_rev) {
   if (panel.slot) panel.slot(c, idx, s, new_rev);
@@ -348,7 +365,11 @@ void BoxTable::cli_box_return(Cell c, const Record& stack, int64_t dest) {
   panel.returned(c, stack, BoxDest(d));
 }
 
-void BoxTable::send_open(Cell c) { world_.ctx().net().call_host(world_, "srv_request_open_box", c); }
+void BoxTable::send_open(Cell c) {
+  open_asked_ = true;
+  world_.ctx().net().call_host(world_, "srv_request_open_box", c);
+}
+void BoxTable::send_refresh(Cell c) { world_.ctx().net().call_host(world_, "srv_request_open_box", c); }
 void BoxTable::send_put(Cell c, int idx, const Record& stack, BoxDest dest) {
   world_.ctx().net().call_host(world_, "srv_box_put", c, idx, stack, int64_t(dest));
 }

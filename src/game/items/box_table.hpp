@@ -16,6 +16,7 @@
 #include "engine/core/record.hpp"
 #include "engine/net/net_types.hpp"
 #include "engine/net/rpc_table.hpp"
+#include "game/world_model/mining_tables.hpp"
 #include "game/world_model/terrain.hpp"
 
 namespace eng {
@@ -25,7 +26,9 @@ class Node;
 
 namespace game::items {
 
-inline constexpr int BOX_NEST_MAX = 4;  // boxes inside boxes, at most this deep
+// How far from a box the host takes its panel's commit: the panel closes itself one cell past the station
+// reach, and the host may still hold a position a cell behind the one the player had when it closed.
+inline constexpr int BOX_COMMIT_REACH_CELLS = 2 + 1 + 1;
 
 // Where returned items go on the taker's side.
 enum class BoxDest : int { Player = 0, Carry = 1, Selected = 2 };
@@ -50,11 +53,13 @@ struct BoxPanelLink {
 using BoxTableEntries = std::vector<std::pair<std::string, eng::Record>>;
 
 // The stored form of a stack arriving from outside: an item of the catalogue, 1 … its cap (and at most 64),
-// meta only on items that keep it, a box's record fitted to the grid and nested at most BOX_NEST_MAX deep.
+// meta only on items that keep it, a box's record fitted to the grid. `enclosing` boxes stand around the stack
+// (1: it goes into a box); a box stack that would make more than BOX_NEST_MAX levels with them is refused.
 // Nothing for anything else.
-std::optional<eng::Record> checked_box_stack(const eng::Record& stack, int depth = 0);
-// A whole BoxRecord checked slot by slot; nothing when its shape or any slot is refused.
-std::optional<eng::Record> checked_box_record(const eng::Record& box, int depth = 0);
+std::optional<eng::Record> checked_box_stack(const eng::Record& stack, int enclosing);
+// A whole BoxRecord checked slot by slot, the record being level `level` (1: a placed box); nothing when its
+// shape or any slot is refused.
+std::optional<eng::Record> checked_box_record(const eng::Record& box, int level);
 
 class BoxTable {
  public:
@@ -75,7 +80,8 @@ class BoxTable {
   // Host: the cell's entry taken out of the table (the box was broken); its BoxRecord, or nothing.
   std::optional<eng::Record> take_box(world_model::Cell c);
 
-  // Requests (host handlers; a client sends them with the send_ helpers).
+  // Requests (host handlers; a client sends them with the send_ helpers). The host answers every put, take and
+  // swap with exactly one cli_box_return, so the asker can settle each request by its answer.
   void srv_request_open_box(world_model::Cell c);
   // Items leaving the sender's side into slot `idx` (−1: wherever they fit); the rest comes back.
   void srv_box_put(world_model::Cell c, int idx, const eng::Record& stack, int64_t dest);
@@ -92,8 +98,13 @@ class BoxTable {
   void cli_box_snapshot(world_model::Cell c, const eng::Record& snapshot);
   void cli_box_return(world_model::Cell c, const eng::Record& stack, int64_t dest);
 
+  // Host: the answer to a put, take or swap that is refused: `handed_back` (what the asker gave up for it, or
+  // an empty stack) goes back to the asker, and nothing in the box changes. Every refusal answers through here.
+  void refuse_box_request(eng::PeerId to, world_model::Cell c, const eng::Record& handed_back, int64_t dest);
   // Sending a request: a direct call on the host or without a connection, else a message to the host.
   void send_open(world_model::Cell c);
+  // The same request from a panel that is already shown: its answer never opens a hidden panel.
+  void send_refresh(world_model::Cell c);
   void send_put(world_model::Cell c, int idx, const eng::Record& stack, BoxDest dest);
   void send_take(world_model::Cell c, int idx, int64_t id, int64_t count, BoxDest dest);
   void send_swap(world_model::Cell c, int idx, const eng::Record& expect, const eng::Record& stack, BoxDest dest);
@@ -104,18 +115,22 @@ class BoxTable {
  private:
   // The box check: the actor of the call (0: the host's own player), when its player stands within reach of a
   // box at the cell.
-  std::optional<eng::PeerId> _box_check(world_model::Cell c) const;
+  std::optional<eng::PeerId> _box_check(world_model::Cell c, int reach = world_model::BREAK_REACH_CELLS) const;
   // The peer a request came from, the host for a direct call.
   eng::PeerId _sender() const;
   eng::Record _snapshot(const eng::Record& entry) const;
   void _answer_snapshot(eng::PeerId to, world_model::Cell c);
-  void _return(eng::PeerId to, world_model::Cell c, const eng::Record& stack, int64_t dest);
+  // The one answer to a put, take or swap (an empty stack when nothing goes back).
+  void _answer(eng::PeerId to, world_model::Cell c, const eng::Record& stack, int64_t dest);
+  // A box panel closed: the world is to be saved. The one place a close asks for a save.
+  void _world_changed_save_soon();
   void _broadcast_slot(world_model::Cell c, int idx, eng::Record& entry);
   bool _direct() const;
 
   eng::Node& world_;
   world_model::Terrain& terrain_;
   BoxTableEntries& boxes_;
+  bool open_asked_ = false;  // this machine asked to open a box and has had no answer yet
 };
 
 }  // namespace game::items

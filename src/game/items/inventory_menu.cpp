@@ -13,6 +13,7 @@
 #include "engine/render/viewport.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "game/session/game_session.hpp"
+#include "game/items/box_menu.hpp"
 #include "game/items/hotbar.hpp"
 #include "game/items/item_slot.hpp"
 #include "game/items/oven_menu.hpp"
@@ -127,10 +128,15 @@ void InventoryMenu::fold_held_into(std::vector<eng::Record>& hotbar_slots, std::
   // The oven's slots end with the world screen; the file gets them back as if taken out.
   if (const auto* oven = is_inside_tree() ? tree().first_in_role_as<OvenMenu>("oven") : nullptr)
     for (const eng::Record* s : {&oven->slot_input, &oven->slot_fuel, &oven->slot_out}) held.push_back(*s);
+  // So is what the box panel carries, meta and all (a tool's wear, a box's contents): it used to be in no
+  // save, and Leave destroyed it.
+  if (const auto* box = is_inside_tree() ? tree().first_in_role_as<VorbliteBoxMenu>("vorblite_box_menu") : nullptr)
+    held.push_back(box->_carry);
   for (const eng::Record& s : held) {
     if (slot_empty(s)) continue;
-    const int left = items::try_add(hotbar_slots, slot_id(s), int(items::slot_count(s)));
-    if (left > 0) items::try_add(own, slot_id(s), left);
+    const eng::Record meta = has_meta(s) ? s["meta"] : eng::Record::object();
+    const int left = items::add_with_meta(hotbar_slots, slot_id(s), int(items::slot_count(s)), meta);
+    if (left > 0) items::add_with_meta(own, slot_id(s), left, meta);
   }
 }
 

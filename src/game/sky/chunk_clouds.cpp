@@ -1,6 +1,7 @@
 // The world's fixed per-chunk clouds.
 #include "game/sky/chunk_clouds.hpp"
 
+#include <string>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -59,7 +60,8 @@ void spawn_clouds_for_chunk(world_model::Terrain& terrain, world_model::ChunkCoo
     if (!tex) continue;
     const double sc = rng.randf_range(CLOUD_SCALE_MIN, CLOUD_SCALE_MAX);
     const double y = rng.randf_range(CLOUD_Y_MIN, CLOUD_Y_MAX);
-    auto* s = layer->make_child<eng::Sprite>("Cloud", std::move(tex));
+    // Named by chunk and number: a shared name made the tree warn in the log for every cloud.
+    auto* s = layer->make_child<eng::Sprite>("Cloud" + std::to_string(cc.x) + "_" + std::to_string(i), std::move(tex));
     s->scale = {sc, sc};
     s->modulate.a = float(CLOUD_ALPHA);
     s->position = {*x, y};

@@ -1,6 +1,7 @@
 // The drifting clouds.
 #include "game/sky/cloud_field.hpp"
 
+#include <string>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -23,7 +24,8 @@ void park(eng::Sprite* s) {
 
 void CloudField::ready() {
   for (int i = 0; i < pool_size; ++i) {
-    auto* s = make_child<eng::Sprite>("Cloud", ctx().assets().texture(sky::CLOUD_TEXTURE_PATHS[0]));
+    // A name of its own: a shared one made the tree warn in the log for every sprite of the pool.
+    auto* s = make_child<eng::Sprite>("Cloud" + std::to_string(i), ctx().assets().texture(sky::CLOUD_TEXTURE_PATHS[0]));
     s->modulate.a = float(base_alpha);
     park(s);
     pool_.push_back(s);

@@ -347,11 +347,17 @@ void Terrain::_apply_edit_record_for_chunk(ChunkCoord cc) {
   if (!ground_ || !recorded) return;
   for (const Cell& c : *recorded) {
     if (auto it = st_.cell_overrides.find(c); it != st_.cell_overrides.end()) {
-      ground_->set_cell(c, SRC, it->second, alternative_for_recorded(it->second));
+      ground_->set_cell(c, SRC, it->second, alternative_for_recorded(c, it->second));
     } else if (st_.removed_cells.contains(c)) {
       ground_->erase_cell(c);
     }
   }
+}
+
+int Terrain::alternative_for_recorded(Cell c, AtlasCoords ac) const {
+  // Mend: every pole tile used to be painted with the set-piece's alternative, so a pole a player placed
+  // could be walked through; a placed pole blocks as every placed block does.
+  return ac == T_POLE && hooks.is_summit_pole_cell && hooks.is_summit_pole_cell(c) ? ALT_POLE : 0;
 }
 
 const CellSet* Terrain::recorded_cells_of_chunk(int cx) const {

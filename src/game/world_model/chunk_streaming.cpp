@@ -1,8 +1,10 @@
 // Which chunks this peer holds: the host keeps every player's neighbourhood, a client its own
 // player's; chunks past the right edge are never built and the first ask for one places the gate.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "engine/physics/collision_object.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/world_model/gate.hpp"
 #include "game/world_model/terrain.hpp"
@@ -30,8 +32,11 @@ int Terrain::_chunk_index_from_world_x(double world_x) const {
 void Terrain::_spawn_gate_if_needed() {
   if (st_._gate_spawned) return;
   st_._gate_spawned = true;
-  if (!world_) return;
   const Cell cell{CHUNK_SIZE * st_.max_right_chunks, 0};
+  // Mend: the gate was only a picture, and walking on past it dropped a player out of the world. It is a
+  // wall from the sky's top to below the lowest row for players, creatures and thrown things alike.
+  if (ground_) ground_->set_wall_from_column(cell.x, eng::TERRAIN_MASK);
+  if (!world_) return;
   const int y = _get_surface_y_at(cell.x);
   auto gate = std::make_unique<Gate>();
   const eng::Vec2 local = cell_center({cell.x, y});
@@ -39,6 +44,12 @@ void Terrain::_spawn_gate_if_needed() {
   gate->z_index = GATE_Z_INDEX;
   gate->z_relative = false;
   world_->add(std::move(gate));
+}
+
+eng::Vec2 Terrain::_this_side_of_gate(eng::Vec2 p) const {
+  const Cell wall{CHUNK_SIZE * st_.max_right_chunks, 0};
+  const double face = ground_ ? ground_->cell_rect_world(wall).position.x : double(wall.x) * CELL_SIZE_PX;
+  return {std::min(p.x, face - CELL_SIZE_PX), p.y};
 }
 
 void Terrain::_ensure_chunks_around_cell_x(int cell_x, int radius_chunks) {

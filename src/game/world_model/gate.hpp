@@ -1,4 +1,5 @@
-// The gate at the world's right edge: a placeholder picture standing on the edge's first column.
+// The gate at the world's right edge: a placeholder picture standing on the edge's first column, the wall that
+// nothing passes (the tile layer's wall from that column on).
 #pragma once
 #include "engine/render/entity2d.hpp"
 

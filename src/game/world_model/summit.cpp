@@ -98,6 +98,10 @@ void Summit::_build_pole_with_alternating_ledges(Cell apex) {
   }
 }
 
+bool Summit::is_pole_cell(Cell c) const {
+  return _summit_apex_y != 0 && c.x == _summit_apex_x && c.y < _summit_apex_y && c.y >= _summit_apex_y - POLE_CELLS;
+}
+
 template <class F>
 void Summit::for_disc(Cell centre, int r, F&& f) {
   for (int dy = -r; dy <= r; ++dy) {
@@ -197,6 +201,12 @@ Cell Summit::sphere_centre() const { return {int(_summit_apex_x), int(_summit_ap
 void Summit::cli_set_summit_apex(int64_t ax, int64_t ay) {
   take_apex(ax, ay);
   world_.ctx().log().trace("Summit apex set: x=" + std::to_string(ax) + " y=" + std::to_string(ay));
+  // Pole cells painted before the apex was known (a diff, a load) took a placed block's alternative.
+  if (eng::TileLayer* g = terrain_.ground(); g && ay != 0)
+    for (int i = 1; i <= POLE_CELLS; ++i) {
+      const Cell c{int(ax), int(ay) - i};
+      if (g->cell_atlas(c) == T_POLE && g->cell_alt(c) != ALT_POLE) g->set_cell(c, SRC, T_POLE, ALT_POLE);
+    }
   if (world_.ctx().net().is_server() || ay == 0) return;
   const Cell c = sphere_centre();
   for (int cx : {chunk_index_for_cell_x(c.x - SPHERE_RADIUS), chunk_index_for_cell_x(c.x + SPHERE_RADIUS)})

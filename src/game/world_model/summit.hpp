@@ -49,6 +49,8 @@ class Summit {
   // layer yet (the record goes over the finished chunk).
   bool _pole_exists_near(Cell c, int height = POLE_CHECK_HEIGHT) const;
   void _build_pole_with_alternating_ledges(Cell apex);
+  // One of the pole's cells above the apex this peer knows (none while no apex is known).
+  bool is_pole_cell(Cell c) const;
   void _build_sphere_solid_with_3_volume_stripes(Cell centre, int r);
   // Fills the disc cells in the chunk's columns. Within generation every one (the record goes
   // over the finished chunk); over a finished chunk (`keep_recorded`) the recorded ones keep

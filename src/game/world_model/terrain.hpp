@@ -221,6 +221,10 @@ class Terrain {
   // The last step of generation: every recorded cell of the chunk's columns, at any row, is set
   // to its tile (with alternative_for_recorded) or erased.
   void _apply_edit_record_for_chunk(ChunkCoord cc);
+  // The alternative a recorded tile is painted with (the record keeps atlas coordinates only): 0, as a
+  // player places it, but for the summit set-piece's pole above the known apex, so the host, the peers
+  // that received the pole by a diff and a rebuilt chunk all agree.
+  int alternative_for_recorded(Cell c, AtlasCoords ac) const;
   bool _is_painted_locked(Cell c) const;
   bool _is_air(Cell c) const;
   bool _is_empty_cell(Cell c) const { return _is_air(c); }
@@ -271,6 +275,8 @@ class Terrain {
   int _gate_chunk_cx() const { return st_.max_right_chunks; }
   bool at_or_past_edge(int cx) const { return cx >= st_.max_right_chunks; }
   void _spawn_gate_if_needed();
+  // The position moved back to this side of the gate's wall, a cell from its face (a spot saved beyond it).
+  eng::Vec2 _this_side_of_gate(eng::Vec2 p) const;
   void _ensure_chunks_around_cell_x(int cell_x, int radius_chunks);
   ChunkSet _required_chunks_for_all_players(int radius_chunks);
   ChunkSet _required_chunks_for_any_player(int radius_chunks, int vertical = 0) const;

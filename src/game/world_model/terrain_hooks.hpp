@@ -79,6 +79,9 @@ struct TerrainHooks {
   // Client: one message to the host.
   std::function<void(ChunkRequest, ChunkCoord)> send_to_host;
   std::function<void()> srv_world_ready;
+
+  // Summit: the cell is one of the set-piece's pole cells above the apex this peer was told.
+  std::function<bool(Cell)> is_summit_pole_cell;
 };
 
 }  // namespace world_model

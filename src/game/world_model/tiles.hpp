@@ -96,10 +96,6 @@ inline constexpr int ALT_BROWN_CONCRETE = 11;
 inline constexpr int ALT_WHITE_CONCRETE = 12;
 inline constexpr int ALT_WINDOW = 13;
 inline constexpr int ALT_POLE = 14;
-// The alternative a recorded tile is painted with when the record is applied (the record keeps
-// atlas coordinates only): the summit's pole keeps its own, as the world load restores it, so
-// the host, the peers that received the pole by a diff and a rebuilt chunk all agree.
-constexpr int alternative_for_recorded(AtlasCoords ac) { return ac == T_POLE ? ALT_POLE : 0; }
 inline constexpr int ALT_COUNT = 15;  // 0 plus the fourteen above
 
 struct AltDef {

@@ -80,6 +80,8 @@ TEST(Record, ReadJsonFileWarnsAndGivesNothingForBadFiles) {
     log.clear();
     EXPECT_FALSE(eng::read_json_file(files, bad, log));
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].level, eng::LogLevel::Warning);
+    // A missing file is ordinary (a new world, a first join): a trace; damage and refused paths warn.
+    EXPECT_EQ(log.lines()[0].level,
+              std::string_view(bad) == "missing.json" ? eng::LogLevel::Trace : eng::LogLevel::Warning);
   }
 }

@@ -10,6 +10,9 @@
 #include "game/creatures/creatures.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/sky/sky.hpp"
+#include "game/world_model/biome_layout.hpp"
+#include "game/world_model/seeds_noise.hpp"
+#include "game/world_model/terrain.hpp"
 
 namespace {
 
@@ -87,6 +90,42 @@ TEST(BugRules, SurfaceBugsFadeByDayAndNightReturningMakesThemWhole) {
   t.h.frames(60 * 5);
   EXPECT_FALSE(t.cs()._server_bugs.contains(surface));
   EXPECT_TRUE(t.cs()._server_bugs.contains(cave));
+}
+
+// A bug's hit points come from the biome it is spawned in, drawn by its id and the world seed: over many spawns
+// in a chunk of each biome the draws fill exactly that biome's range.
+TEST(BugPopulation, HitPointsByBiomeFillEachBiomesRange) {
+  namespace wm = world_model;
+  Harness h(opts());
+  Instance& host = host_world(h);
+  h.frames(2);
+  game::World& w = *world(host);
+  struct Row {
+    int biome, lo, hi;
+  };
+  const Row rows[] = {
+      {wm::BIOME_NORMAL, 1, 2},       {wm::BIOME_SNOWY_FOREST, 1, 3}, {wm::BIOME_EVIL_FOREST, 2, 4},
+      {wm::BIOME_DESERT, 2, 6},       {wm::BIOME_QUARROW_CANAL, 3, 6}, {wm::BIOME_VORBLELAND, 3, 9},
+      {wm::BIOME_VORBLECITY, 3, 9},   {wm::BIOME_VORBLEMOUNTAIN, 3, 9},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.biome);
+    int cx = 0;
+    while (cx > -5000 && w.terrain._biome_for_chunk({cx, 0}) != r.biome) --cx;
+    ASSERT_EQ(w.terrain._biome_for_chunk({cx, 0}), r.biome);
+    const eng::Vec2 at{(cx * 64 + 32) * 74.0, -2000};
+    int lo = 1000, hi = -1;
+    for (int i = 0; i < 80; ++i) {
+      const int64_t id = w.creatures._spawn_bug_at_world(at, true);
+      const int hp = w.creatures.st()._server_bugs.at(id).hp;
+      eng::Rng rng = wm::rng_from_text("bughp:" + std::to_string(id) + ":" + std::to_string(WORLD_SEED));
+      EXPECT_EQ(hp, int(rng.randi_range(r.lo, r.hi))) << "bug " << id;
+      lo = std::min(lo, hp);
+      hi = std::max(hi, hp);
+    }
+    EXPECT_EQ(lo, r.lo);
+    EXPECT_EQ(hi, r.hi);
+  }
 }
 
 TEST(BugPopulation, AJoinResetDespawnsAndRespawnsSixtyFourAFrameUnderNewIds) {

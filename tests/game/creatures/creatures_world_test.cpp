@@ -131,6 +131,80 @@ TEST(CreaturesLoopback, ChunksBringTheSameCreaturesToEveryPeerAndADroppedChunkTa
   EXPECT_TRUE(cs(host)._server_fishes.empty());
 }
 
+TEST(CreaturesLoopback, ACreatureHiddenByADroppedChunkIsShownAgainWhenItWalksIntoAChunkThePeerHolds) {
+  Harness h(opts());
+  Instance& host = host_world(h);
+  Instance& a = join(h, "a");
+  ASSERT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(a, 2); })) << log_of(host);
+  game::World& hw = *world(host);
+  const eng::Vec2 home = spot_in_chunk(hw, -6);
+  teleport(host, host.net().unique_id(), home);
+  teleport(host, a.net().unique_id(), home + eng::Vec2{100, 0});
+  h.frames(120);
+  const int64_t fid = hw.creatures._spawn_fish_at_world(home + eng::Vec2{-300, -20});
+  ASSERT_GT(fid, 0);
+  ASSERT_TRUE(h.run_until([&] { return fish_copies(a).contains(fid); }, 60));
+  // The joiner walks three chunks away and drops the host's chunk: what stands there is hidden from it.
+  const eng::Vec2 away = spot_in_chunk(hw, -9);
+  teleport(host, a.net().unique_id(), away);
+  h.frames(60);
+  const eng::PeerId pa = a.net().unique_id();
+  ASSERT_FALSE(hs(host)._peer_loaded_chunks.at(pa).contains({-6, 0}));
+  int64_t bid = 0;
+  for (const auto& [id, pos] : bug_copies(host))
+    if (hw.terrain._chunk_of_world_pos(pos) == world_model::ChunkCoord{-6, 0} && bug_copies(a).contains(id)) bid = id;
+  ASSERT_NE(bid, 0) << "a bug of the host's chunk with a copy on the joiner";
+
+  // The bug and the fish move into a chunk the joiner holds: its copies follow them there.
+  Bug* bug = cs(host).bugs.at(bid).get();
+  Fish* fish = cs(host).fishes.at(fid).get();
+  bug->set_global_position(away + eng::Vec2{-150, 0});
+  fish->set_global_position(away + eng::Vec2{150, -20});
+  h.frames(30);
+  ASSERT_TRUE(bug_copies(a).contains(bid));
+  ASSERT_TRUE(fish_copies(a).contains(fid));
+  EXPECT_LT(bug_copies(a).at(bid).distance_to(bug->global_position()), 100.0);
+  EXPECT_LT(fish_copies(a).at(fid).distance_to(fish->global_position()), 100.0);
+}
+
+TEST(CreaturesLoopback, ADyingBugIsNoSpawnAndACreatureFallenOutOfTheWorldGoesEverywhereWithItsRecord) {
+  Harness h(opts());
+  Instance& host = host_world(h);
+  Instance& a = join(h, "a");
+  ASSERT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(a, 2); })) << log_of(host);
+  game::World& hw = *world(host);
+  const eng::Vec2 home = spot_in_chunk(hw, -6);
+  teleport(host, host.net().unique_id(), home);
+  teleport(host, a.net().unique_id(), home + eng::Vec2{100, 0});
+  h.frames(120);
+  const int64_t dying = hw.creatures._spawn_bug_at_world(home + eng::Vec2{-600, -40}, true);
+  const int64_t surface = hw.creatures._spawn_bug_at_world(home + eng::Vec2{600, -40}, false);
+  const int64_t fid = hw.creatures._spawn_fish_at_world(home + eng::Vec2{-300, -20});
+  ASSERT_TRUE(h.run_until([&] {
+    const auto b = bug_copies(a);
+    return b.contains(dying) && b.contains(surface) && fish_copies(a).contains(fid);
+  }, 60));
+
+  // The world-ready answer in the middle of a death fade: the joiner's copy went with the chunks it dropped
+  // (freed here as a joiner that never had it), and asking again must not bring the dying bug back alive.
+  hw.creatures._server_kill_bug_with_fade(dying);
+  world(a)->creatures._force_free_bug_node_local(dying);
+  a.net().call_host(*world(a), "srv_world_ready");
+  h.frames(20);
+  ASSERT_TRUE(cs(host)._server_bugs.contains(dying)) << "still fading";
+  EXPECT_FALSE(bug_copies(a).contains(dying));
+
+  // A surface bug and a fish fall out of the world: gone from the host's records, the save and every peer.
+  cs(host).bugs.at(surface).get()->set_global_position({home.x + 600, 20000});
+  cs(host).fishes.at(fid).get()->set_global_position({home.x - 300, 20000});
+  h.frames(90);
+  EXPECT_FALSE(cs(host)._server_bugs.contains(surface));
+  EXPECT_FALSE(cs(host)._server_fishes.contains(fid));
+  for (const auto& rec : hw.creatures.bug_records_for_save()) EXPECT_NE(rec.id, surface);
+  EXPECT_FALSE(bug_copies(a).contains(surface));
+  EXPECT_FALSE(fish_copies(a).contains(fid));
+}
+
 TEST(CreaturesLoopback, SurfaceBugsComeAtNightAndFadeAtDayOnEveryPeer) {
   Harness h(opts());
   Instance& host = host_world(h);

@@ -175,18 +175,18 @@ TEST(DevConsoleBox, EditsActOnTheRawLineAtMaskedPositions) {
   EXPECT_EQ(box->caret(), 0);
 }
 
+int64_t in_hotbar(Instance& i, int item);
+int64_t in_inventory(Instance& i, int item);
+
 TEST(DevConsoleHost, CommandsTypedOnTheHostActAtOnce) {
   Harness h(opts());
   Instance& host = console_host(h);
   DevConsole& con = console(host);
   game::Player* me = player(host, 1);
   ASSERT_TRUE(me && me->cam);
-  // The give itself is not built yet (unset_hooks.hpp lists the hook): the stand-in records whom the host's
-  // command resolves to and with what.
-  std::vector<std::tuple<eng::PeerId, int, int>> gives;
-  con.hooks.give_item = [&](eng::Entity2D& p, int item, int count) {
-    gives.emplace_back(p.owner_peer(), item, count);
-  };
+  const int stone = world_model::ITEM_STONE;
+  auto stone_held = [&] { return in_hotbar(host, stone) + in_inventory(host, stone); };
+  const int64_t stone_before = stone_held();
 
   struct Case {
     const char* line;
@@ -221,11 +221,11 @@ TEST(DevConsoleHost, CommandsTypedOnTheHostActAtOnce) {
   con._handle_dev_command("/pw cameramag #1 9");
   EXPECT_EQ(me->cam->zoom, (Vec2{5.0, 5.0}));
 
-  con._handle_dev_command("/pw give me 4 0");
-  con._handle_dev_command("/pw give 1 4 1000");
+  con._handle_dev_command("/pw give me 3 0");
+  con._handle_dev_command("/pw give 1 3 1000");
   // Ids outside the item table never reach the hotbar.
   for (const char* line : {"/pw give me 999 1", "/pw give me -5 1", "/pw give me 0 1"}) con._handle_dev_command(line);
-  EXPECT_EQ(gives, (std::vector<std::tuple<eng::PeerId, int, int>>{{1, 4, 1}, {1, 4, 999}}));
+  EXPECT_EQ(stone_held(), stone_before + 1 + 999) << "a count of 0 gives one, of 1000 gives 999";
 
   me->position = {333, 2000};
   host.ctx->log().clear();
@@ -370,6 +370,13 @@ TEST(DevConsoleGive, TheItemsGoIntoTheTakersHotbarThenInventoryAndTheHintSaysWha
   h.frames(5);
   EXPECT_EQ(in_hotbar(c1, world_model::ITEM_CAKE), 0);
   EXPECT_EQ(cakes_lying(), seeded + 3);
+  // An id the catalogue does not know: the typing machine says so in its own box and asks the host nothing.
+  for (Instance* i : {&host, &c1}) {
+    EXPECT_FALSE(console(*i)._handle_dev_command("/pw give me 500 2")) << i->tag;
+    EXPECT_EQ(console(*i).box()->placeholder, "Unknown item: 500") << i->tag;
+  }
+  h.frames(5);
+  EXPECT_EQ(console(host).box()->placeholder, "Unknown item: 500") << "the host's own line, no request's";
   // The host sent no more than a player could ask for: a forged give of an unknown item changes nothing.
   EXPECT_EQ(world(c1)->cli_give_item(999, 5), 0);
   EXPECT_EQ(world(c1)->cli_give_item(0, 5), 0);
@@ -408,12 +415,14 @@ TEST(DevConsoleJoin, AJoinersRequestTeleportsOnTheHostAndEveryPeer) {
   h.frames(20);
   for (Instance* i : {&host, &c1, &c2}) EXPECT_EQ(x_of(*i, id2), host_x) << i->tag;
 
-  // A give naming "me" on a joiner resolves to that joiner (a stand-in for the give, which is not built yet).
-  std::vector<eng::PeerId> given;
-  console(host).hooks.give_item = [&](eng::Entity2D& p, int, int) { given.push_back(p.owner_peer()); };
-  console(c1)._handle_dev_command("/pw give me 4 2");
+  // A give naming "me" on a joiner resolves to that joiner.
+  const int stone = world_model::ITEM_STONE;
+  const int64_t host_stone = in_hotbar(host, stone), c2_stone = in_hotbar(c2, stone), c1_stone = in_hotbar(c1, stone);
+  console(c1)._handle_dev_command("/pw give me 3 2");
   h.frames(3);
-  EXPECT_EQ(given, std::vector<eng::PeerId>{id1});
+  EXPECT_EQ(in_hotbar(c1, stone), c1_stone + 2);
+  EXPECT_EQ(in_hotbar(host, stone), host_stone);
+  EXPECT_EQ(in_hotbar(c2, stone), c2_stone);
 
   // The host's settings reach the owner's own copy.
   console(c1)._handle_dev_command("/pw infjump 2 on");

@@ -90,7 +90,8 @@ TEST(HostilePeer, APlayerFilePositionPastTheWorldsEndIsBroughtBackToIt) {
   game::open_world_screen(*host.ctx);
   h.frames(3);
   ASSERT_TRUE(world(host));
-  EXPECT_DOUBLE_EQ(pos_of(host, 1).x, EDGE_PX);
+  // Into reach, and then to this side of the gate's wall (a cell from its face, column 64's left edge).
+  EXPECT_DOUBLE_EQ(pos_of(host, 1).x, 63 * 74.0);
   EXPECT_LE(pos_of(host, 1).y, EDGE_PX);
   EXPECT_GE(pos_of(host, 1).y, -EDGE_PX);
 }

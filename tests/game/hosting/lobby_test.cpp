@@ -405,6 +405,8 @@ TEST_F(LobbyTest, CreateFailsWhenAllEightPortsAreTaken) {
   click(l.load_btn);
   EXPECT_TRUE(logged(LogLevel::Error, "Failed to host on " + std::to_string(base) + " (err=" +
                                           std::to_string(int(eng::Err::CantCreate)) + ")"));
+  EXPECT_EQ(l.name_message->text, "Cannot host on ports " + std::to_string(base) + " to " + std::to_string(base + 7) +
+                                      ": they are taken by other programs. Pick another port.");
   EXPECT_EQ(lobby(), &l);
   EXPECT_FALSE(ctx->net().has_peer());
 }
@@ -419,6 +421,7 @@ TEST_F(LobbyTest, OutOfRangePortsAreRefusedNotTruncated) {
   click(l.host_btn);
   EXPECT_TRUE(logged(LogLevel::Error,
                      "Failed to host on 70000 err=" + std::to_string(int(eng::Err::InvalidParameter))));
+  EXPECT_EQ(l.name_message->text, "Cannot host on port 70000: ports are 1 to 65535.");
   EXPECT_EQ(lobby(), &l);
 }
 
@@ -431,6 +434,8 @@ TEST_F(LobbyTest, HostButtonTriesOnlyTheChosenPortAndKeepsTheSession) {
   click(l.host_btn);
   EXPECT_TRUE(logged(LogLevel::Error,
                      "Failed to host on " + std::to_string(base) + " err=" + std::to_string(int(eng::Err::CantCreate))));
+  EXPECT_EQ(l.name_message->text, "Cannot host on port " + std::to_string(base) +
+                                      ": it is taken by another program. Pick another port.");
   EXPECT_EQ(lobby(), &l);
   EXPECT_FALSE(ctx->net().has_peer()) << "no other port is tried";
 

@@ -79,8 +79,9 @@ TEST(HostBreak, LeavesCaveWallOrEmptySpawnsEachUnitAndWearsTheTool) {
   Instance& host = host_world(h);
   h.frames(2);
   game::World& w = *world(host);
-  // The wear's effect on the hotbar is tested with tool durability; here a stand-in counts what the host's break
-  // asks for. The drops are the host's real pickup records.
+  // The wear's effect on a hotbar is tested through the wiring with the tile edits (on the miner's own machine);
+  // here a stand-in counts what the host's break asks for, as the host's own hotbar holds no tool. The drops are
+  // the host's real pickup records.
   int wear = 0;
   w.breaking.hooks.wear_selected_tool = [&](int amount) { wear += amount; };
   std::vector<int> pickups;

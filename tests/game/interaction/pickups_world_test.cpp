@@ -92,6 +92,65 @@ TEST(PickupsWorld, TheHotbarsDropIsCheckedByTheHostAndComesBackToItsDropper) {
   EXPECT_TRUE(world((*t.host))->pickups.server_pickups().empty());
 }
 
+// The host grants a dropped item to an asker whose player stands within 160 px of its own copy of the item, and
+// not one pixel farther. The host's copy is held still, so the distance is exactly the one set.
+TEST(PickupsWorld, TheHostsReachForAPickupIs160PxAndNotOneMore) {
+  ThreeWorlds t;
+  t.spread_out(*t.c1);
+  Instance& c1 = *t.c1;
+  game::World& hw = *world(*t.host);
+  const int stone = world_model::ITEM_STONE;
+  struct Case {
+    double dx;
+    bool taken;
+  };
+  for (Case c : {Case{161, false}, Case{160, true}}) {
+    SCOPED_TRACE(c.dx);
+    const int before = carried(c1, stone);
+    const eng::Vec2 feet = hs(*t.host).players.get(c1.net().unique_id())->global_position();
+    const int64_t pid = hw.pickups._server_spawn_pickup(stone, feet + eng::Vec2{0, -600}, world_model::T_STONE, 0);
+    ASSERT_GT(pid, 0);
+    t.h.frames(2);
+    auto* item = hw.pickups.shown(pid);
+    ASSERT_TRUE(item);
+    item->set_fixed_update_enabled(false);
+    item->set_update_enabled(false);
+    item->set_global_position(feet + eng::Vec2{c.dx, 0});
+    c1.net().call_host(*world(c1), "srv_request_pickup", pid);
+    t.h.frames(5);
+    EXPECT_EQ(hw.pickups.server_pickups().contains(pid), !c.taken);
+    EXPECT_EQ(carried(c1, stone), before + (c.taken ? 1 : 0));
+  }
+}
+
+// Two joiners ask for the same item in the same frame: one of them gets it, once.
+TEST(PickupsWorld, TwoPlayersAskingForOneItemAtOnceMakeOneGrant) {
+  ThreeWorlds t;
+  t.spread_out(*t.c1);
+  Instance& c1 = *t.c1;
+  Instance& c2 = *t.c2;
+  game::World& hw = *world(*t.host);
+  const eng::Vec2 at = own(c1)->global_position();
+  hw.hosting._server_dev_tp_coords(c2.net().unique_id(), at + eng::Vec2{60, -40});
+  t.h.frames(60);
+  t.clear_dropped_items();
+  const int stone = world_model::ITEM_STONE;
+  const int64_t pid = hw.pickups._server_spawn_pickup(stone, at + eng::Vec2{30, -600}, world_model::T_STONE, 0);
+  ASSERT_GT(pid, 0);
+  t.h.frames(2);
+  auto* item = hw.pickups.shown(pid);
+  ASSERT_TRUE(item);
+  item->set_fixed_update_enabled(false);
+  item->set_global_position(at + eng::Vec2{30, -20});
+  c1.net().call_host(*world(c1), "srv_request_pickup", pid);
+  c2.net().call_host(*world(c2), "srv_request_pickup", pid);
+  t.h.frames(10);
+  EXPECT_EQ(carried(c1, stone) + carried(c2, stone), 1);
+  EXPECT_EQ(carried(*t.host, stone), 0);
+  EXPECT_FALSE(hw.pickups.server_pickups().contains(pid));
+  for (Instance* i : t.all) EXPECT_EQ(world(*i)->pickups.shown(pid), nullptr) << i->tag;
+}
+
 TEST(PickupsWorld, ADeadPlayerNeitherAsksForNorIsGrantedThePickupsBesideItsBody) {
   ThreeWorlds t;
   t.spread_out(*t.c1);

@@ -2,8 +2,13 @@
 // through its key, the payment when the tile lands, refusals that cost nothing, and the biome told to the sky.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/audio/null_audio.hpp"
 #include "engine/input/keys.hpp"
+#include "engine/core/record.hpp"
+#include "engine/platform/files.hpp"
 #include "engine/net/memory_transport.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/hosting/world_fixture.hpp"
@@ -144,6 +149,90 @@ TEST(PlacingWorld, TheHostPaysAtOnceAndTheBuildToggleClearsMiningProgress) {
   host.ctx->input().inject(place);
   t.h.frame();
   EXPECT_FALSE(hw.loop.build_mode);
+}
+
+// A pole a player places is a placed block: it blocks on every peer. Only the summit set-piece's pole keeps its
+// own alternative, on the host that built it and on a joiner that learns it from the chunk's diff and the apex.
+TEST(PlacingWorld, APlacedPoleBlocksOnEveryPeerAndOnlyTheSummitsPoleKeepsItsAlternative) {
+  ThreeWorlds t;
+  t.spread_out(*t.c1);
+  Instance& c1 = *t.c1;
+  hotbar(c1)->try_add(world_model::ITEM_POLE, 1);
+  select_item(c1, world_model::ITEM_POLE);
+  const Cell c = prepared_cell(t, c1);
+  press_key(c1, eng::keys::B);
+  hold_for(t, c1, c, 5);
+  for (Instance* i : t.all) {
+    const eng::TileLayer& g = *world(*i)->ground;
+    ASSERT_EQ(g.cell_atlas(c), world_model::T_POLE) << i->tag;
+    EXPECT_EQ(g.cell_alt(c), 0) << i->tag;
+    EXPECT_TRUE(g.cell_collides(c)) << i->tag;
+  }
+
+  game::World& hw = *world(*t.host);
+  build_summit_chunk(hw);
+  const Cell apex{int(hw.summit._summit_apex_x), int(hw.summit._summit_apex_y)};
+  ASSERT_NE(apex.y, 0);
+  hw.hosting._server_dev_tp_coords(c1.net().unique_id(), hw.ground->cell_to_world({apex.x + 3, apex.y - 3}));
+  t.h.run_until([&] { return world(c1)->ground->cell_atlas({apex.x, apex.y - 1}) == world_model::T_POLE; }, 240);
+  for (Instance* i : {t.host, t.c1}) {
+    const eng::TileLayer& g = *world(*i)->ground;
+    for (int dy : {1, 2, 40}) {
+      const Cell p{apex.x, apex.y - dy};
+      ASSERT_EQ(g.cell_atlas(p), world_model::T_POLE) << i->tag << " " << dy;
+      EXPECT_EQ(g.cell_alt(p), world_model::ALT_POLE) << i->tag << " " << dy;
+      EXPECT_FALSE(g.cell_collides(p)) << i->tag << " " << dy;
+    }
+  }
+}
+
+// A save from before placed poles blocked holds them with the set-piece's alternative (or in the older form
+// with none): they load as placed blocks, and only the summit's own pole takes its alternative back.
+TEST(PlacingWorld, PolesOfAnOlderSaveLoadAsPlacedBlocksButTheSummitsOwn) {
+  Harness h(opts());
+  const Cell placed{10, -60}, older{12, -60};
+  Cell apex;
+  std::string chunk_path;
+  {
+    Instance& host = host_world(h, "Alpha", true);
+    ASSERT_TRUE(h.run_until([&] { return has_players(host, 1); }));
+    game::World& w = *world(host);
+    build_summit_chunk(w);
+    apex = {int(w.summit._summit_apex_x), int(w.summit._summit_apex_y)};
+    w.edits.broadcast_set_cell(placed, world_model::T_POLE);
+    w.edits.broadcast_set_cell(older, world_model::T_POLE);
+    h.frames(2);
+    chunk_path = (host.ctx->files().root() / "worlds" / "Alpha" / "chunks" / "c_0.json").string();
+    game::leave_to_lobby(*host.ctx);
+  }
+  // Rewrite the two poles as the older builds saved them.
+  std::string text;
+  {
+    std::ifstream in(chunk_path);
+    ASSERT_TRUE(in) << chunk_path;
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto doc = eng::rec::parse(text);
+  ASSERT_TRUE(doc && doc->contains("overrides"));
+  const auto key = [](Cell c) { return "[" + std::to_string(c.x) + "," + std::to_string(c.y) + "]"; };
+  (*doc)["overrides"][key(placed)] = eng::Record{{"ac", eng::Record::array({1, 7})}, {"alt", 14}};
+  (*doc)["overrides"][key(older)] = eng::Record::array({1, 7});
+  std::ofstream(chunk_path) << eng::rec::dump_compact(*doc);
+
+  Instance& again = h.add_instance("host");
+  again.net().create_server(0, 4, "127.0.0.1");
+  set_session(again, "Alpha", false);
+  game::open_world_screen(*again.ctx);
+  ASSERT_TRUE(h.run_until([&] { return has_players(again, 1); }));
+  game::World& w = *world(again);
+  for (Cell c : {placed, older}) {
+    ASSERT_EQ(w.ground->cell_atlas(c), world_model::T_POLE);
+    EXPECT_EQ(w.ground->cell_alt(c), 0);
+    EXPECT_TRUE(w.ground->cell_collides(c));
+  }
+  build_summit_chunk(w);
+  EXPECT_EQ(w.ground->cell_alt({apex.x, apex.y - 1}), world_model::ALT_POLE);
+  EXPECT_EQ(w.ground->cell_alt({apex.x, apex.y - 100}), world_model::ALT_POLE);
 }
 
 // Boxes on the host holding this item anywhere in their slots.

@@ -7,6 +7,8 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/interaction/tile_edits.hpp"
+#include "game/items/hotbar.hpp"
+#include "game/items/item_slot.hpp"
 #include "game/player/player.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
@@ -180,11 +182,22 @@ TEST(TileEdits, ALaterChangeWinsOverAnEarlierDiffAndTheMinersToolIsWornOnItsOwnM
   EXPECT_TRUE(world(c1)->terrain.state().removed_cells.contains(x));
   EXPECT_FALSE(world(c1)->terrain.state().cell_overrides.contains(x));
 
-  // A shovel named with a break request sends the wear to the miner's machine and nowhere else. The wear itself
-  // is not built yet (unset_hooks.hpp lists the hook): the counters stand in for it, so this shows the routing only.
-  int worn_c1 = 0, worn_host = 0;
-  world(c1)->breaking.hooks.wear_selected_tool = [&](int n) { worn_c1 += n; };
-  hw.breaking.hooks.wear_selected_tool = [&](int n) { worn_host += n; };
+  // A shovel named with a break request wears the shovel the miner holds, on its own machine and nowhere else.
+  auto hold_shovel = [](Instance& i) {
+    auto* hb = i.tree().first_in_role_as<game::items::Hotbar>("hotbar");
+    hb->slots()[0] = game::items::empty_slot();
+    hb->try_add(world_model::ITEM_WOODEN_SHOVEL, 1);
+    hb->_set_selected(0, false);
+    return hb;
+  };
+  auto durability = [](game::items::Hotbar* hb) {
+    return eng::rec::get_int(hb->slots()[0]["meta"], "dur", -1);
+  };
+  game::items::Hotbar* c1_bar = hold_shovel(c1);
+  game::items::Hotbar* host_bar = hold_shovel(host);
+  ASSERT_EQ(game::items::slot_id(c1_bar->slots()[0]), world_model::ITEM_WOODEN_SHOVEL);
+  const int64_t fresh = durability(c1_bar);
+  ASSERT_GT(fresh, 1);
   const Cell pc = hw.ground->world_to_cell(hs(host).players.get(id1)->global_position());
   const Cell target{pc.x, pc.y + 2};
   hw.edits.broadcast_set_cell(target, world_model::T_STONE);
@@ -192,8 +205,8 @@ TEST(TileEdits, ALaterChangeWinsOverAnEarlierDiffAndTheMinersToolIsWornOnItsOwnM
   c1.net().call_host(*world(c1), "srv_request_break", target, world_model::ITEM_WOODEN_SHOVEL);
   h.frames(5);
   EXPECT_EQ(world(c1)->ground->cell_atlas(target), world_model::T_CAVESTONE);
-  EXPECT_EQ(worn_c1, 1);
-  EXPECT_EQ(worn_host, 0);
+  EXPECT_EQ(durability(c1_bar), fresh - 1);
+  EXPECT_EQ(durability(host_bar), fresh) << "the host's own shovel is not worn";
 
   // A dead player breaks nothing.
   const Cell beside{pc.x + 1, pc.y + 2};

@@ -22,72 +22,13 @@
 #include "game/items/station_pins.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/tiles.hpp"
+#include "box_fixture.hpp"
 
 namespace {
 
-using namespace hosting_test;
-using eng::Record;
-using game::items::VorbliteBoxMenu;
+using namespace box_test;
 
-// The panel joins its role at its first opening; before that it is found under the HUD.
-VorbliteBoxMenu* any_panel(Instance& i) {
-  eng::Node* hud = i.screen() ? i.screen()->find("HUD") : nullptr;
-  return hud ? dynamic_cast<VorbliteBoxMenu*>(hud->find("VorbliteBoxMenu")) : nullptr;
-}
-VorbliteBoxMenu* panel(Instance& i) { return any_panel(i); }
-game::items::Hotbar* hotbar(Instance& i) { return i.tree().first_in_role_as<game::items::Hotbar>("hotbar"); }
-game::items::InventoryMenu* inventory(Instance& i) {
-  return i.tree().first_in_role_as<game::items::InventoryMenu>("inventory");
-}
-
-void add_slots(std::map<int64_t, int64_t>& total, const std::vector<Record>& slots) {
-  for (const Record& s : slots)
-    if (!game::items::slot_empty(s)) total[game::items::slot_id(s)] += game::items::slot_count(s);
-}
-
-std::map<int64_t, int64_t> carried(Instance& i) {
-  std::map<int64_t, int64_t> t;
-  add_slots(t, hotbar(i)->slots());
-  add_slots(t, inventory(i)->slots());
-  if (auto* p = any_panel(i)) add_slots(t, {p->_carry});
-  return t;
-}
-
-std::vector<Record> host_slots(Instance& host, eng::Vec2i cell) {
-  const Record* e = world(host)->boxes.entry(cell);
-  if (!e) return {};
-  return (*e)["box"]["slots"].get<std::vector<Record>>();
-}
-
-struct BoxWorld {
-  Harness h{[] {
-    auto o = opts();
-    o.real_enet = false;
-    return o;
-  }()};
-  Instance& host = host_world(h, "BoxWorld");
-  Instance* c1 = nullptr;
-  Instance* c2 = nullptr;
-  eng::Vec2i cell;
-
-  BoxWorld() {
-    c1 = &join(h, "c1");
-    EXPECT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(*c1, 2); })) << log_of(host);
-    c2 = &join(h, "c2");
-    EXPECT_TRUE(h.run_until([&] { return has_players(host, 3) && has_players(*c2, 3); }));
-    h.frames(120);
-    // The box stands in the middle joiner's cell: every player is within two cells.
-    eng::Entity2D* p2 = hs(host).players.get(c1->net().unique_id());
-    cell = world(host)->ground->world_to_cell(p2->global_position());
-    world(host)->edits.broadcast_set_cell(cell, world_model::T_VORBLITE_BOX);
-    world(host)->boxes.place_vorblite_box(cell, Record::object());
-    h.frames(10);
-  }
-  bool open(Instance& i) {
-    world(i)->boxes.send_open(cell);
-    return h.run_until([&] { return panel(i) && panel(i)->is_open(); }, 120);
-  }
-};
+VorbliteBoxMenu* any_panel(Instance& i) { return panel(i); }
 
 TEST(BoxTable, APlacedBoxOpensEmptyAtRevisionOneForAJoinerAndRefusesOneOutOfReach) {
   BoxWorld b;

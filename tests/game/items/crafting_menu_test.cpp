@@ -83,6 +83,72 @@ TEST(Crafting, EveryRecipeTakesItsPriceAndGivesOneUnitAndTooLittleChangesNothing
   }
 }
 
+// The price list as the game's recipe book gives it, written out here and not read from the table it checks:
+// one output each, and what it costs. LOGS stands for logs of any variant, paid here in plain logs.
+TEST(Crafting, EveryRecipeCostsWhatThePriceListSays) {
+  constexpr int64_t LOGS = wm::ITEM_LOG;
+  struct Price {
+    int64_t out;
+    std::vector<std::pair<int64_t, int>> cost;
+  };
+  const Price book[] = {
+      {wm::ITEM_CRAFT, {{LOGS, 10}}},
+      {wm::ITEM_OVEN, {{wm::ITEM_STONE, 25}}},
+      {wm::ITEM_STICK, {{LOGS, 1}}},
+      {wm::ITEM_WOODEN_AXE, {{LOGS, 10}, {wm::ITEM_STICK, 10}, {wm::ITEM_STRING, 3}}},
+      {wm::ITEM_WOODEN_PICKAXE, {{LOGS, 14}, {wm::ITEM_STICK, 10}, {wm::ITEM_STRING, 5}}},
+      {wm::ITEM_WOODEN_SHOVEL, {{LOGS, 16}, {wm::ITEM_STICK, 6}, {wm::ITEM_STRING, 3}}},
+      {wm::ITEM_WOODEN_SWORD, {{LOGS, 20}, {wm::ITEM_STICK, 6}, {wm::ITEM_STRING, 8}}},
+      {wm::ITEM_STONE_AXE, {{wm::ITEM_STONE, 10}, {wm::ITEM_STICK, 10}, {wm::ITEM_STRING, 5}}},
+      {wm::ITEM_STONE_PICKAXE, {{wm::ITEM_STONE, 14}, {wm::ITEM_STICK, 10}, {wm::ITEM_STRING, 5}}},
+      {wm::ITEM_STONE_SHOVEL, {{wm::ITEM_STONE, 16}, {wm::ITEM_STICK, 6}, {wm::ITEM_STRING, 7}}},
+      {wm::ITEM_STONE_SWORD, {{wm::ITEM_STONE, 20}, {wm::ITEM_STICK, 6}, {wm::ITEM_STRING, 8}}},
+      {wm::ITEM_IRON_AXE, {{wm::ITEM_IRON, 10}, {wm::ITEM_STICK, 10}, {wm::ITEM_STRING, 5}}},
+      {wm::ITEM_IRON_PICKAXE, {{wm::ITEM_IRON, 14}, {wm::ITEM_STICK, 10}, {wm::ITEM_STRING, 5}}},
+      {wm::ITEM_IRON_SHOVEL, {{wm::ITEM_IRON, 16}, {wm::ITEM_STICK, 6}, {wm::ITEM_STRING, 7}}},
+      {wm::ITEM_IRON_SWORD, {{wm::ITEM_IRON, 20}, {wm::ITEM_STICK, 6}, {wm::ITEM_STRING, 8}}},
+      {wm::ITEM_VORBLITE_AXE, {{wm::ITEM_VORBLITE, 10}, {wm::ITEM_STICK, 10}, {wm::ITEM_STRING, 5}}},
+      {wm::ITEM_VORBLITE_PICKAXE, {{wm::ITEM_VORBLITE, 14}, {wm::ITEM_STICK, 10}, {wm::ITEM_STRING, 5}}},
+      {wm::ITEM_VORBLITE_SHOVEL, {{wm::ITEM_VORBLITE, 16}, {wm::ITEM_STICK, 6}, {wm::ITEM_STRING, 7}}},
+      {wm::ITEM_VORBLITE_SWORD, {{wm::ITEM_VORBLITE, 20}, {wm::ITEM_STICK, 6}, {wm::ITEM_STRING, 8}}},
+      {wm::ITEM_VORBLE_CRYSTAL, {{wm::ITEM_VORBLITE, 1}, {wm::ITEM_STONE, 4}}},
+      {wm::ITEM_VORBLITE_ANCHOR_0, {{wm::ITEM_VORBLITE, 2}, {wm::ITEM_STONE, 4}}},
+      {wm::ITEM_VORBLITE_BOX, {{wm::ITEM_VORBLITE, 1}, {wm::ITEM_STONE, 8}}},
+      {wm::ITEM_VORBLITE_PEARL, {{wm::ITEM_VORBLITE, 1}, {wm::ITEM_IRON, 4}}},
+      {wm::ITEM_LIGHTER, {{wm::ITEM_IRON, 5}, {wm::ITEM_COAL, 5}}},
+      {wm::ITEM_DYNAMITE, {{wm::ITEM_SAND, 5}}},
+      {wm::ITEM_ZOU, {{wm::ITEM_GOLD, 5}}},
+      {wm::ITEM_SPYGLASS, {{wm::ITEM_GOLD, 5}, {wm::ITEM_IRON, 5}}},
+      {wm::ITEM_GOLDEN_CAKE, {{wm::ITEM_CAKE, 1}, {wm::ITEM_GOLD, 5}}},
+      {wm::ITEM_GOLDENBERRY, {{wm::ITEM_VORBLEBERRY, 1}, {wm::ITEM_GOLD, 5}}},
+  };
+  ASSERT_EQ(std::size(book), RECIPES.size());
+  Panels p;
+  p.frames(1);
+  for (size_t i = 0; i < std::size(book); ++i) {
+    const Price& want = book[i];
+    const RecipeRow& row = RECIPES[i];
+    SCOPED_TRACE(std::string(row.label));
+    EXPECT_EQ(row.id_out, want.out);
+    // The listed price buys exactly one product and leaves nothing over; one unit short of any part of it
+    // buys nothing.
+    for (int short_part = -1; short_part < int(want.cost.size()); ++short_part) {
+      for (auto& s : p.hb->slots()) s = empty_slot();
+      for (auto& s : p.inv->slots()) s = empty_slot();
+      for (int c = 0; c < int(want.cost.size()); ++c)
+        p.inv->try_add(want.cost[size_t(c)].first, want.cost[size_t(c)].second - (c == short_part ? 1 : 0));
+      const auto before = p.totals();
+      if (short_part < 0) {
+        EXPECT_TRUE(p.craft->_attempt_craft(row));
+        EXPECT_EQ(p.totals(), (std::map<int64_t, int64_t>{{want.out, 1}}));
+      } else {
+        EXPECT_FALSE(p.craft->_attempt_craft(row)) << "short of part " << short_part;
+        EXPECT_EQ(p.totals(), before);
+      }
+    }
+  }
+}
+
 TEST(Crafting, TakesVariantByVariantInventoryFirstAndCraftsManyUntilThePriceRunsOut) {
   Panels p;
   p.frames(1);

@@ -57,17 +57,17 @@ TEST(DamagePipeline, AbsorptionSoaksFirstThenHealthFallsWithExhaustionHurtOrDeat
 
 TEST(DamagePipeline, ADeadPlayerTakesNothingNotEvenTheLifeSavingReplayCheck) {
   HudScene s;
-  int replays = 0;
-  // The life-saving item is not built yet (unset_hooks.hpp): the stand-in counts the pipeline's calls to it.
-  s.v().hooks.maybe_replay_zou_if_lethal = [&](Player&, int) { ++replays; };
   s.p->_apply_damage(20);
   ASSERT_TRUE(s.p->is_dead());
-  EXPECT_EQ(replays, 1);
+  // Life-saving items found after death are not spent on the dead: no hit reaches the replay check.
+  auto* hotbar = vitals_test::stocked_hotbar(*s.screen, world_model::ITEM_ZOU, 3);
   s.p->health = 5;
   s.p->_apply_damage(3);
   game::cli_receive_damage(*s.p, 3, {120, -50});
+  s.p->_apply_damage(999);
   EXPECT_EQ(s.p->health, 5);
-  EXPECT_EQ(replays, 1);
+  EXPECT_EQ(hotbar->slots()[0].value("count", 0), 3);
+  EXPECT_TRUE(s.p->is_dead());
 }
 
 TEST(DamagePipeline, TheLifeSavingItemTurnsALethalHitAndItsProtectionIgnoresHits) {

@@ -119,7 +119,9 @@ TEST(PlayerFallDamage, AHopWithNoSafeHeightHurtsOnceAndTheBounceLandingIsExcused
   Drop d;
   d.make(0, false);
   d.p->cli_set_max_fall(0);
-  // A stand-in hurt: the bounce and the excuse the damage pipeline gives its landing.
+  // This bare scene has no world, so no damage pipeline: a stand-in hurt does what the pipeline does to the body
+  // (the bounce and the excuse for its landing), so that only the fall rule is under test here. The pipeline's
+  // own bounce is tested with damage.
   d.p->hooks.apply_damage = [&](Player& pl, int n) {
     d.damage.push_back(n);
     pl.set_condition(game::Condition::HURT);

@@ -225,7 +225,7 @@ TEST(ChunkGeneration, OreChoiceMatchesTheProbabilityRuleEverywhere) {
   EXPECT_GT(ores, 0);
 }
 
-TEST(ChunkGeneration, EditRecordSurvivesRegenerationWithAlternativeZeroButThePolesOwn) {
+TEST(ChunkGeneration, EditRecordSurvivesRegenerationWithAlternativeZeroAPoleOffTheSummitToo) {
   auto w = seeded_world(12345, 67890);
   auto& t = w->terrain;
   t._generate_chunk({-2, 0});
@@ -259,7 +259,7 @@ TEST(ChunkGeneration, EditRecordSurvivesRegenerationWithAlternativeZeroButThePol
     EXPECT_EQ(w->ground->cell_atlas(above), wm::T_CRAFT);
     EXPECT_EQ(w->ground->cell_alt(above), 0);
     EXPECT_EQ(w->ground->cell_atlas(pole), wm::T_POLE);
-    EXPECT_EQ(w->ground->cell_alt(pole), wm::ALT_POLE) << "as the world load restores it";
+    EXPECT_EQ(w->ground->cell_alt(pole), 0) << "a pole off the summit's set-piece is a placed block";
     EXPECT_EQ(w->terrain.state().last_surface_y_for_x, surface_before) << "a removed surface keeps its height";
     EXPECT_NE(chunk_digest(*w, -2), fresh);
     t._despawn_chunk_and_cleanup({-2, 0});
