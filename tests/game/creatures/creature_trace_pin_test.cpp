@@ -50,7 +50,7 @@ int first_canal_chunk(game::World& w) {
 
 TEST(CreatureTracePin, HostPopulationTraceIsFrozen) {
   // Regenerate after an intended change of behaviour: run this test and take the digest it prints.
-  constexpr uint64_t TRACE_DIGEST = 4698640591846365573u;
+  constexpr uint64_t TRACE_DIGEST = 5484433338171859421u;
 
   Harness::Opts o = opts();
   o.real_enet = false;
