@@ -3,8 +3,8 @@
 // opened and closed, a drop from the hotbar, a save and a Leave), and every packet of every kind and every file
 // written is folded into a digest per kind and per file. Reshaping code must leave all of them as they are.
 //
-// The world id and a box's uuid are drawn at random on purpose; they are blotted out, at their length, wherever
-// they appear.
+// The world id and a box's uuid are drawn at random on purpose (and a uuid's length varies): wherever they appear
+// they are replaced by a mark.
 //
 // When a change is meant to alter the wire or the files, the failure prints the whole table as it now is:
 // paste it over PINNED below, and say in the commit what changed and why.
@@ -73,24 +73,41 @@ std::string packet_kind(const eng::MemoryPacket& p, uint16_t host_port) {
   return dir + "unknown";
 }
 
-// Blots out every occurrence of each text with as many '#'.
-void blot(std::vector<uint8_t>& bytes, const std::vector<std::string>& texts) {
+constexpr const char* RANDOM_MARK = "<random>";
+
+// Puts the mark in place of every occurrence of each text; true when there was one.
+bool blot(std::string& s, const std::vector<std::string>& texts) {
+  bool found = false;
   for (const std::string& t : texts) {
     if (t.empty()) continue;
-    auto at = bytes.begin();
-    while ((at = std::search(at, bytes.end(), t.begin(), t.end())) != bytes.end()) {
-      std::fill(at, at + std::ptrdiff_t(t.size()), uint8_t('#'));
-      at += std::ptrdiff_t(t.size());
+    for (size_t at = s.find(t); at != std::string::npos; at = s.find(t, at)) {
+      s.replace(at, t.size(), RANDOM_MARK);
+      found = true;
     }
   }
+  return found;
 }
-std::string blotted(std::string s, const std::vector<std::string>& texts) {
-  std::vector<uint8_t> b(s.begin(), s.end());
-  blot(b, texts);
-  return {b.begin(), b.end()};
+void blot_strings(eng::wire::Json& j, const std::vector<std::string>& texts) {
+  if (j.is_string()) {
+    std::string v = j.get<std::string>();
+    if (blot(v, texts)) j = v;
+  } else if (j.is_structured()) {
+    for (auto& e : j) blot_strings(e, texts);
+  }
+}
+// A packet's exact bytes; one that holds a random text is taken as its decoded value with the text marked,
+// as the text's length (and so the bytes around it) varies from run to run.
+std::string packet_form(const std::vector<uint8_t>& bytes, const std::vector<std::string>& texts) {
+  std::string raw(bytes.begin(), bytes.end());
+  if (!blot(raw, texts)) return {bytes.begin(), bytes.end()};
+  auto d = eng::wire::decode(bytes, bytes.size());
+  if (!d.value) return raw;
+  eng::wire::Json j = *d.value;
+  blot_strings(j, texts);
+  return j.dump();
 }
 
-std::vector<uint8_t> read_bytes(const std::filesystem::path& p) {
+std::string read_text(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -164,12 +181,12 @@ std::map<std::string, std::string> play_session() {
   std::vector<std::string> random_texts = {host.ctx->singleton<game::GameSession>().current_world_id};
   if (const eng::Record* e = hw.boxes.entry(pc)) random_texts.push_back((*e)["box"].value("uuid", std::string()));
   std::map<std::string, Tally> packets;
-  for (auto& [kind, bytes] : sent) {
-    blot(bytes, random_texts);
+  for (const auto& [kind, bytes] : sent) {
+    const std::string form = packet_form(bytes, random_texts);
     Tally& t = packets[kind];
     ++t.count;
-    t.digest.add_u64(bytes.size());
-    t.digest.add(bytes.data(), bytes.size());
+    t.digest.add_u64(form.size());
+    t.digest.add(reinterpret_cast<const uint8_t*>(form.data()), form.size());
   }
   std::map<std::string, std::string> out;
   for (const auto& [k, t] : packets) {
@@ -184,13 +201,17 @@ std::map<std::string, std::string> play_session() {
       if (e.is_regular_file()) files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {
-      auto bytes = read_bytes(f);
+      std::string bytes = read_text(f);
       blot(bytes, random_texts);
       Fnv d;
-      d.add(bytes.data(), bytes.size());
+      d.add(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
       char line[64];
       std::snprintf(line, sizeof line, "%zu %016llx", bytes.size(), static_cast<unsigned long long>(d.h));
-      out["file " + i->tag + "/" + blotted(std::filesystem::relative(f, root).generic_string(), random_texts)] = line;
+      out["file " + i->tag + "/" + [&] {
+        std::string name = std::filesystem::relative(f, root).generic_string();
+        blot(name, random_texts);
+        return name;
+      }()] = line;
     }
   }
   return out;
@@ -209,17 +230,17 @@ TEST(SessionBytesPin, TheSameScriptWritesTheSameBytesTwice) {
 
 TEST(SessionBytesPin, EveryMessageKindAndEverySavedFileKeepItsBytes) {
   const std::map<std::string, std::string> PINNED = {
-      {"file c1/player_saves/####################################.json", "965 f9ff57979d2dbac5"},
-      {"file host/player_saves/####################################.json", "965 81b1a7ecbbdd06fe"},
+      {"file c1/player_saves/<random>.json", "937 c80189fa663674a6"},
+      {"file host/player_saves/<random>.json", "937 b86865c14efa6855"},
       {"file host/worlds/Pin/chunks/c_-1.json", "156 da763b28777de78b"},
-      {"file host/worlds/Pin/chunks/c_0.json", "841 074fc3304f401b08"},
-      {"file host/worlds/Pin/world.json", "245 844f43438319ca29"},
+      {"file host/worlds/Pin/chunks/c_0.json", "828 2d31b65470f9b308"},
+      {"file host/worlds/Pin/world.json", "217 4fe71a41f78abef2"},
       {"packet host>peer call cli_apply_chunk_diff", "2 0951513d942518b2"},
       {"packet host>peer call cli_despawn_pickup", "2 602f70383c7ed34c"},
       {"packet host>peer call cli_erase_cell", "1 0cb9b85218169f63"},
       {"packet host>peer call cli_force_player_pos", "1 8ba4759e21729e00"},
       {"packet host>peer call cli_give_item_with_meta_hotbar_first", "2 c98626d084375616"},
-      {"packet host>peer call cli_open_box", "1 20ecf31238c1980d"},
+      {"packet host>peer call cli_open_box", "1 57eab819fcea3ba0"},
       {"packet host>peer call cli_play_dig_material", "2 a49ac8a9aa7c31e6"},
       {"packet host>peer call cli_play_pickup", "2 5de1081add964343"},
       {"packet host>peer call cli_play_player_sfx", "2 b6aac16ba15589cb"},
@@ -230,7 +251,7 @@ TEST(SessionBytesPin, EveryMessageKindAndEverySavedFileKeepItsBytes) {
       {"packet host>peer call cli_set_local_player_number", "1 72a80f1e49c847ca"},
       {"packet host>peer call cli_set_peer_number", "1 e00a843c558f06a6"},
       {"packet host>peer call cli_set_sky_state", "1 c42dfff5bc75d77c"},
-      {"packet host>peer call cli_set_world_id", "1 a163cf6c37a504c9"},
+      {"packet host>peer call cli_set_world_id", "1 350caed5b6561fe4"},
       {"packet host>peer call cli_set_world_seeds", "1 fa80f558e0aa1982"},
       {"packet host>peer call cli_spawn_block_particles", "1 211a3ec29c07079e"},
       {"packet host>peer call cli_spawn_pickup", "3 1fd12e80c2e67515"},
@@ -239,7 +260,7 @@ TEST(SessionBytesPin, EveryMessageKindAndEverySavedFileKeepItsBytes) {
       {"packet host>peer states", "20 78d1ddb401fbbaf9"},
       {"packet host>peer system welcome", "1 053d32a2a1d47565"},
       {"packet peer>host call srv_client_chunk_loaded", "2 61b53fd94632b714"},
-      {"packet peer>host call srv_container_commit", "1 e18bf38cfa05d8b7"},
+      {"packet peer>host call srv_container_commit", "1 b4a0038164fd5d6a"},
       {"packet peer>host call srv_register_character_kind", "1 9e2585f90d3a8e57"},
       {"packet peer>host call srv_request_break", "1 b07e0841e0223ff4"},
       {"packet peer>host call srv_request_bugs_for_chunk", "2 620ac8a6390bf330"},
