@@ -1,8 +1,10 @@
 // Developer tool: opens the game's window straight into a world, hosting or joining, without the lobby,
 // and can save a screenshot once a number of players are on screen (used for two-process checks).
-//   vorble_dev --host NAME PORT [--seeds WS AS] | --join ADDRESS PORT
+//   vorble_dev --host NAME PORT [--seeds WS AS] | --join ADDRESS PORT [--keep-trying]
 //              [--data DIR] [--character NAME] [--shot PNG --players N --settle SEC] [--quit-on-shot]
 //              [--quit-when-alone] [--quit-after SEC]
+// (--keep-trying: a join that fails is tried again until it succeeds or the run quits, so a joiner may start
+// before its host listens.)
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +35,7 @@ struct Options {
   std::string data, character{game::character_info(game::DEFAULT_CHARACTER).name}, shot;
   size_t players = 2;
   double settle = 2.0, quit_after = 0.0;
-  bool quit_on_shot = false, quit_when_alone = false;
+  bool quit_on_shot = false, quit_when_alone = false, keep_trying = false;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -67,6 +69,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.quit_on_shot = true;
     } else if (a[i] == "--quit-when-alone") {
       o.quit_when_alone = true;
+    } else if (a[i] == "--keep-trying") {
+      o.keep_trying = true;
     } else {
       return false;
     }
@@ -82,7 +86,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: vorble_dev --host NAME PORT [--seeds WS AS] | --join ADDRESS PORT [--data DIR]\n"
                  "       [--character NAME] [--shot PNG] [--players N] [--settle SEC] [--quit-on-shot]\n"
-                 "       [--quit-when-alone] [--quit-after SEC]\n");
+                 "       [--quit-when-alone] [--quit-after SEC] [--keep-trying]\n");
     return 2;
   }
   eng::ContextOptions opts = game::window_context_options();
@@ -95,6 +99,7 @@ int main(int argc, char** argv) {
 
   auto& session = ctx.singleton<game::GameSession>();
   session.character = o.character;
+  bool join_again = false;  // set by a failed join, acted on after the frame (never inside the network's poll)
   if (o.mode == Options::Mode::Host) {
     session.current_world_name = game::GameSession::safe_name(o.name_or_address, ctx.clock());
     session.new_world = o.seeds;
@@ -104,9 +109,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot host on port %d (err=%d)\n", o.port, int(e));
       return 1;
     }
-  } else if (game::join_world(ctx, o.name_or_address, o.port, [&ctx] {
-               std::fprintf(stderr, "could not connect\n");
-               ctx.request_quit();
+  } else if (game::join_world(ctx, o.name_or_address, o.port, [&] {
+               std::fprintf(stderr, "could not connect%s\n", o.keep_trying ? ", trying again" : "");
+               if (o.keep_trying) join_again = true;
+               else ctx.request_quit();
              }) != eng::Err::Ok) {
     std::fprintf(stderr, "cannot join %s:%d\n", o.name_or_address.c_str(), o.port);
     return 1;
@@ -118,6 +124,13 @@ int main(int argc, char** argv) {
   bool shot_taken = o.shot.empty(), had_peer = false;
   ctx.add_frame_hook(eng::FramePhase::Present, [&](double) {
     const double now = ctx.clock().monotonic_sec();
+    if (join_again) {
+      join_again = false;
+      game::join_world(ctx, o.name_or_address, o.port, [&] {
+        std::fprintf(stderr, "could not connect, trying again\n");
+        join_again = true;
+      });
+    }
     auto* w = ctx.tree().first_in_role_as<game::World>("world");
     const size_t shown = w ? w->hosting.st().players.size() : 0;
     if (shown >= o.players) {

@@ -1,8 +1,10 @@
 // The test driver: runs the real game (the same window and boot as vorble) and plays a script of input events,
 // screenshots and reports at fixed frames, so window tests can drive it from outside. Only the tests build it.
-//   vorble_driver --script FILE --shots DIR [--entropy-seed N] [--fixed-step] [--unpaced]
-// (--unpaced: frames follow each other without the main loop's rest; with --fixed-step the run then goes as
-// fast as the game draws.)
+//   vorble_driver --script FILE --shots DIR [--entropy-seed N] [--fixed-step] [--unpaced] [--draw-shots-only]
+// (--fixed-step: every frame is one 1/60 s step and the game's clock counts the steps; --unpaced: frames follow
+// each other without the main loop's rest, so with --fixed-step the run goes as fast as the game draws;
+// --draw-shots-only: the frames that save no screenshot are played but not drawn, for long runs that look at
+// where things go rather than at the picture.)
 // A script line is "FRAME ACTION ARGS..." (frames count from 1; blank lines and lines starting with '#' are
 // skipped); the actions of one frame run in the order written, after that frame is drawn and before it is shown:
 //   click WIDGET              a left click in the middle of the widget of that name on the current screen
@@ -55,6 +57,7 @@
 #include "engine/render/png.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/sdl_renderer.hpp"
+#include "engine/render/viewport.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "engine/ui/widget.hpp"
 #include "game/assembly/launch.hpp"
@@ -80,6 +83,7 @@ struct Options {
   std::optional<uint64_t> entropy_seed;
   bool fixed_step = false;
   bool unpaced = false;
+  bool draw_shots_only = false;
 };
 
 std::optional<int32_t> key_named(std::string_view name) {
@@ -182,6 +186,7 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a[i] == "--entropy-seed" && has_value) o.entropy_seed = std::strtoull(std::string(a[++i]).c_str(), nullptr, 10);
     else if (a[i] == "--fixed-step") o.fixed_step = true;
     else if (a[i] == "--unpaced") o.unpaced = true;
+    else if (a[i] == "--draw-shots-only") o.draw_shots_only = true;
     else return false;
   }
   return !o.script.empty() && !o.shots.empty();
@@ -467,7 +472,9 @@ class Player {
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: vorble_driver --script FILE --shots DIR [--entropy-seed N] [--fixed-step] [--unpaced]\n");
+    std::fprintf(stderr,
+                 "usage: vorble_driver --script FILE --shots DIR [--entropy-seed N] [--fixed-step] [--unpaced] "
+                 "[--draw-shots-only]\n");
     return 2;
   }
   const auto steps = read_script(o.script);
@@ -476,6 +483,9 @@ int main(int argc, char** argv) {
   eng::ContextOptions opts = game::window_context_options();
   // A fixed seed for the game's generator, so a test's newly created world is the same every run.
   if (o.entropy_seed) opts.entropy_seed = *o.entropy_seed;
+  // On the fixed step the game's clock is its steps: every timer (the night's, the attacks' pace) sees the time
+  // the game has played, however slowly or quickly the machine draws it.
+  if (o.fixed_step) opts.clock = std::make_shared<eng::StepClock>();
   auto app = game::open_game("vorble", std::move(opts));
   if (!app) return 1;
   eng::Context& ctx = app->ctx();
@@ -486,9 +496,18 @@ int main(int argc, char** argv) {
   if (o.fixed_step) run.fixed_dt_sec = 1.0 / 60;
   run.paced = !o.unpaced;
   size_t next = 0;
+  // Whether a frame is drawn: always, or only when one of its steps saves a screenshot.
+  auto drawn = [&](int frame) {
+    if (!o.draw_shots_only) return true;
+    for (size_t i = next; i < steps->size() && (*steps)[i].frame <= frame; ++i)
+      if ((*steps)[i].frame == frame && (*steps)[i].action == "shot") return true;
+    return false;
+  };
+  ctx.viewport().set_drawing_enabled(drawn(1));
   run.after_frame = [&](int frame) {
     for (; next < steps->size() && (*steps)[next].frame <= frame; ++next) player.perform((*steps)[next], frame);
     player.after_steps(frame);
+    ctx.viewport().set_drawing_enabled(drawn(frame + 1));
   };
   return app->run(run);
 }

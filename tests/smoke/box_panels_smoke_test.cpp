@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -40,20 +41,20 @@ using testsupport::frames_then_capture;
 using testsupport::press;
 
 struct Hosted {
+  testsupport::WindowTestEnv env;
+  std::optional<testsupport::ScopedEnv> phone;  // only while the window starts
   testsupport::TempDir data{"vorble-box-panels"};
   std::unique_ptr<eng::App> app;
   game::World* world = nullptr;
   std::filesystem::path dir = std::filesystem::path(VORBLE_ARTIFACTS) / "box_panels";
   explicit Hosted(bool mobile) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    if (mobile) setenv("VORBLE_PLATFORM", "mobile", 1);
+    if (mobile) phone.emplace(std::vector<std::pair<std::string, std::string>>{{"VORBLE_PLATFORM", "mobile"}});
     eng::ContextOptions opts;
     opts.user_data_root = data.path();
     opts.viewport_size = {1280, 720};
+    opts.clock = std::make_shared<eng::StepClock>();  // every frame below is one step of the game's own clock
     app = std::make_unique<eng::App>("box panels", opts, mobile);
-    if (mobile) unsetenv("VORBLE_PLATFORM");
+    phone.reset();
     if (!app->ok()) return;
     eng::Context& ctx = app->ctx();
     game::boot(ctx);

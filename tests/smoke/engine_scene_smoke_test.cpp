@@ -19,6 +19,7 @@
 #include "game/world_model/art.hpp"
 #include "game/world_model/ground_tile_set.hpp"
 #include "game/world_model/tiles.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -45,8 +46,7 @@ std::shared_ptr<eng::AnimationSet> square_walk() {
 
 TEST(EngineSceneSmoke, TilesSpriteWidgetAndOutlinedTextReachTheScreen) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 0);
+  const testsupport::WindowTestEnv env;
   eng::App app("engine scene", eng::ContextOptions{});
   ASSERT_TRUE(app.ok());
   auto& ctx = app.ctx();

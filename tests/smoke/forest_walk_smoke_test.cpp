@@ -25,8 +25,9 @@ TEST(ForestWalkSmoke, ThePlayerRunsFromTheSpawnThroughThePlainLandTreesIntoTheNe
   testsupport::DriverRun run(testsupport::fresh_folder(VORBLE_ARTIFACTS, "forest_walk"));
   run.entropy_seed = 34;  // a world whose snowy forest begins six chunks to the left, the nearest it can
   run.timeout = std::chrono::seconds(280);
-  run.paced = false;                 // some seven thousand frames, drawn as fast as they can be
-  run.script.resize(1, {320, 180});  // a small window: less to draw each frame
+  run.paced = false;                 // some seven thousand frames, played as fast as they can be
+  run.draw_every_frame = false;      // and not drawn: the walk is read from the reports
+  run.script.resize(1, {320, 180});  // the small window the walk was laid out for
   run.script.click(CLICK_FRAME, "CreateBtn").report_player(RUN_FROM).run_left(RUN_FROM);
   // The runner quits on reaching the next biome; until then, where the player is and what it stands in.
   for (int f = RUN_FROM + REPORT_EVERY; f < LAST_FRAME; f += REPORT_EVERY) run.script.report_player(f);

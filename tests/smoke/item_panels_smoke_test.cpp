@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -35,14 +36,14 @@ using testsupport::press;
 
 void run_panels(const std::string& platform) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("ALSOFT_DRIVERS", "null", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 0);
-  if (platform == "mobile") setenv("VORBLE_PLATFORM", "mobile", 1);
+  const testsupport::WindowTestEnv env;
+  std::optional<testsupport::ScopedEnv> phone;
+  if (platform == "mobile") phone.emplace(std::vector<std::pair<std::string, std::string>>{{"VORBLE_PLATFORM", "mobile"}});
   testsupport::TempDir data("vorble-item-panels");
   eng::ContextOptions opts;
   opts.user_data_root = data.path();
   opts.viewport_size = {1280, 720};
+  opts.clock = std::make_shared<eng::StepClock>();  // every frame below is one step of the game's own clock
   eng::App app("item panels", opts, platform == "mobile");
   ASSERT_TRUE(app.ok());
   eng::Context& ctx = app.ctx();

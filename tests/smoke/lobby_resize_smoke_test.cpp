@@ -24,8 +24,7 @@ namespace {
 
 TEST(LobbyResizeSmoke, ControlsFollowTheWindowSize) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 0);
+  const testsupport::WindowTestEnv env;
   testsupport::TempDir data("vorble-lobby-resize");
   eng::ContextOptions opts;
   opts.user_data_root = data.path();

@@ -19,6 +19,7 @@
 #include "game/player/player.hpp"
 #include "game/assembly/world.hpp"
 #include "game/world_model/tiles.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -35,9 +36,7 @@ struct SkyBackdrop : eng::Entity2D {
 
 TEST(PlayerScene, ThePlayerWalksRightOverGrassAmongTheOtherCharacters) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("ALSOFT_DRIVERS", "null", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 0);
+  const testsupport::WindowTestEnv env;
   eng::App app("player scene", eng::ContextOptions{});
   ASSERT_TRUE(app.ok());
   eng::Context& ctx = app.ctx();

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <optional>
+
 #include "engine/app/app.hpp"
 #include "engine/input/input.hpp"
 #include "engine/input/keys.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -24,8 +27,7 @@ struct Recorder : eng::Node {
 struct SdlInputTest : ::testing::Test {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
+    env.emplace();
     app = std::make_unique<eng::App>("input test", eng::ContextOptions{});
     ASSERT_TRUE(app->ok());
     rec = app->ctx().tree().change_screen_now(std::make_unique<eng::Node>("S"))->make_child<Recorder>();
@@ -53,6 +55,7 @@ struct SdlInputTest : ::testing::Test {
     e.tfinger.y = y;
     SDL_PushEvent(&e);
   }
+  std::optional<testsupport::WindowTestEnv> env;  // outlives the window
   std::unique_ptr<eng::App> app;
   Recorder* rec = nullptr;
 };

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include <optional>
+
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/render/entity2d.hpp"
@@ -10,6 +12,7 @@
 #include "engine/render/screen_layer.hpp"
 #include "engine/render/sdl_renderer.hpp"
 #include "engine/render/viewport.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -35,8 +38,7 @@ struct Painter : eng::Entity2D {
 struct SdlRendererTest : ::testing::Test {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
+    env.emplace();
     app = std::make_unique<eng::App>("renderer test", eng::ContextOptions{});
     ASSERT_TRUE(app->ok());
     Image img(2, 2);
@@ -55,6 +57,7 @@ struct SdlRendererTest : ::testing::Test {
     app->ctx().renderer().present();
     return shot;
   }
+  std::optional<testsupport::WindowTestEnv> env;  // outlives the window
   std::unique_ptr<eng::App> app;
   Painter* painter = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "game/player/vitals_world.hpp"
 #include "game/assembly/world.hpp"
 #include "game/world_model/tiles.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -47,8 +48,7 @@ int pixels_near(const eng::Image& img, eng::Rect2i area, eng::Color want, float 
 
 TEST(VitalsHudSmoke, TheRowsAtChosenValuesAndThenTheDeathScreen) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 0);
+  const testsupport::WindowTestEnv env;
   eng::App app("vitals", eng::ContextOptions{});
   ASSERT_TRUE(app.ok());
   auto& ctx = app.ctx();

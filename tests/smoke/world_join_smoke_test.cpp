@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <unordered_set>
 
 #include "engine/render/png.hpp"
@@ -42,10 +41,11 @@ TEST(WorldJoinSmoke, AHostAndAJoinerInTwoProcessesEachShowBothPlayers) {
                     "--shot", host_shot.string(), "--players", "2", "--settle", "2", "--quit-when-alone", "--quit-after",
                     "40"},
                    {}, dir / "host.log");
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // Started at once: the joiner tries again until the host listens.
   GameProcess join(testsupport::dev_tool_binary(),
-                   {"--join", "127.0.0.1", std::to_string(port), "--data", (dir / "join").string(), "--shot",
-                    join_shot.string(), "--players", "2", "--settle", "3", "--quit-on-shot", "--quit-after", "35"},
+                   {"--join", "127.0.0.1", std::to_string(port), "--keep-trying", "--data", (dir / "join").string(),
+                    "--shot", join_shot.string(), "--players", "2", "--settle", "3", "--quit-on-shot", "--quit-after",
+                    "35"},
                    {}, dir / "join.log");
   EXPECT_EQ(join.wait(limit), 0) << testsupport::read_file(dir / "join.log");
   EXPECT_EQ(host.wait(limit), 0) << testsupport::read_file(dir / "host.log");

@@ -1,6 +1,8 @@
 // Temporary folders and headless context options for tests.
 #include "support/test_support.hpp"
 
+#include <cstdlib>
+
 #include <random>
 
 namespace testsupport {
@@ -31,6 +33,22 @@ eng::ContextOptions headless_options(std::shared_ptr<eng::FakeClock> clock, cons
   o.instance_tag = std::move(tag);
   o.entropy_seed = 1;
   return o;
+}
+
+ScopedEnv::ScopedEnv(std::vector<std::pair<std::string, std::string>> vars, bool keep_existing) {
+  for (auto& [name, value] : vars) {
+    const char* old = std::getenv(name.c_str());
+    if (old && keep_existing) continue;
+    before_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  for (auto it = before_.rbegin(); it != before_.rend(); ++it) {
+    if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+    else unsetenv(it->first.c_str());
+  }
 }
 
 }  // namespace testsupport

@@ -136,6 +136,7 @@ DriverResult run_driver(const DriverRun& run) {
   if (run.entropy_seed) args.insert(args.end(), {"--entropy-seed", std::to_string(*run.entropy_seed)});
   if (run.fixed_step) args.push_back("--fixed-step");
   if (!run.paced) args.push_back("--unpaced");
+  if (!run.draw_every_frame) args.push_back("--draw-shots-only");
   auto env = run.env;
   env.emplace_back("XDG_DATA_HOME", run.data().string());
   {

@@ -82,6 +82,7 @@ struct DriverRun {
   std::optional<uint64_t> entropy_seed;  // the same new world every run
   bool fixed_step = true;                // every frame is 1/60 s, so frame-timed input means the same on a loaded machine
   bool paced = true;                     // false: no rest between frames; with a fixed step, a long run goes faster
+  bool draw_every_frame = true;          // false: only the frames with a shot are drawn (the others are played)
   std::vector<std::pair<std::string, std::string>> env;  // more settings, e.g. {"VORBLE_PLATFORM", "mobile"}
   std::chrono::seconds timeout{240};                      // the run is killed after this long
 

@@ -74,8 +74,11 @@ int App::run(const RunOptions& run) {
     last = now;
     ctx_->frame(dt);
     ++frames;
+    const bool drawn = ctx_->viewport().drawing_enabled();
     if (run.after_frame) run.after_frame(frames);
-    ctx_->renderer().present();
+    // A frame that drew nothing is not shown: the window keeps its last picture, and the display's vsync does
+    // not hold back a scripted run that plays frames without drawing them.
+    if (drawn) ctx_->renderer().present();
     const double presented = double(SDL_GetPerformanceCounter() - now) / double(freq);
     // A precise sleep: a rest cut short to whole milliseconds would let the loop run past the cap.
     if (const double rest = frame_rest_sec(presented); run.paced && rest > 0)

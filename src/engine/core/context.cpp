@@ -109,6 +109,7 @@ void Context::frame(double dt) {
   int n = 0;
   while (accumulator_ + 1e-9 >= step && n < opts_.max_fixed_steps) {
     accumulator_ -= step;
+    clock_.source().fixed_step_starts(step);
     tree_->run_fixed_step(step);
     ++n;
   }

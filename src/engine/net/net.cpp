@@ -336,9 +336,10 @@ void Net::dispatch_rpc(const wire::Message& m, PeerId sender) {
     ++stats_.not_owner;
     return;
   }
-  if (!within_op_rate(sender, *e)) {
+  const bool over = !within_op_rate(sender, *e);
+  if (over) {
     ++stats_.over_budget;
-    return;
+    if (!e->spec.answer_over_rate) return;
   }
   if (!e->call(*node, m.body, false)) {
     ++stats_.bad_args;
@@ -346,7 +347,9 @@ void Net::dispatch_rpc(const wire::Message& m, PeerId sender) {
   }
   record(RpcTraceEntry::Dir::In, sender, m.name, m.op);
   SenderScope scope(*this, sender);
+  over_rate_ = over;
   e->call(*node, m.body, true);
+  over_rate_ = false;
 }
 
 bool Net::within_op_rate(PeerId sender, const RpcEntry& e) {
@@ -370,7 +373,10 @@ void Net::record(RpcTraceEntry::Dir dir, PeerId peer, const std::string& path, c
 
 void Net::run_local(Node& node, const RpcEntry& e, const Record& args, PeerId as_sender) {
   SenderScope scope(*this, as_sender);
+  const bool over = over_rate_;  // a call the handler makes itself is never over a rate
+  over_rate_ = false;
   e.call(node, args, true);
+  over_rate_ = over;
 }
 
 bool Net::send_to_peer(PeerId peer, Channel ch, const std::vector<uint8_t>& bytes) {
@@ -571,12 +577,16 @@ void Net::receive_replication(const wire::Message& m, PeerId sender) {
       ++stats_.not_owner;
       continue;
     }
-    if (!r->apply(entry[1])) {
+    applying_seq_ = is_server() ? m.seq : 0;
+    const bool applied = r->apply(entry[1]);
+    applying_seq_ = 0;
+    if (!applied) {
       ++stats_.bad_args;
       continue;
     }
     if (is_server()) {
-      r->relay_values_ = entry[1];
+      // What the host took, not what was sent: the owner's setter may have kept its own value.
+      r->relay_values_ = r->capture();
       r->relay_pending_ = true;
     }
   }

@@ -96,6 +96,11 @@ class Net {
 
   // 0 outside dispatch (a direct call); the sender in dispatch; this instance's id in call-local runs.
   PeerId rpc_sender() const { return sender_stack_.empty() ? 0 : sender_stack_.back(); }
+  // In dispatch of an operation that answers over its rate: true when this call is past it.
+  bool over_rate() const { return over_rate_; }
+  // Host, while a client's state is applied: the number of the packet it came in (0 elsewhere). Packets of
+  // one stream are numbered in sending order, one a tick at most.
+  uint64_t replication_seq() const { return applying_seq_; }
 
   // Registers `C::bind_rpcs` once; needed before calls for C arrive. The calls below register their own class.
   template <class C>
@@ -206,6 +211,8 @@ class Net {
   uint64_t connect_started_ms_ = 0;
   Rng id_rng_;
   std::vector<PeerId> sender_stack_;
+  bool over_rate_ = false;
+  uint64_t applying_seq_ = 0;
   std::vector<NodeRef<Replicator>> replicators_;
   // Replication streams, per client on the host and for the host on a client.
   struct ReplicationStream {

@@ -27,6 +27,9 @@ struct RpcSpec {
   // Host: calls of this operation one peer may make per second, saved up to one second's worth; 0 for no
   // limit of its own. For requests whose answer costs the host or every peer more than the request.
   double max_per_sec = 0;
+  // Host: a call over its rate still runs, with `Net::over_rate()` true, so that a request that moved the
+  // asker's items can be answered as refused; unset, it is dropped unheard.
+  bool answer_over_rate = false;
 };
 
 struct RpcEntry {

@@ -20,13 +20,10 @@ void for_each_shape(const CollisionObject& o, F&& f) {
 // own, exactly as the child would work it out, so the object's is taken once (every motion asks for it).
 template <class F>
 void for_each_world_shape(const CollisionObject& o, F&& f) {
-  std::optional<Vec2> gp, gs;
+  std::optional<Entity2D::GlobalTransform> t;
   for_each_shape(o, [&](const CollisionShape& s) {
-    if (!gp) {
-      gp = o.global_position();
-      gs = o.global_scale();
-    }
-    f(s.world_shape(*gp + s.position * *gs, *gs * s.scale));
+    if (!t) t = o.global_transform();
+    f(s.world_shape(t->position + s.position * t->scale, t->scale * s.scale));
   });
 }
 }  // namespace
@@ -43,10 +40,12 @@ std::vector<WorldShape> CollisionObject::world_shapes() const {
   return out;
 }
 
-std::optional<Rect2> CollisionObject::world_box() const {
+std::optional<Rect2> CollisionObject::world_box() const { return world_box_at(global_transform()); }
+
+std::optional<Rect2> CollisionObject::world_box_at(const GlobalTransform& own) const {
   std::optional<Rect2> box;
-  for_each_world_shape(*this, [&](const WorldShape& w) {
-    const Rect2 b = w.bounds();
+  for_each_shape(*this, [&](const CollisionShape& s) {
+    const Rect2 b = s.world_shape(own.position + s.position * own.scale, own.scale * s.scale).bounds();
     if (!box) {
       box = b;
       return;

@@ -28,6 +28,8 @@ class CollisionObject : public Entity2D {
   // The axis-aligned box around every enabled shape; none without one. Every motion asks for it: it
   // allocates nothing.
   std::optional<Rect2> world_box() const;
+  // The same with this object's global transform already taken.
+  std::optional<Rect2> world_box_at(const GlobalTransform& own) const;
 
   // Subclasses that override these call them: they keep the object visible to physics.
   void enter_tree() override;

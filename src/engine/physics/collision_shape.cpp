@@ -12,7 +12,10 @@ double axis_gap(double p, double lo, double hi) { return std::max({lo - p, 0.0, 
 double interval_gap(double a0, double a1, double b0, double b1) { return std::max({b0 - a1, 0.0, a0 - b1}); }
 }  // namespace
 
-WorldShape CollisionShape::world_shape() const { return world_shape(global_position(), global_scale()); }
+WorldShape CollisionShape::world_shape() const {
+  const GlobalTransform t = global_transform();
+  return world_shape(t.position, t.scale);
+}
 
 WorldShape CollisionShape::world_shape(Vec2 global_pos, Vec2 s) const {
   WorldShape w;

@@ -31,19 +31,21 @@ KinematicBody::Side KinematicBody::classify(Vec2 n) const {
   return Side::Wall;
 }
 
-std::optional<SlideCollision> KinematicBody::sweep_and_move(Vec2 motion) {
-  std::optional<Rect2> box = world_box();
+std::optional<SlideCollision> KinematicBody::sweep_and_move(Vec2 motion, const std::optional<GlobalTransform>& parent) {
+  const GlobalTransform own = global_transform_in(parent);
+  const Vec2 at = own.position;
+  std::optional<Rect2> box = world_box_at(own);
   if (!box || !is_inside_tree()) {
-    set_global_position(global_position() + motion);
+    set_global_position_in(parent, at + motion);
     return std::nullopt;
   }
   auto hit = ctx().physics().sweep_box(*box, motion, collision_mask, this, collide_with_bodies);
   if (!hit) {
-    set_global_position(global_position() + motion);
+    set_global_position_in(parent, at + motion);
     return std::nullopt;
   }
   Vec2 travel = back_off(*box, motion * hit->t, hit->normal);
-  set_global_position(global_position() + travel);
+  set_global_position_in(parent, at + travel);
   return SlideCollision{hit->position, hit->normal, hit->collider, hit->cell, travel, motion - travel};
 }
 
@@ -71,14 +73,17 @@ bool KinematicBody::move_and_slide() {
   lift_out_of_overlap();
   const bool was_on_floor = on_floor_;
   const bool moving_up = velocity.dot(up_direction) > 0;
-  const Vec2 start = global_position();
+  // Nothing in a slide moves the parent: its transform is taken once for every move of the body.
+  const std::optional<GlobalTransform> parent = parent_transform();
+  auto here = [&] { return global_transform_in(parent); };
+  const Vec2 start = here().position;
   on_floor_ = on_wall_ = on_ceiling_ = false;
   floor_normal_ = wall_normal_ = {};
   collisions_.clear();
 
   Vec2 motion = velocity * dt;
   for (int i = 0; i < max_slides && motion.length_squared() > MIN_MOTION_SQ; ++i) {
-    auto hit = sweep_and_move(motion);
+    auto hit = sweep_and_move(motion, parent);
     if (!hit) break;
     Vec2 n = hit->normal;
     switch (classify(n)) {
@@ -103,17 +108,17 @@ bool KinematicBody::move_and_slide() {
   // Floor snap: a body that stood on a floor and is not rising follows the floor down by up to the snap
   // length; with a snap length of 0 it leaves the floor at once.
   if (was_on_floor && !on_floor_ && !moving_up && floor_snap_length > 0 && is_inside_tree()) {
-    if (std::optional<Rect2> box = world_box()) {
+    if (std::optional<Rect2> box = world_box_at(here())) {
       Vec2 down = -up_direction * floor_snap_length;
       auto hit = ctx().physics().sweep_box(*box, down, collision_mask, this, collide_with_bodies);
       if (hit && classify(hit->normal) == Side::Floor) {
-        set_global_position(global_position() + back_off(*box, down * hit->t, hit->normal));
+        set_global_position_in(parent, here().position + back_off(*box, down * hit->t, hit->normal));
         on_floor_ = true;
         floor_normal_ = hit->normal;
       }
     }
   }
-  last_motion_ = global_position() - start;
+  last_motion_ = here().position - start;
   return !collisions_.empty();
 }
 
@@ -132,7 +137,7 @@ bool KinematicBody::test_move(Vec2 displacement, Vec2 motion, SlideCollision* ou
 
 std::optional<SlideCollision> KinematicBody::move_and_collide(Vec2 motion) {
   if (motion.length_squared() <= MIN_MOTION_SQ) return std::nullopt;
-  return sweep_and_move(motion);
+  return sweep_and_move(motion, parent_transform());
 }
 
 }  // namespace eng

@@ -59,7 +59,8 @@ class KinematicBody : public CollisionObject {
   enum class Side { Floor, Wall, Ceiling };
   Side classify(Vec2 normal) const;
   // One swept step: moves to the contact (or the whole way) and returns the contact.
-  std::optional<SlideCollision> sweep_and_move(Vec2 motion);
+  // `parent`: the parent's transform, taken before (it does not move during a slide).
+  std::optional<SlideCollision> sweep_and_move(Vec2 motion, const std::optional<GlobalTransform>& parent);
   Vec2 back_off(const Rect2& start_box, Vec2 travel, Vec2 normal) const;
 
   bool on_floor_ = false, on_wall_ = false, on_ceiling_ = false;

@@ -132,11 +132,12 @@ std::optional<PhysicsContact> PhysicsQueries::sweep_box(const Rect2& box, Vec2 m
     if (!layer) continue;
     Rect2i cells = layer->cells_touching_world(swept);
     if (cell_count(cells) > MAX_CELLS_PER_TEST) continue;
+    const Entity2D::GlobalTransform lt = layer->global_transform();
     for (int y = cells.position.y; y < cells.end().y; ++y)
       for (int x = cells.position.x; x < cells.end().x; ++x) {
         Vec2i c{x, y};
         if (!layer->cell_collides(c, mask)) continue;
-        Rect2 cb = layer->cell_rect_world(c);
+        Rect2 cb = layer->cell_rect_world(c, lt);
         auto hit = eng::sweep_box(box, motion, cb);
         if (!hit) continue;
         // A face shared with another colliding cell lies inside the union and never stops a box. At an exact
@@ -249,10 +250,11 @@ std::optional<PhysicsContact> PhysicsQueries::ray(Vec2 from, Vec2 to, const Quer
     for (const auto& ref : layers_) {
       TileLayer* layer = live_layer(ref);
       if (!layer || excluded(f, layer)) continue;
-      Vec2 gs = layer->global_scale();
+      const Entity2D::GlobalTransform lt = layer->global_transform();
+      const Vec2 gs = lt.scale;
       if (gs.x <= 0 || gs.y <= 0) continue;
       Vec2 unit = layer->tile_size().to_vec2() * gs;
-      Vec2 u0 = (from - layer->global_position()) * Vec2{1 / unit.x, 1 / unit.y};
+      Vec2 u0 = (from - lt.position) * Vec2{1 / unit.x, 1 / unit.y};
       Vec2 du = delta * Vec2{1 / unit.x, 1 / unit.y};
       Vec2i c{int(std::floor(u0.x)), int(std::floor(u0.y))};
       int sx = du.x > 0 ? 1 : (du.x < 0 ? -1 : 0), sy = du.y > 0 ? 1 : (du.y < 0 ? -1 : 0);

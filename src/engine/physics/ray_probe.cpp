@@ -12,8 +12,8 @@ void RayProbe::force_update() {
   Node* const excl[] = {parent_node};
   QueryFilter f{mask, hit_bodies, hit_areas, 1, parent_node ? std::span<Node* const>(excl) : std::span<Node* const>{}};
   f.objects = hit_objects;
-  Vec2 from = global_position();
-  hit_ = ctx().physics().ray(from, from + target * global_scale(), f);
+  const GlobalTransform t = global_transform();
+  hit_ = ctx().physics().ray(t.position, t.position + target * t.scale, f);
 }
 
 void RayProbe::fixed_update(double) { force_update(); }

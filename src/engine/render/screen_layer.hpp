@@ -7,7 +7,9 @@ namespace eng {
 class ScreenLayer : public Node {
  public:
   explicit ScreenLayer(std::string name = "Layer", int layer = 0, bool follow_camera = false)
-      : Node(std::move(name)), layer(layer), follow_camera(follow_camera) {}
+      : Node(std::move(name)), layer(layer), follow_camera(follow_camera) {
+    frame_kind_ = FrameKind::ScreenLayer;
+  }
   bool is_screen_layer() const final { return true; }
   int layer;
   bool follow_camera;   // true: drawn through the current camera; false: screen pixels

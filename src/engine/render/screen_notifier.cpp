@@ -7,8 +7,8 @@
 namespace eng {
 
 void ScreenNotifier::update(double) {
-  const Vec2 at = global_position();
-  const Vec2 s = global_scale();
+  const GlobalTransform t = global_transform();
+  const Vec2 at = t.position, s = t.scale;
   const Rect2 mine{at + Vec2{rect.position.x * s.x, rect.position.y * s.y}, {rect.size.x * s.x, rect.size.y * s.y}};
   const bool now = mine.intersects(ctx().viewport().view_rect());
   if (now == on_screen_) return;

@@ -83,6 +83,9 @@ class Node {
   // whether it is a screen layer (which starts a new frame of coordinates).
   virtual const Entity2D* as_entity2d() const { return nullptr; }
   virtual bool is_screen_layer() const { return false; }
+  // The same two answers as a plain field, for the walks that run thousands of times a step.
+  enum class FrameKind : uint8_t { Plain, Entity, ScreenLayer };
+  FrameKind frame_kind() const { return frame_kind_; }
   // What a body asks of each child when it gathers its shapes, every motion, without a cast.
   virtual const CollisionShape* as_collision_shape() const { return nullptr; }
 
@@ -106,6 +109,9 @@ class Node {
     return {static_cast<T*>(this), life_};
   }
   Lifetime lifetime() const { return life_; }
+
+ protected:
+  FrameKind frame_kind_ = FrameKind::Plain;  // set once by the 2D object's and the screen layer's constructors
 
  private:
   friend class SceneTree;

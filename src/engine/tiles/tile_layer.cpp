@@ -190,29 +190,40 @@ Vec2i TileLayer::local_to_cell(Vec2 local) const {
   return {floor_to_int(local.x / ts.x), floor_to_int(local.y / ts.y)};
 }
 
+int TileLayer::local_to_column(double local_x) const { return floor_to_int(local_x / tile_size().x); }
+
+int TileLayer::local_to_row(double local_y) const { return floor_to_int(local_y / tile_size().y); }
+
 Vec2 TileLayer::cell_to_local(Vec2i c) const {
   Vec2i ts = tile_size();
   return {double(c.x) * ts.x + ts.x * 0.5, double(c.y) * ts.y + ts.y * 0.5};
 }
 
 Vec2i TileLayer::world_to_cell(Vec2 world) const {
-  Vec2 gs = global_scale();
-  Vec2 d = world - global_position();
+  const GlobalTransform t = global_transform();
+  const Vec2 gs = t.scale;
+  Vec2 d = world - t.position;
   return local_to_cell({gs.x != 0 ? d.x / gs.x : 0, gs.y != 0 ? d.y / gs.y : 0});
 }
 
-Vec2 TileLayer::cell_to_world(Vec2i c) const { return global_position() + cell_to_local(c) * global_scale(); }
+Vec2 TileLayer::cell_to_world(Vec2i c) const {
+  const GlobalTransform t = global_transform();
+  return t.position + cell_to_local(c) * t.scale;
+}
 
 Rect2 TileLayer::cell_rect_world(Vec2i c) const {
+  return cell_rect_world(c, global_transform());
+}
+
+Rect2 TileLayer::cell_rect_world(Vec2i c, const GlobalTransform& t) const {
   Vec2i ts = tile_size();
-  Vec2 gs = global_scale();
   Vec2 local{double(c.x) * ts.x, double(c.y) * ts.y};
-  return {global_position() + local * gs, ts.to_vec2() * gs};
+  return {t.position + local * t.scale, ts.to_vec2() * t.scale};
 }
 
 Rect2i TileLayer::cells_touching_world(Rect2 world) const {
-  Vec2 gs = global_scale();
-  Vec2 gp = global_position();
+  const GlobalTransform t = global_transform();
+  const Vec2 gs = t.scale, gp = t.position;
   if (gs.x <= 0 || gs.y <= 0 || world.size.x < 0 || world.size.y < 0) return {};
   Vec2i ts = tile_size();
   Vec2 a = world.position - gp;

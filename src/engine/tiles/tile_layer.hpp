@@ -56,10 +56,15 @@ class TileLayer : public Entity2D {
 
   // Cells are floor(local / tile size) per axis: a border belongs to the cell right of or below it.
   Vec2i local_to_cell(Vec2 local) const;
+  // One axis of local_to_cell: the column of a local x, the row of a local y.
+  int local_to_column(double local_x) const;
+  int local_to_row(double local_y) const;
   Vec2 cell_to_local(Vec2i c) const;  // the cell's centre
   Vec2i world_to_cell(Vec2 world) const;  // through the layer's global position and scale
   Vec2 cell_to_world(Vec2i c) const;
   Rect2 cell_rect_world(Vec2i c) const;
+  // The same with the layer's global transform already taken (a sweep asks for many cells).
+  Rect2 cell_rect_world(Vec2i c, const GlobalTransform& t) const;
   // The cells whose boxes meet the (world) rectangle's interior, as a cell rectangle (may be empty).
   Rect2i cells_touching_world(Rect2 world) const;
 

@@ -98,7 +98,10 @@ void Bug::_physics_step(double dt) {
     return;
   }
   const bool seen = world ? world->_bug_has_any_viewer(bug_id) : true;
-  _update_chase();
+  // Nothing moves the bug before its slide: its place and its nearest player serve every test until then.
+  const eng::Vec2 at = global_position();
+  const PlayerView* nearest = world ? nearest_player(world->player_views(), at) : nullptr;
+  chase_toward(at, nearest);
   if (!seen && !chasing_) {
     if (is_cave_spawn) return;  // frozen, even in mid-air
     offscreen_timer_ += dt;
@@ -109,10 +112,10 @@ void Bug::_physics_step(double dt) {
     _passive_motion(dt);
     return;
   }
-  _measure_submergence();
-  if (!is_on_floor()) _water_or_gravity(dt);
-  _touch_attack(dt);
-  _update_chase();
+  measure_submergence_at(at);
+  if (!is_on_floor()) water_or_gravity_at(dt, at);
+  touch_attack_at(dt, at);
+  chase_toward(at, nearest);
   decision_timer_ -= dt;
   if (decision_timer_ <= 0) {
     decision_timer_ = decision_every;
@@ -162,14 +165,18 @@ void Bug::_daylight_fade_step(double dt) {
 }
 
 void Bug::_passive_motion(double dt) {
-  _measure_submergence();
-  if (!is_on_floor()) _water_or_gravity(dt);
+  const eng::Vec2 at = global_position();
+  measure_submergence_at(at);
+  if (!is_on_floor()) water_or_gravity_at(dt, at);
   move_and_slide();
 }
 
 void Bug::_update_chase() {
   const eng::Vec2 at = global_position();
-  const PlayerView* target = world ? nearest_player(world->player_views(), at) : nullptr;
+  chase_toward(at, world ? nearest_player(world->player_views(), at) : nullptr);
+}
+
+void Bug::chase_toward(eng::Vec2 at, const PlayerView* target) {
   if (!target) {
     chasing_ = false;
     return;
@@ -195,18 +202,21 @@ void Bug::_offscreen_coarse_step() {
   velocity = {0, 0};
 }
 
-void Bug::_measure_submergence() {
+void Bug::_measure_submergence() { measure_submergence_at(global_position()); }
+
+void Bug::measure_submergence_at(eng::Vec2 at) {
   static const GroundGrid none;
-  submerged_ = submerged_fraction(world ? world->ground_grid() : none, global_position(), BUG_PROBE);
+  submerged_ = submerged_fraction(world ? world->ground_grid() : none, at, BUG_PROBE);
   in_water_ = submerged_ >= BUG_WATER_SWIM_THRESHOLD;
 }
 
-void Bug::_water_or_gravity(double dt) {
+void Bug::_water_or_gravity(double dt) { water_or_gravity_at(dt, global_position()); }
+
+void Bug::water_or_gravity_at(double dt, eng::Vec2 at) {
   // The caller has just measured the submergence.
   if (in_water_) {
     bob_t_ += dt;
     const double bob = std::sin(2 * std::numbers::pi * BUG_BOB_FREQ * bob_t_) * BUG_BOB_AMPL;
-    const eng::Vec2 at = global_position();
     const auto surface = water_surface_above(world->ground_grid(), at, BUG_SURFACE_SCAN_START_PX);
     const double target = surface ? *surface - BUG_FLOAT_SURFACE_OFFSET + bob : at.y - (0.6 - submerged_) * 40 + bob;
     const double want = std::clamp(2 * (target - at.y), -BUG_CLAMP_UP_SPEED, BUG_MAX_SINK_SPEED);
@@ -217,11 +227,12 @@ void Bug::_water_or_gravity(double dt) {
   }
 }
 
-void Bug::_touch_attack(double dt) {
+void Bug::_touch_attack(double dt) { touch_attack_at(dt, global_position()); }
+
+void Bug::touch_attack_at(double dt, eng::Vec2 at) {
   if (dead_ || !world) return;
   touch_cd_ = std::max(0.0, touch_cd_ - dt);
   if (touch_cd_ > 0) return;
-  const eng::Vec2 at = global_position();
   const PlayerView* p = nearest_touched_player(world->player_views(), at, touch_radius_blocks * block_px);
   if (!p) return;
   const int s = side_sign(at.x, p->pos.x);

@@ -24,6 +24,7 @@ class Tween;
 namespace game::creatures {
 
 class CreatureWorld;
+struct PlayerView;
 
 inline constexpr double OFFSCREEN_STEP_SEC = 3.0;
 inline constexpr int OFFSCREEN_STEP_BLOCKS_MIN = 8;
@@ -120,6 +121,11 @@ class Bug : public eng::KinematicBody {
 
  private:
   void _on_screen(bool visible);
+  // The step's parts at a place taken once (the bug has not moved since).
+  void chase_toward(eng::Vec2 at, const PlayerView* target);
+  void measure_submergence_at(eng::Vec2 at);
+  void water_or_gravity_at(double dt, eng::Vec2 at);
+  void touch_attack_at(double dt, eng::Vec2 at);
 
   int dir_ = 1;
   bool chasing_ = false;

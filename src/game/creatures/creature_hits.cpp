@@ -10,6 +10,7 @@
 #include "game/hosting/world_hosting.hpp"
 #include "game/interaction/explosives.hpp"
 #include "game/interaction/melee.hpp"
+#include "game/player/actor_reach.hpp"
 #include "game/player/player.hpp"
 #include "game/player/vitals.hpp"
 #include "game/world_model/items.hpp"
@@ -35,13 +36,9 @@ void Creatures::srv_request_click_hit_fish(int64_t fid, int64_t selected_item_id
 }
 
 Player* Creatures::attacker_within(eng::PeerId attacker_id, eng::Vec2 target, int reach_cells) {
-  auto* p = dynamic_cast<Player*>(hosting_.st().players.get(attacker_id));
-  if (!p || p->is_queued_for_free()) return nullptr;
-  // A dead player's hits are refused: only the living strike.
-  if (p->is_dead()) return nullptr;
-  const world_model::Cell a = world_model::world_to_cell(p->global_position());
-  const world_model::Cell b = world_model::world_to_cell(target);
-  return world_model::_chebyshev(a, b) <= reach_cells ? p : nullptr;
+  const auto listed = [this](eng::PeerId pid) { return hosting_.live_player(pid); };
+  return dynamic_cast<Player*>(
+      game::actor_in_reach(listed, attacker_id, target, game::cells_reach_px(reach_cells)).player);
 }
 
 void Creatures::_server_click_hit_bug(eng::PeerId attacker_id, int64_t bid) {

@@ -18,6 +18,9 @@ struct GroundGrid {
   eng::Vec2 scale{1, 1};
   explicit GroundGrid(const eng::TileLayer* l = nullptr);
   eng::Vec2i cell(eng::Vec2 world) const;
+  // One axis of `cell`: the column of a world x, the row of a world y.
+  int column(double world_x) const;
+  int row(double world_y) const;
 };
 
 // Sample rows evenly spaced from `top` to `bottom` below the origin; a row counts when any of three points on

@@ -11,7 +11,9 @@
 #include "game/creatures/bug.hpp"
 #include "game/creatures/fish.hpp"
 #include "game/hosting/world_hosting.hpp"
+#include "game/player/damage.hpp"
 #include "game/player/player.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/sky/sky.hpp"
 #include "game/world_model/terrain.hpp"
 
@@ -35,7 +37,6 @@ void Creatures::register_rpcs(eng::RpcPart<Creatures>& t) {
   using eng::Transfer;
   const eng::RpcSpec reliable_local{RpcMode::AnyPeer, true, Transfer::Reliable};
   const eng::RpcSpec unreliable_local{RpcMode::AnyPeer, true, Transfer::Unreliable};
-  const eng::RpcSpec unreliable{RpcMode::AnyPeer, false, Transfer::Unreliable};
   t.bind("rpc_spawn_bug", reliable_local, &Creatures::rpc_spawn_bug);
   t.bind("cli_spawn_bug", reliable_local, &Creatures::cli_spawn_bug);
   t.bind("rpc_despawn_bug", reliable_local, &Creatures::rpc_despawn_bug);
@@ -44,12 +45,14 @@ void Creatures::register_rpcs(eng::RpcPart<Creatures>& t) {
   t.bind("rpc_despawn_fish", reliable_local, &Creatures::rpc_despawn_fish);
   t.bind("cli_bug_die_and_fade_by_id", unreliable_local, &Creatures::cli_bug_die_and_fade_by_id);
   t.bind("cli_fish_die_and_fade_by_id", reliable_local, &Creatures::cli_fish_die_and_fade_by_id);
-  t.bind("srv_report_bug_visible", unreliable, &Creatures::srv_report_bug_visible);
+  t.bind("srv_report_bug_visible", {RpcMode::AnyPeer, false, Transfer::Unreliable, BUG_VIEW_REPORTS_PER_SEC},
+         &Creatures::srv_report_bug_visible);
+  const eng::RpcSpec hit{RpcMode::AnyPeer, false, Transfer::Unreliable, HIT_REQUESTS_PER_SEC};
   t.bind_call<int64_t, int64_t>(
-      "srv_request_click_hit_bug", unreliable,
+      "srv_request_click_hit_bug", hit,
       [](Creatures& c, int64_t bid, int64_t item) { c.srv_request_click_hit_bug(bid, item); }, int64_t(0));
   t.bind_call<int64_t, int64_t>(
-      "srv_request_click_hit_fish", unreliable,
+      "srv_request_click_hit_fish", hit,
       [](Creatures& c, int64_t fid, int64_t item) { c.srv_request_click_hit_fish(fid, item); }, int64_t(0));
   const eng::RpcSpec reliable{RpcMode::AnyPeer, false, Transfer::Reliable};
   t.bind("rpc_spawn_evil_dovvin", reliable, &Creatures::rpc_spawn_evil_dovvin);
@@ -195,8 +198,7 @@ const std::vector<PlayerView>& Creatures::player_views() const {
 }
 
 void Creatures::send_touch_damage(eng::Entity2D& player, int amount, eng::Vec2 knockback) {
-  if (auto* p = dynamic_cast<Player*>(&player))
-    ctx().net().rpc_to(p->owner_peer(), *p, "cli_receive_damage", amount, knockback);
+  send_damage(player, amount, knockback);
 }
 
 void Creatures::report_bug_visible(int64_t bid, bool visible) {

@@ -13,6 +13,8 @@ void Hosting::_server_dev_tp_coords(eng::PeerId target, eng::Vec2 pos) {
   if (!is_host() || !std::isfinite(pos.x) || !std::isfinite(pos.y)) return;
   eng::Entity2D* p = live_player(target);
   if (!p) return;
+  // A spot past the world's edge would put the player inside the gate's wall: it lands on this side.
+  pos = terrain_._this_side_of_gate(pos);
   p->position = pos;
   ctx().net().rpc(w_, "rpc_force_position", int64_t(target), pos);
 }

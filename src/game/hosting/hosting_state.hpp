@@ -12,6 +12,7 @@
 #include "engine/net/net_types.hpp"
 #include "engine/render/entity2d.hpp"
 #include "engine/scene/node_ref.hpp"
+#include "game/player/movement_bound.hpp"
 #include "game/session/world_save.hpp"
 #include "game/world_model/terrain.hpp"
 #include "game/world_model/tiles.hpp"
@@ -32,9 +33,10 @@ inline constexpr double SAVING_FEEDBACK_SEC = 2.0;
 // A joiner's Leave waits at most this long for the host to answer every item request sent before it.
 inline constexpr double LEAVE_WAIT_SEC = 3.0;
 inline constexpr double JOIN_FALLBACK_SEC = 2.0;
+// A joiner's desired spawn (its saved position) is taken this long after its welcome, and not later.
+inline constexpr double DESIRED_SPAWN_WINDOW_SEC = 5.0;
 inline constexpr int PLAYER_Z_LAYER = 3;
 inline constexpr int PICKUPS_Z_LAYER = 4;
-inline constexpr double PLAYER_REPLICATION_INTERVAL = 1.0 / 30;
 // A joiner builds the chunks within r of every player, the host's and its own included; the host keeps at
 // most this many of its reports (lost unload reports leave stale ones).
 inline constexpr size_t MAX_REPORTED_CHUNKS_PER_PEER =
@@ -68,8 +70,13 @@ struct HostingState {
   int my_player_number = 0;
   std::map<eng::PeerId, eng::Vec2> _desired_spawn_by_peer;     // host only; never removed
   std::map<eng::PeerId, eng::Record> _desired_stats_by_peer;   // host only; never removed
-  // Host only: joiners whose one desired spawn (from their player file) has not arrived yet.
-  std::set<eng::PeerId> _desired_spawn_window;
+  // Host only: joiners whose one desired spawn (from their player file) has not arrived yet, with the time
+  // of their welcome.
+  std::map<eng::PeerId, double> _desired_spawn_window;
+  // Host only: joiners already sent the world's dropped items and bugs, once per join.
+  std::set<eng::PeerId> _world_ready_answered;
+  // Host only: how often an owner's state was beyond its movement and the owner was put back.
+  int put_backs = 0;
   // Host only: the chunks each joiner reports holding.
   std::map<eng::PeerId, std::unordered_set<world_model::ChunkCoord, eng::Vec2iHash>> _peer_loaded_chunks;
 

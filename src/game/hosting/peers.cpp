@@ -72,9 +72,34 @@ void Hosting::add_replicator(eng::Entity2D& player) {
   eng::NodeRef<eng::Entity2D> ref = player.ref_as<eng::Entity2D>();
   rep->field<eng::Vec2>(
       "position", [ref] { return ref.get() ? ref.get()->position : eng::Vec2{}; },
-      [ref](const eng::Vec2& v) {
-        if (eng::Entity2D* p = ref.get(); p && game::position_in_reach(v)) p->position = v;
+      [this, ref](const eng::Vec2& v) {
+        if (eng::Entity2D* p = ref.get(); p && game::position_in_reach(v)) _take_reported_position(*p, v);
       });
+}
+
+bool Hosting::_in_desired_spawn_window(eng::PeerId pid) const {
+  auto it = st()._desired_spawn_window.find(pid);
+  return it != st()._desired_spawn_window.end() && mono_now() - it->second <= DESIRED_SPAWN_WINDOW_SEC;
+}
+
+void Hosting::_take_reported_position(eng::Entity2D& p, eng::Vec2 v) {
+  auto* player = dynamic_cast<Player*>(&p);
+  if (!is_host() || !player) {
+    p.position = v;  // a joiner shows the host's relay as it comes
+    return;
+  }
+  const eng::PeerId owner = p.owner_peer();
+  // In the join window the owner may still stand where its file put it, until its desired spawn arrives.
+  const bool lenient = _in_desired_spawn_window(owner);
+  switch (player->move_bound.judge(v, p.position, mono_now(), ctx().net().replication_seq(), lenient)) {
+    case game::MoveVerdict::Take: p.position = v; return;
+    case game::MoveVerdict::Ignore: return;
+    case game::MoveVerdict::PutBack:
+      ++st().put_backs;
+      ctx().log().trace("[SRV] put back pid=" + std::to_string(owner));
+      send_to(owner, "cli_force_player_pos", int64_t(owner), p.position);
+      return;
+  }
 }
 
 eng::Vec2 Hosting::_spawn_point_for_index(int64_t i) { return {200.0 + 60.0 * double(i), 2800.0}; }
@@ -121,6 +146,7 @@ void Hosting::_server_respawn_player(eng::PeerId pid, bool keep_inventory) {
   const eng::Vec2 pos = _spawn_point_for_index(std::clamp<int64_t>(n - 1, 0, 999999));
   eng::Entity2D* p = live_player(pid);
   if (!p) return;
+  if (auto* player = dynamic_cast<Player*>(p)) player->move_bound.approve(pos, mono_now());
   if (hooks.respawn_at) {
     hooks.respawn_at(*p, pos, keep_inventory);
     return;
@@ -138,7 +164,7 @@ void Hosting::_register_local_character_choice() {
 
 void Hosting::_on_peer_connected(eng::PeerId pid) {
   if (!is_host()) return;
-  st()._desired_spawn_window.insert(pid);
+  st()._desired_spawn_window[pid] = mono_now();
   const auto& session = ctx().singleton<GameSession>();
   const auto& t = terrain_.state();
   send_to(pid, "cli_set_world_id", session.current_world_id);
@@ -178,6 +204,7 @@ void Hosting::_on_peer_disconnected(eng::PeerId pid) {
   if (hooks.clear_bug_viewers_for_peer) hooks.clear_bug_viewers_for_peer(pid);
   st()._peer_loaded_chunks.erase(pid);
   st()._desired_spawn_window.erase(pid);
+  st()._world_ready_answered.erase(pid);
   st()._leaving_peers.erase(pid);
   if (eng::Node* t = w_.find(fallback_timer_name(pid))) t->free_later();
   ctx().net().rpc(w_, "rpc_despawn_player", int64_t(pid));
@@ -262,9 +289,13 @@ void Hosting::srv_set_desired_spawn(eng::Vec2 pos_sent) {
   // A spot saved beyond the gate's wall (before it blocked) comes back on this side of it.
   const eng::Vec2 pos = terrain_._this_side_of_gate(*reach);
   const eng::PeerId s = actor();
-  // The join window: a joiner's player file is applied once, after its connection; a later call would
-  // move its player anywhere at will.
-  if (ctx().net().rpc_sender() != 0 && !st()._desired_spawn_window.erase(s)) return;
+  // The join window: a joiner's player file is applied once, in the first seconds after its welcome; a
+  // later call would move its player anywhere at will.
+  if (ctx().net().rpc_sender() != 0) {
+    const bool open = _in_desired_spawn_window(s);
+    st()._desired_spawn_window.erase(s);
+    if (!open) return;
+  }
   char buf[96];
   std::snprintf(buf, sizeof buf, " pos=(%g, %g)", pos.x, pos.y);
   ctx().log().trace("[SRV] desired spawn from pid=" + std::to_string(s) + buf);

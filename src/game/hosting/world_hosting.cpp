@@ -21,6 +21,7 @@
 #include "game/hosting/world_hud.hpp"
 #include "game/player/character_kind.hpp"
 #include "game/player/player_world.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/world_model/terrain.hpp"
 #include "game/session/world_reach.hpp"
 
@@ -152,7 +153,6 @@ void Hosting::register_rpcs(eng::RpcPart<Hosting>& t) {
   using eng::RpcMode, eng::Transfer;
   const eng::RpcSpec local_r{RpcMode::AnyPeer, true, Transfer::Reliable};
   const eng::RpcSpec one_r{RpcMode::AnyPeer, false, Transfer::Reliable};
-  const eng::RpcSpec one_u{RpcMode::AnyPeer, false, Transfer::Unreliable};
   // A chunk's reports and requests come a few at a time, when the player crosses into it; each answer
   // costs the host far more than the request.
   const eng::RpcSpec chunk_r{RpcMode::AnyPeer, false, Transfer::Reliable, CHUNK_REQUESTS_PER_SEC};
@@ -171,7 +171,10 @@ void Hosting::register_rpcs(eng::RpcPart<Hosting>& t) {
   t.bind_call<eng::Vec2, double, double>(
       "cli_set_sky_state", local_r,
       [](Hosting& h, eng::Vec2 wind, double e, double now) { h.cli_set_sky_state(wind, e, now); });
-  t.bind_call<>("srv_world_ready", one_r, [](Hosting& h) { h.srv_world_ready(); });
+  // Start-up and life: a few calls a join or a life.
+  const eng::RpcSpec life_r{RpcMode::AnyPeer, false, Transfer::Reliable, LIFE_REQUESTS_PER_SEC};
+  const eng::RpcSpec life_u{RpcMode::AnyPeer, false, Transfer::Unreliable, LIFE_REQUESTS_PER_SEC};
+  t.bind_call<>("srv_world_ready", life_r, [](Hosting& h) { h.srv_world_ready(); });
   // Leave: the joiner's last request and the host's answer after everything sent before it.
   t.bind_call<>("srv_leaving", eng::RpcSpec{RpcMode::AnyPeer, false, Transfer::Reliable, 1.0},
                 [](Hosting& h) { h.srv_leaving(); });
@@ -199,14 +202,15 @@ void Hosting::register_rpcs(eng::RpcPart<Hosting>& t) {
                                 [](Hosting& h, int64_t pid, int64_t n) { h.cli_set_peer_number(pid, n); });
   t.bind_call<int64_t, eng::Vec2>("cli_force_player_pos", local_r,
                                   [](Hosting& h, int64_t pid, eng::Vec2 p) { h.cli_force_player_pos(pid, p); });
-  t.bind_call<int64_t>("srv_register_character_kind", one_r,
+  t.bind_call<int64_t>("srv_register_character_kind", life_r,
                        [](Hosting& h, int64_t k) { h.srv_register_character_kind(k); });
-  t.bind_call<eng::Vec2>("srv_set_desired_spawn", one_u,
+  // Reliable: one lost packet would cost the joiner its saved position.
+  t.bind_call<eng::Vec2>("srv_set_desired_spawn", life_r,
                          [](Hosting& h, eng::Vec2 p) { h.srv_set_desired_spawn(p); });
   t.bind_call<int64_t, int64_t, double, double>(
-      "srv_set_desired_stats", one_u,
+      "srv_set_desired_stats", life_u,
       [](Hosting& h, int64_t a, int64_t b, double c, double d) { h.srv_set_desired_stats(a, b, c, d); });
-  t.bind_call<bool>("srv_request_respawn", one_r, [](Hosting& h, bool keep) { h.srv_request_respawn(keep); },
+  t.bind_call<bool>("srv_request_respawn", life_r, [](Hosting& h, bool keep) { h.srv_request_respawn(keep); },
                     false);
 }
 
@@ -630,7 +634,8 @@ void Hosting::cli_set_sky_state(eng::Vec2 wind, double epoch_server_sec, double 
 }
 
 void Hosting::srv_world_ready() {
-  if (!is_host()) return;
+  // Answered once per join: each answer sends every dropped item and bug.
+  if (!is_host() || !st()._world_ready_answered.insert(actor()).second) return;
   if (hooks.world_ready_answer) hooks.world_ready_answer(actor());
 }
 

@@ -185,6 +185,9 @@ class Hosting {
   void _on_peer_connected(eng::PeerId pid);
   void _on_peer_disconnected(eng::PeerId pid);
   eng::Entity2D* live_player(eng::PeerId pid) const;
+  // An owner's reported position, within the bound of its movement; else the owner is put back.
+  void _take_reported_position(eng::Entity2D& p, eng::Vec2 v);
+  bool _in_desired_spawn_window(eng::PeerId pid) const;
 
   void rpc_spawn_player(int64_t peer_id, int64_t kind, eng::Vec2 pos);
   void rpc_despawn_player(int64_t peer_id);

@@ -11,6 +11,8 @@
 #include "game/interaction/explosives.hpp"
 #include "game/interaction/tile_edits.hpp"
 #include "game/interaction/world_sound.hpp"
+#include "game/player/actor_reach.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
 #include "game/world_model/terrain.hpp"
@@ -45,7 +47,7 @@ void Anchors::register_rpcs(eng::RpcPart<Anchors>& t) {
   using eng::RpcMode, eng::Transfer;
   const eng::RpcSpec local_u{RpcMode::AnyPeer, true, Transfer::Unreliable};
   t.bind_call<eng::Vec2i, int, int>(
-      "srv_request_anchor_click", {RpcMode::AnyPeer, false, Transfer::Reliable},
+      "srv_request_anchor_click", {RpcMode::AnyPeer, false, Transfer::Reliable, CLICK_REQUESTS_PER_SEC},
       [](Anchors& a, eng::Vec2i c, int item, int count) { a.srv_request_anchor_click(c, item, count); });
   t.bind_call<>("cli_consume_selected_vorblite_if_any", local_u,
                 [](Anchors& a) { a.cli_consume_selected_vorblite_if_any(); });
@@ -79,7 +81,10 @@ void Anchors::srv_request_anchor_click(Cell c, int item, int) {
   if (!net.is_server()) return;
   const eng::PeerId s = net.rpc_sender();
   const eng::PeerId actor = s == 0 ? eng::SERVER_PEER : s;
-  if (!explosives_._server_can_reach_cell(actor, c, BREAK_REACH_CELLS) || !_is_anchor_cell(c)) return;
+  const double reach = game::cells_reach_px(BREAK_REACH_CELLS);
+  if (!game::actor_in_reach(explosives_.hooks.live_player, actor, breaking_._cell_world_center(c), reach) ||
+      !_is_anchor_cell(c))
+    return;
   const int charge = _anchor_charge_from_tile(terrain_.ground()->cell_atlas(c));
   const eng::Vec2 centre = breaking_._cell_world_center(c);
   if (charge >= ANCHOR_MAX_CHARGE || (item != ITEM_VORBLITE && charge > 0)) {

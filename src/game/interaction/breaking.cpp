@@ -5,7 +5,9 @@
 #include "engine/net/net.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/interaction/selected_item.hpp"
+#include "game/player/actor_reach.hpp"
 #include "game/player/player.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/interaction/tile_edits.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
@@ -60,9 +62,8 @@ std::optional<BreakDrop> decide_break_drop(AtlasCoords ac, int alt, int item, bo
 
 void Breaking::register_rpcs(eng::RpcPart<Breaking>& t) {
   using eng::RpcMode, eng::Transfer;
-  const eng::RpcSpec one_u{RpcMode::AnyPeer, false, Transfer::Unreliable};
   const eng::RpcSpec local_u{RpcMode::AnyPeer, true, Transfer::Unreliable};
-  t.bind_call<eng::Vec2i, int>("srv_request_break", one_u,
+  t.bind_call<eng::Vec2i, int>("srv_request_break", {RpcMode::AnyPeer, false, Transfer::Unreliable, CELL_REQUESTS_PER_SEC},
                                [](Breaking& b, eng::Vec2i c, int item) { b.srv_request_break(c, item); });
   t.bind_call<int>("cli_damage_selected_tool", local_u, [](Breaking& b, int n) { b.cli_damage_selected_tool(n); });
   t.bind_call<>("cli_consume_lighter_durability", local_u, [](Breaking& b) { b.cli_consume_lighter_durability(); });
@@ -130,11 +131,8 @@ void Breaking::srv_request_break(Cell c, int item) {
   if (!world_.ctx().net().is_server() || !game::cell_in_reach(c)) return;
   const eng::PeerId s = world_.ctx().net().rpc_sender();
   const eng::PeerId actor = s == 0 ? eng::SERVER_PEER : s;
-  eng::Entity2D* p = hooks.live_player ? hooks.live_player(actor) : nullptr;
-  if (!p) return;
-  // A dead player's copy stays in the table until it respawns; it breaks nothing meanwhile.
-  if (const auto* pl = dynamic_cast<const Player*>(p); pl && pl->is_dead()) return;
-  if (_chebyshev(_world_to_cell(p->global_position()), c) > BREAK_REACH_CELLS) return;
+  if (!game::actor_in_reach(hooks.live_player, actor, _cell_world_center(c), game::cells_reach_px(BREAK_REACH_CELLS)))
+    return;
   _server_break_cell(c, actor, item);
 }
 

@@ -13,6 +13,9 @@
 #include "game/interaction/interaction_state.hpp"
 #include "game/interaction/tile_edits.hpp"
 #include "game/interaction/world_sound.hpp"
+#include "game/player/actor_reach.hpp"
+#include "game/player/damage.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/terrain.hpp"
 
@@ -37,7 +40,7 @@ std::optional<BlastHit> blast_hit_at(eng::Vec2 centre, eng::Vec2 at, double radi
 
 void Explosives::register_rpcs(eng::RpcPart<Explosives>& t) {
   using eng::RpcMode, eng::Transfer;
-  const eng::RpcSpec to_host_r{RpcMode::AnyPeer, false, Transfer::Reliable};
+  const eng::RpcSpec to_host_r{RpcMode::AnyPeer, false, Transfer::Reliable, CLICK_REQUESTS_PER_SEC};
   const eng::RpcSpec local_u{RpcMode::AnyPeer, true, Transfer::Unreliable};
   t.bind_call<eng::Vec2i, int>("srv_request_ignite_dynamite", to_host_r,
                                [](Explosives& e, eng::Vec2i c, int item) { e.srv_request_ignite_dynamite(c, item); });
@@ -63,11 +66,6 @@ bool Explosives::holds(Cell c, AtlasCoords ac) const {
 
 bool Explosives::_is_dynamite_cell(Cell c) const { return holds(c, T_DYNAMITE); }
 bool Explosives::_is_crystal_cell(Cell c) const { return holds(c, T_VORBLE_CRYSTAL); }
-
-bool Explosives::_server_can_reach_cell(eng::PeerId actor, Cell c, int reach) const {
-  eng::Entity2D* p = hooks.live_player ? hooks.live_player(actor) : nullptr;
-  return p && _chebyshev(breaking_._world_to_cell(p->global_position()), c) <= reach;
-}
 
 // ---------------------------------------------------------------------------------------------------------
 // Clicks
@@ -113,13 +111,16 @@ void Explosives::srv_request_explode_crystal(Cell c) {
 
 void Explosives::_server_request_ignite(eng::PeerId actor, Cell c, int item) {
   if (!is_host() || item != ITEM_LIGHTER || !_is_dynamite_cell(c)) return;
-  if (!_server_can_reach_cell(actor, c, BREAK_REACH_CELLS)) return;
+  const double reach = game::cells_reach_px(BREAK_REACH_CELLS);
+  if (!game::actor_in_reach(hooks.live_player, actor, breaking_._cell_world_center(c), reach)) return;
   _server_ignite_dynamite(c, DYN_FUSE_SEC);
   _consume_lighter_for(actor);
 }
 
 void Explosives::_server_request_explode_crystal(eng::PeerId actor, Cell c) {
-  if (!is_host() || !_is_crystal_cell(c) || !_server_can_reach_cell(actor, c, BREAK_REACH_CELLS)) return;
+  if (!is_host() || !_is_crystal_cell(c)) return;
+  const double reach = game::cells_reach_px(BREAK_REACH_CELLS);
+  if (!game::actor_in_reach(hooks.live_player, actor, breaking_._cell_world_center(c), reach)) return;
   _server_detonate_crystal(c);
 }
 
@@ -194,11 +195,10 @@ void Explosives::_server_detonate_crystal(Cell c) {
 
 void Explosives::_server_apply_explosion_damage(eng::Vec2 centre, double radius, int base, double strength) {
   if (!is_host()) return;
-  eng::Net& net = world_.ctx().net();
   if (hooks.players)
     for (eng::Entity2D* p : hooks.players()) {
       const std::optional<BlastHit> hit = blast_hit_at(centre, p->global_position(), radius, base, strength);
-      if (hit) net.rpc_to(p->owner_peer(), *p, "cli_receive_damage", hit->damage, hit->push);
+      if (hit) send_damage(*p, hit->damage, hit->push);
     }
   if (hooks.hurt_creatures) hooks.hurt_creatures(centre, radius, base, strength);
 }

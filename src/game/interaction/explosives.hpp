@@ -67,7 +67,6 @@ class Explosives {
   // The world's unhandled left press at the mouse's world position; true when a rule took it.
   bool on_world_click(eng::Vec2 mouse_world);
 
-  bool _server_can_reach_cell(eng::PeerId actor, world_model::Cell c, int reach) const;
   bool _is_dynamite_cell(world_model::Cell c) const;
   bool _is_crystal_cell(world_model::Cell c) const;
 

@@ -10,7 +10,10 @@
 #include "engine/physics/physics_queries.hpp"
 #include "engine/render/entity2d.hpp"
 #include "engine/render/viewport.hpp"
+#include "game/player/actor_reach.hpp"
+#include "game/player/damage.hpp"
 #include "game/player/player.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/player/vitals.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
@@ -55,7 +58,7 @@ int sword_damage_bonus(int item) {
 }
 
 void Melee::register_rpcs(eng::RpcPart<Melee>& t) {
-  t.bind_call<int, int>("srv_request_click_hit", {eng::RpcMode::AnyPeer, false, eng::Transfer::Unreliable},
+  t.bind_call<int, int>("srv_request_click_hit", {eng::RpcMode::AnyPeer, false, eng::Transfer::Unreliable, HIT_REQUESTS_PER_SEC},
                         [](Melee& m, int victim, int item) { m.srv_request_click_hit(victim, item); },
                         int(ITEM_NONE));
 }
@@ -149,17 +152,19 @@ bool Melee::_take_attack_pace(eng::PeerId pid) {
 void Melee::_server_click_hit(eng::PeerId attacker_id, eng::PeerId victim_id) {
   eng::Net& net = world_.ctx().net();
   if (!net.is_server() || attacker_id == victim_id || !hooks.live_player) return;
-  eng::Entity2D* attacker = hooks.live_player(attacker_id);
   eng::Entity2D* victim = hooks.live_player(victim_id);
   // A dead player neither hits nor is hit: the victim's machine would ignore the damage, and the attacker
   // would tire and wear its sword for nothing.
-  if (!attacker || !victim || is_dead(attacker) || is_dead(victim)) return;
-  const eng::Vec2 a = attacker->global_position(), v = victim->global_position();
-  if (_chebyshev(cell_of(a), cell_of(v)) > MELEE_RANGE_CELLS) return;
+  if (!victim || is_dead(victim)) return;
+  const eng::Vec2 v = victim->global_position();
+  eng::Entity2D* attacker =
+      game::actor_in_reach(hooks.live_player, attacker_id, v, game::cells_reach_px(MELEE_RANGE_CELLS)).player;
+  if (!attacker) return;
+  const eng::Vec2 a = attacker->global_position();
   if (!_take_attack_pace(attacker_id)) return;
   const double dir = v.x - a.x < 0 ? -1.0 : 1.0;
   const eng::Vec2 impulse{MELEE_KNOCKBACK.x * dir, MELEE_KNOCKBACK.y};
-  net.rpc_to(victim->owner_peer(), *victim, "cli_receive_damage", _attack_damage_for(attacker_id), impulse);
+  send_damage(*victim, _attack_damage_for(attacker_id), impulse);
   _charge_attacker(*attacker, attacker_id);
 }
 

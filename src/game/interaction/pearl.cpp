@@ -11,7 +11,9 @@
 #include "engine/render/draw_list.hpp"
 #include "engine/tiles/tile_layer.hpp"
 #include "game/interaction/world_sound.hpp"
+#include "game/player/actor_reach.hpp"
 #include "game/player/player.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/world_model/mining_tables.hpp"
 #include "game/world_model/terrain.hpp"
 
@@ -56,7 +58,7 @@ void VorblitePearl::draw(eng::DrawList& d) { d.circle({0, 0}, PEARL_DRAW_RADIUS_
 void Pearl::register_rpcs(eng::RpcPart<Pearl>& t) {
   using eng::RpcMode, eng::Transfer;
   const eng::RpcSpec local_u{RpcMode::AnyPeer, true, Transfer::Unreliable};
-  t.bind_call<eng::Vec2, int>("srv_request_throw_pearl", {RpcMode::AnyPeer, false, Transfer::Reliable},
+  t.bind_call<eng::Vec2, int>("srv_request_throw_pearl", {RpcMode::AnyPeer, false, Transfer::Reliable, PEARL_THROWS_PER_SEC},
                               [](Pearl& p, eng::Vec2 target, int pid) { p.srv_request_throw_pearl(target, pid); });
   t.bind_call<int, eng::Vec2, eng::Vec2, double>(
       "cli_spawn_pearl_proxy", local_u,
@@ -99,7 +101,8 @@ void Pearl::srv_request_throw_pearl(eng::Vec2 target, int) {
   eng::Net& net = world_.ctx().net();
   const eng::PeerId s = net.rpc_sender();
   const eng::PeerId thrower = s == 0 ? eng::SERVER_PEER : s;  // never the id the request names
-  eng::Entity2D* p = hooks.live_player ? hooks.live_player(thrower) : nullptr;
+  // A pearl may be aimed anywhere; it flies from the thrower.
+  eng::Entity2D* p = game::actor_in_reach(hooks.live_player, thrower, target, game::ANY_REACH_PX).player;
   if (!p) return;
   int flying = 0;
   for (const auto& [id, f] : _pearls) flying += f.thrower == thrower;

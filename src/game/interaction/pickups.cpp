@@ -8,8 +8,11 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/context.hpp"
 #include "engine/net/net.hpp"
+#include "engine/scene/timer.hpp"
 #include "engine/tiles/tile_layer.hpp"
+#include "game/player/actor_reach.hpp"
 #include "game/player/player.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/world_model/art.hpp"
 #include "game/world_model/asset_caches.hpp"
 #include "game/world_model/items.hpp"
@@ -118,8 +121,6 @@ void Pickups::register_rpcs(eng::RpcPart<Pickups>& t) {
   using eng::RpcMode, eng::Transfer;
   const eng::RpcSpec local_r{RpcMode::AnyPeer, true, Transfer::Reliable};
   const eng::RpcSpec local_u{RpcMode::AnyPeer, true, Transfer::Unreliable};
-  const eng::RpcSpec one_u{RpcMode::AnyPeer, false, Transfer::Unreliable};
-  const eng::RpcSpec one_r{RpcMode::AnyPeer, false, Transfer::Reliable};
   t.bind_call<int64_t, int64_t, eng::Vec2, eng::Vec2i, int64_t, eng::Record>(
       "cli_spawn_pickup", local_r,
       [](Pickups& p, int64_t pid, int64_t item, eng::Vec2 pos, eng::Vec2i ac, int64_t alt, const eng::Record& meta) {
@@ -128,7 +129,7 @@ void Pickups::register_rpcs(eng::RpcPart<Pickups>& t) {
       eng::Record::object());
   t.bind_call<int64_t>("cli_despawn_pickup", local_r, [](Pickups& p, int64_t pid) { p.cli_despawn_pickup(pid); });
   t.bind_call<int64_t, int64_t>(
-      "srv_request_pickup", one_u, [](Pickups& p, int64_t pid, int64_t by) { p.srv_request_pickup(pid, by); },
+      "srv_request_pickup", {RpcMode::AnyPeer, false, Transfer::Unreliable, PICKUP_REQUESTS_PER_SEC}, [](Pickups& p, int64_t pid, int64_t by) { p.srv_request_pickup(pid, by); },
       int64_t(-1));
   // A lost grant or drop would destroy an item: both travel reliably.
   t.bind_call<int64_t, int64_t, eng::Record>(
@@ -137,8 +138,11 @@ void Pickups::register_rpcs(eng::RpcPart<Pickups>& t) {
         p.cli_give_item_with_meta_hotbar_first(item, n, meta);
       });
   t.bind_call<>("cli_play_pickup", local_u, [](Pickups& p) { p.cli_play_pickup(); });
+  t.bind_call<int64_t, int64_t, eng::Record>(
+      "cli_drop_refused", local_r,
+      [](Pickups& p, int64_t item, int64_t n, const eng::Record& meta) { p.cli_drop_refused(item, n, meta); });
   t.bind_call<int64_t, int64_t, eng::Vec2, eng::Record>(
-      "srv_request_drop", one_r,
+      "srv_request_drop", {RpcMode::AnyPeer, false, Transfer::Reliable, DROP_REQUESTS_PER_SEC, true},
       [](Pickups& p, int64_t item, int64_t n, eng::Vec2 pos, const eng::Record& meta) {
         p.srv_request_drop(item, n, pos, meta);
       },
@@ -213,6 +217,7 @@ void Pickups::_server_despawn_pickup(int64_t pid) {
         collected_cake_cells->push_back(marked);
     }
     server_pickups_.erase(it);
+    dropper_of_.erase(pid);
   }
   ctx.net().rpc(world_, "cli_despawn_pickup", pid);
 }
@@ -250,12 +255,10 @@ void Pickups::srv_request_pickup(int64_t pid, int64_t by_peer_id) {
   // Only the host's own direct call may name the taker.
   eng::PeerId taker = actor();
   if (net.rpc_sender() == 0 && by_peer_id > 0) taker = eng::PeerId(by_peer_id);
-  eng::Entity2D* player = hooks.live_player ? hooks.live_player(taker) : nullptr;
-  if (!player || is_dead(player)) return;  // a dead player's items would vanish at its respawn
   if (hooks.may_take && !hooks.may_take(taker)) return;  // leaving: the grant could come after its link closed
   const Pickup* own = shown(pid);
   const eng::Vec2 ref = own ? own->global_position() : it->second.pos;
-  if ((player->global_position() - ref).length() > PICKUP_TAKE_RADIUS_PX) return;
+  if (!game::actor_in_reach(hooks.live_player, taker, ref, PICKUP_TAKE_RADIUS_PX)) return;
   const PickupRecord taken = it->second;
   _server_despawn_pickup(pid);
   if (taken.item_id != ITEM_NONE)
@@ -266,6 +269,16 @@ void Pickups::srv_request_pickup(int64_t pid, int64_t by_peer_id) {
   if (hooks.items_moved) hooks.items_moved();
 }
 
+int Pickups::live_drops_of(eng::PeerId peer) const {
+  return int(std::count_if(dropper_of_.begin(), dropper_of_.end(), [peer](const auto& e) { return e.second == peer; }));
+}
+
+void Pickups::_refuse_drop(eng::PeerId dropper, int64_t item_id, int64_t count, const eng::Record& meta) {
+  eng::Net& net = world_.ctx().net();
+  if (dropper == net.unique_id()) cli_drop_refused(item_id, count, meta);
+  else net.rpc_to(dropper, world_, "cli_drop_refused", item_id, count, meta);
+}
+
 void Pickups::srv_request_drop(int64_t item_id, int64_t count, eng::Vec2 pos, const eng::Record& meta) {
   eng::Net& net = world_.ctx().net();
   if (!net.is_server() || count <= 0) return;
@@ -273,11 +286,19 @@ void Pickups::srv_request_drop(int64_t item_id, int64_t count, eng::Vec2 pos, co
   // The host keeps no one's hotbar: it refuses what no slot can hold and a place away from the dropper.
   const int cap = hooks.stack_cap ? hooks.stack_cap(int(item_id)) : 64;
   if (count > cap) return;
-  eng::Entity2D* player = hooks.live_player ? hooks.live_player(actor()) : nullptr;
-  if (!player) return;
+  const eng::PeerId dropper = actor();
+  // The dropper has given the items up already: a drop the host does not make is answered, and the items
+  // go back to it (a flood past the rate, a dead or unlisted dropper, too many of its drops lying about).
+  const bool finite_pos = std::isfinite(pos.x) && std::isfinite(pos.y);
+  eng::Entity2D* player =
+      game::actor_in_reach(hooks.live_player, dropper, finite_pos ? pos : eng::Vec2{}, ANY_REACH_PX).player;
+  if (!player || net.over_rate() || live_drops_of(dropper) + count > MAX_LIVE_DROPS_PER_PEER) {
+    _refuse_drop(dropper, item_id, count, meta);
+    return;
+  }
   // The dropper has given the item up already: a place away from its player (as the host sees it, a little
   // behind a moving player) is moved to the player rather than refused.
-  if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || (player->global_position() - pos).length() > DROP_REACH_PX)
+  if (!finite_pos || (player->global_position() - pos).length() > DROP_REACH_PX)
     pos = player->global_position();
   const std::vector<eng::Record> metas = meta_list(meta, count);
   AtlasCoords ac = item_id_to_atlas(int(item_id), 0, 0, terrain_.state().appearance_seed);
@@ -296,7 +317,8 @@ void Pickups::srv_request_drop(int64_t item_id, int64_t count, eng::Vec2 pos, co
       if (_cake_nearby(p)) options["bypass_cake_nearby"] = true;
     }
     options["meta"] = size_t(i) < metas.size() ? metas[size_t(i)] : eng::Record::object();
-    _server_spawn_pickup(int(item_id), p, ac, 0, options);
+    const int64_t id = _server_spawn_pickup(int(item_id), p, ac, 0, options);
+    if (id >= 0) dropper_of_[id] = dropper;
   }
   if (hooks.items_moved) hooks.items_moved();
 }
@@ -351,6 +373,47 @@ void Pickups::cli_give_item_with_meta_hotbar_first(int64_t item_id, int64_t amou
   if (rest <= 0) return;
   eng::Entity2D* player = own_player();
   if (player) request_drop(int(item_id), rest, player->global_position(), m);
+}
+
+void Pickups::cli_drop_refused(int64_t item_id, int64_t amount, const eng::Record& meta) {
+  if (item_id <= ITEM_NONE || item_id >= ITEM_COUNT || amount <= 0 || amount > MAX_LIVE_DROPS_PER_PEER) return;
+  // These units are answered: Leave must not give them back a second time.
+  int64_t answered = amount;
+  for (auto it = sent_drops_.begin(); it != sent_drops_.end() && answered > 0;) {
+    if (it->item_id != item_id) {
+      ++it;
+      continue;
+    }
+    const int64_t n = std::min<int64_t>(answered, it->count);
+    it->count -= int(n);
+    answered -= n;
+    it = it->count <= 0 ? sent_drops_.erase(it) : it + 1;
+  }
+  // Each unit keeps its own meta where the drop listed them.
+  const std::vector<eng::Record> metas = meta_list(meta, amount);
+  int rest = 0;
+  std::vector<eng::Record> rest_metas;
+  for (int64_t i = 0; i < amount;) {
+    const bool own = meta.is_array();
+    const eng::Record m = size_t(i) < metas.size() ? metas[size_t(i)] : eng::Record::object();
+    const int n = own ? 1 : int(amount);
+    const int left = hooks.add_with_meta ? hooks.add_with_meta(int(item_id), n, m) : n;
+    rest += left;
+    for (int k = 0; k < left; ++k) rest_metas.push_back(m);
+    i += n;
+  }
+  if (rest <= 0) return;
+  // No slot takes it back: it is asked for again a little later, until the host takes it.
+  const eng::Record rest_meta = meta.is_array() ? eng::Record(rest_metas) : meta;
+  auto* timer = world_.make_child<eng::Timer>("DropRetry_" + std::to_string(++drop_retries_), DROP_RETRY_SEC, true, true);
+  eng::NodeRef<eng::Timer> tref = timer->ref_as<eng::Timer>();
+  timer->timeout.connect(
+      [this, tref, item_id, rest, rest_meta] {
+        if (eng::Timer* t = tref.get()) t->free_later();
+        eng::Entity2D* player = own_player();
+        if (player) request_drop(int(item_id), rest, player->global_position(), rest_meta);
+      },
+      world_.lifetime());
 }
 
 void Pickups::cli_play_pickup() {

@@ -37,6 +37,11 @@ inline constexpr double DROP_REACH_PX = 400.0;
 // An asking copy that hears nothing back shows itself again and may ask anew (the request may be lost).
 inline constexpr double PICKUP_ACK_TIMEOUT_SEC = 1.0;
 inline constexpr double PICKUP_RELAY_DB = -2.0;
+// The most live dropped items one peer's drops may have made: a full inventory's worth (the hotbar's seven
+// slots and the inventory's thirty-two, of 64 each). Past it a drop is refused and the dropper keeps it.
+inline constexpr int MAX_LIVE_DROPS_PER_PEER = 39 * 64;
+// A refused drop that no slot can take back is asked for again this much later.
+inline constexpr double DROP_RETRY_SEC = 1.0;
 inline constexpr const char* PICKUPS_LAYER_NAME = "Pickups";
 // A joiner's drop request older than this has reached the host or the link has given up on it: it is no longer
 // counted as unanswered at Leave.
@@ -135,7 +140,10 @@ class Pickups {
   void send_all_to(eng::PeerId peer);
   // The records as the world files hold them, and the loader's fresh start.
   std::vector<PickupRecord> records() const;
-  void clear_records() { server_pickups_.clear(); }
+  void clear_records() {
+    server_pickups_.clear();
+    dropper_of_.clear();
+  }
   const std::map<int64_t, PickupRecord>& server_pickups() const { return server_pickups_; }
   int64_t next_pickup_id() const { return next_pickup_id_; }
   // The collected cakes' tables (the cake rules read them; the world files hold them).
@@ -144,12 +152,16 @@ class Pickups {
 
   void srv_request_pickup(int64_t pid, int64_t by_peer_id = -1);
   void srv_request_drop(int64_t item_id, int64_t count, eng::Vec2 pos, const eng::Record& meta);
+  // Live dropped items the peer's drops made.
+  int live_drops_of(eng::PeerId peer) const;
 
   // --- Every peer ---
   void cli_spawn_pickup(int64_t pid, int64_t item_id, eng::Vec2 pos, eng::Vec2i ac, int64_t alt, const eng::Record& meta);
   void cli_despawn_pickup(int64_t pid);
   void cli_give_item_with_meta_hotbar_first(int64_t item_id, int64_t amount, const eng::Record& meta);
   void cli_play_pickup();
+  // The host refused a drop: the items come back to the dropper.
+  void cli_drop_refused(int64_t item_id, int64_t count, const eng::Record& meta);
   // Asks the host to drop items here (the host runs it at once).
   void request_drop(int item_id, int count, eng::Vec2 pos, const eng::Record& meta);
   // Leave: no more asking for pickups; and the drops sent too recently to be sure of, taken out.
@@ -171,11 +183,15 @@ class Pickups {
 
  private:
   eng::PeerId actor() const;
+  void _refuse_drop(eng::PeerId dropper, int64_t item_id, int64_t count, const eng::Record& meta);
   eng::Entity2D& world_;
   world_model::Terrain& terrain_;
   eng::Rng& rng_;
   world_model::WorldAssets& assets_;
   std::map<int64_t, PickupRecord> server_pickups_;
+  // Host: who dropped each live pickup a player's drop made (not kept in the files).
+  std::map<int64_t, eng::PeerId> dropper_of_;
+  int drop_retries_ = 0;
   int64_t next_pickup_id_ = 1;
   std::map<int64_t, eng::NodeRef<Pickup>> pickups_;
   std::vector<SentDrop> sent_drops_;  // a joiner's, for DROP_ANSWER_SEC

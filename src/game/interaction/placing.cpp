@@ -7,7 +7,9 @@
 #include "game/interaction/breaking.hpp"
 #include "game/interaction/selected_item.hpp"
 #include "game/interaction/tile_edits.hpp"
+#include "game/player/actor_reach.hpp"
 #include "game/player/player.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
 
@@ -23,7 +25,7 @@ constexpr std::array<Cell, 4> SIDES{Cell{1, 0}, Cell{-1, 0}, Cell{0, 1}, Cell{0,
 
 void Placing::register_rpcs(eng::RpcPart<Placing>& t) {
   t.bind_call<eng::Vec2i, eng::Vec2i, eng::Record>(
-      "srv_request_place", {eng::RpcMode::AnyPeer, false, eng::Transfer::Unreliable},
+      "srv_request_place", {eng::RpcMode::AnyPeer, false, eng::Transfer::Unreliable, CELL_REQUESTS_PER_SEC},
       [](Placing& p, eng::Vec2i cell, eng::Vec2i tile, const eng::Record& slot) { p.srv_request_place(cell, tile, slot); },
       eng::Record::object());
   t.bind_call<eng::Vec2i, eng::Vec2i>("cli_placed", {eng::RpcMode::AnyPeer, false, eng::Transfer::Reliable},
@@ -126,10 +128,9 @@ bool Placing::_server_place_cell(Cell cell, AtlasCoords tile, eng::PeerId actor,
   eng::Net& net = world_.ctx().net();
   const eng::TileLayer* g = terrain_.ground();
   if (!net.is_server() || !g) return false;
-  eng::Entity2D* p = breaking_.hooks.live_player ? breaking_.hooks.live_player(actor) : nullptr;
-  if (!p) return false;
-  if (const auto* pl = dynamic_cast<const Player*>(p); pl && pl->is_dead()) return false;
-  if (_chebyshev(g->world_to_cell(p->global_position()), cell) > BREAK_REACH_CELLS) return false;
+  if (!game::actor_in_reach(breaking_.hooks.live_player, actor, breaking_._cell_world_center(cell),
+                            game::cells_reach_px(BREAK_REACH_CELLS)))
+    return false;
   // The host keeps no one's hotbar, but it places only a tile that some item places there.
   if (!is_placeable_tile(cell, tile)) return false;
   if (g->cell_source(cell) >= 0) {

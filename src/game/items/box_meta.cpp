@@ -2,10 +2,11 @@
 #include "game/items/box_meta.hpp"
 
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <random>
 #include <string>
 
+#include "engine/core/clock.hpp"
 #include "engine/core/rng.hpp"
 #include "game/items/item_slot.hpp"
 #include "game/world_model/items.hpp"
@@ -14,17 +15,17 @@ namespace game::items {
 
 namespace {
 
-// The Unix time, "-", a random number: unique enough for boxes made on one machine or another.
+// The Unix time in seconds with its fraction, "-", a random number: unique enough for boxes made on one machine
+// or another. (It carried whole seconds only before; the text is an identity nobody reads apart.)
 std::string new_uuid() {
   static eng::Rng rng = [] {
     eng::Rng r;
     r.seed((uint64_t(std::random_device{}()) << 32) ^ uint64_t(std::random_device{}()));
     return r;
   }();
-  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
-  return std::to_string(secs) + "-" + std::to_string(rng.next_u32());
+  char secs[32];
+  std::snprintf(secs, sizeof secs, "%.6f", eng::system_unix_seconds());
+  return std::string(secs) + "-" + std::to_string(rng.next_u32());
 }
 int box_levels_below(const eng::Record& stack, int limit) {
   if (limit <= 0 || !stack.is_object() || eng::rec::get_int(stack, "id", 0) != world_model::ITEM_VORBLITE_BOX) return 0;

@@ -10,6 +10,8 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/items/box_meta.hpp"
 #include "game/items/item_slot.hpp"
+#include "game/player/actor_reach.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/session/world_reach.hpp"
 #include "game/world_model/items.hpp"
 #include "game/world_model/mining_tables.hpp"
@@ -89,8 +91,10 @@ std::optional<Record> checked_box_record(const Record& box, int level) {
 
 void BoxTable::register_rpcs(eng::RpcPart<BoxTable>& t) {
   using eng::RpcMode, eng::Transfer;
-  const eng::RpcSpec any_u_local{RpcMode::AnyPeer, true, Transfer::Unreliable};
-  const eng::RpcSpec any_r{RpcMode::AnyPeer, false, Transfer::Reliable};
+  const eng::RpcSpec any_u_local{RpcMode::AnyPeer, true, Transfer::Unreliable, CLICK_REQUESTS_PER_SEC};
+  // Over their rate, moves are answered as refused: what the asker gave up comes back to it.
+  const eng::RpcSpec any_r{RpcMode::AnyPeer, false, Transfer::Reliable, BOX_MOVES_PER_SEC, true};
+  const eng::RpcSpec commit_r{RpcMode::AnyPeer, false, Transfer::Reliable, BOX_COMMITS_PER_SEC};
   const eng::RpcSpec host_u_local{RpcMode::OwnerOnly, true, Transfer::Unreliable};
   const eng::RpcSpec host_r_local{RpcMode::OwnerOnly, true, Transfer::Reliable};
   t.bind_call<Cell>("srv_request_open_box", any_u_local, [](BoxTable& b, Cell c) { b.srv_request_open_box(c); });
@@ -105,7 +109,7 @@ void BoxTable::register_rpcs(eng::RpcPart<BoxTable>& t) {
       "srv_box_swap", any_r, [](BoxTable& b, Cell c, int idx, const Record& e, const Record& s, int64_t dest) {
         b.srv_box_swap(c, idx, e, s, dest);
       });
-  t.bind_call<Cell, Record>("srv_container_commit", any_r,
+  t.bind_call<Cell, Record>("srv_container_commit", commit_r,
                             [](BoxTable& b, Cell c, const Record& box) { b.srv_container_commit(c, box); });
   t.bind_call<Cell, Record>("cli_open_box", host_u_local, [](BoxTable& b, Cell c, const Record& s) { b.cli_open_box(c, s); });
   t.bind_call<Cell, int, Record, int64_t>(
@@ -188,10 +192,7 @@ std::optional<eng::PeerId> BoxTable::_box_check(Cell c, int reach) const {
   eng::Net& net = world_.ctx().net();
   if (!net.is_server() || !is_box_cell(c)) return std::nullopt;
   const eng::PeerId actor = _sender();
-  eng::Entity2D* p = hooks.live_player ? hooks.live_player(actor) : nullptr;
-  if (!p) return std::nullopt;
-  const eng::TileLayer* g = terrain_.ground();
-  if (world_model::_chebyshev(g->world_to_cell(p->global_position()), c) > reach)
+  if (!game::actor_in_reach(hooks.live_player, actor, terrain_.ground()->cell_to_world(c), game::cells_reach_px(reach)))
     return std::nullopt;
   return actor;
 }
@@ -252,6 +253,8 @@ void BoxTable::srv_box_put(Cell c, int idx, const Record& stack, int64_t dest) {
   const eng::PeerId sender = _sender();
   auto checked = checked_box_stack(stack, 1);
   if (!checked || slot_empty(*checked)) return refuse_box_request(sender, c, handed_back_of(stack), dest);
+  // Past its rate a move is refused like any other: what the asker gave up goes back to it.
+  if (world_.ctx().net().over_rate()) return refuse_box_request(sender, c, *checked, dest);
   const auto actor = _box_check(c);
   if (!actor || (idx != -1 && (idx < 0 || idx >= BOX_SLOTS))) return refuse_box_request(sender, c, *checked, dest);
   Record& e = _ensure_box_record(_cell_key(c));
@@ -291,6 +294,7 @@ void BoxTable::srv_box_put(Cell c, int idx, const Record& stack, int64_t dest) {
 void BoxTable::srv_box_take(Cell c, int idx, int64_t expect_id, int64_t count, int64_t dest) {
   if (!world_.ctx().net().is_server()) return;
   const eng::PeerId sender = _sender();
+  if (world_.ctx().net().over_rate()) return refuse_box_request(sender, c, empty_stack(), dest);
   const auto actor = _box_check(c);
   if (!actor || idx < 0 || idx >= BOX_SLOTS) return refuse_box_request(sender, c, empty_stack(), dest);
   Record& e = _ensure_box_record(_cell_key(c));
@@ -316,6 +320,7 @@ void BoxTable::srv_box_swap(Cell c, int idx, const Record& expect, const Record&
   const eng::PeerId sender = _sender();
   auto checked = checked_box_stack(stack, 1);
   if (!checked || slot_empty(*checked)) return refuse_box_request(sender, c, handed_back_of(stack), dest);
+  if (world_.ctx().net().over_rate()) return refuse_box_request(sender, c, *checked, dest);
   const auto actor = _box_check(c);
   if (!actor || idx < 0 || idx >= BOX_SLOTS) return refuse_box_request(sender, c, *checked, dest);
   Record& e = _ensure_box_record(_cell_key(c));

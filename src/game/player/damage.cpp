@@ -135,6 +135,14 @@ void enter_hurt(Player& p) {
   p._ignore_next_landing_damage = true;
 }
 
+void send_damage(eng::Entity2D& victim, int amount, eng::Vec2 impulse) {
+  auto* p = dynamic_cast<Player*>(&victim);
+  if (!p || !p->is_inside_tree()) return;
+  eng::Net& net = p->ctx().net();
+  if (net.is_server()) p->move_bound.allow_impulse(impulse, p->ctx().clock().monotonic_sec());
+  net.rpc_to(p->owner_peer(), *p, "cli_receive_damage", amount, impulse);
+}
+
 void cli_receive_damage(Player& p, int amount, eng::Vec2 impulse) {
   if (!p.is_owned_here()) return;
   p._apply_damage(amount);

@@ -4,6 +4,10 @@
 #include "engine/core/types.hpp"
 #include "engine/net/rpc_table.hpp"
 
+namespace eng {
+class Entity2D;
+}
+
 namespace game {
 
 class Player;
@@ -20,6 +24,9 @@ void clear_inventory_local(Player& p);
 
 // Remote calls on the player object (bound by bind_vitals_rpcs).
 void cli_receive_damage(Player& p, int amount, eng::Vec2 impulse);
+// Host: damage with a knock-back to the player's owner; the host's bound on the owner's movement allows the
+// knock-back's speed for a while.
+void send_damage(eng::Entity2D& victim, int amount, eng::Vec2 impulse);
 void cli_do_death_fx(Player& p, eng::Vec2 pos, bool flip_left);
 void cli_sync_reset_visuals(Player& p);
 void cli_mark_alive(Player& p, eng::Vec2 spawn_pos);

@@ -22,6 +22,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/node_ref.hpp"
 #include "game/player/character_kind.hpp"
+#include "game/player/movement_bound.hpp"
 #include "game/player/player_hooks.hpp"
 #include "game/world_model/tiles.hpp"
 
@@ -128,6 +129,9 @@ class Player : public eng::KinematicBody {
   double FALL_MULT_TARGET = 1.6;
   bool allow_infinite_jump = false;
   int MAXIMUM_BLOCK_FALL = 5;
+
+  // Host: how far the owner's reported states may carry this copy.
+  MoveBound move_bound;
 
   // Vital statistics: the numbers live here; their rules are the statistics subsystem's.
   int health = 10;

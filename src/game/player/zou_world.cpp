@@ -14,6 +14,7 @@
 #include "engine/render/viewport.hpp"
 #include "engine/scene/timer.hpp"
 #include "game/player/player_world.hpp"
+#include "game/player/relay_limits.hpp"
 #include "game/player/vitals_world.hpp"
 
 namespace game {
@@ -149,7 +150,7 @@ void cli_spawn_zou_particles(PlayerWorld& w, eng::Vec2 pos) {
 
 void bind_zou_world_rpcs(eng::RpcPart<PlayerWorld>& t) {
   using eng::RpcMode, eng::Transfer, eng::Vec2;
-  t.bind_call<Vec2>("srv_spawn_zou_particles", {RpcMode::AnyPeer, false, Transfer::Reliable},
+  t.bind_call<Vec2>("srv_spawn_zou_particles", {RpcMode::AnyPeer, false, Transfer::Reliable, RELAYED_DEATH_FX_PER_SEC},
                     [](PlayerWorld& w, Vec2 pos) { srv_spawn_zou_particles(w, pos); });
   t.bind_call<Vec2>("cli_spawn_zou_particles", {RpcMode::AnyPeer, true, Transfer::Reliable},
                     [](PlayerWorld& w, Vec2 pos) { cli_spawn_zou_particles(w, pos); });

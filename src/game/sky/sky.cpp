@@ -11,6 +11,7 @@
 #include "engine/render/screen_layer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/tween.hpp"
+#include "game/player/relay_limits.hpp"
 
 namespace game {
 
@@ -82,7 +83,7 @@ eng::Sprite* Sky::sprite(const char* name) const { return dynamic_cast<eng::Spri
 
 void Sky::bind_rpcs(eng::RpcTable<Sky>& t) {
   const eng::RpcSpec from_host{eng::RpcMode::AnyPeer, true, eng::Transfer::Reliable};
-  const eng::RpcSpec ask_host{eng::RpcMode::AnyPeer, false, eng::Transfer::Unreliable};
+  const eng::RpcSpec ask_host{eng::RpcMode::AnyPeer, false, eng::Transfer::Unreliable, LIFE_REQUESTS_PER_SEC};
   t.bind_call<double>("cli_set_cycle_epoch", from_host, [](Sky& s, double e) { s.cli_set_cycle_epoch(e); });
   t.bind_call<>("srv_request_cycle_epoch", ask_host, [](Sky& s) { s.srv_request_cycle_epoch(); });
 }
@@ -263,3 +264,4 @@ void Sky::_scale_to_viewport() {
 }
 
 }  // namespace game
+

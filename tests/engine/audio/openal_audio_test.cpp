@@ -6,6 +6,7 @@
 
 #include "engine/audio/openal_audio.hpp"
 #include "engine/core/log.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -13,7 +14,7 @@ using namespace eng;
 
 TEST(OpenAlAudio, RunsVoicesOnTheSilentDevice) {
   // The silent device is only offered when asked for before the library starts.
-  setenv("ALSOFT_DRIVERS", "null", 0);
+  const testsupport::ScopedEnv env({{"ALSOFT_DRIVERS", "null"}}, true);
   Log log;
   log.set_echo(false);
   auto al = open_openal_audio(log, "No Output");

@@ -1,10 +1,9 @@
 // A hostile joiner over loopback sends random and mutated envelopes of every operation registered on the host's
-// objects, with hostile values, for a few seconds. Afterwards the host still takes an honest joiner's state at
+// objects, with hostile values, a fixed number of them. Afterwards the host still takes an honest joiner's state at
 // once, and that joiner's own state is what it was. And while one joiner floods the host with any one
 // operation as fast as ENet sends, the host answers another within a few frames.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -21,7 +20,8 @@ using eng::Record;
 using testsupport::Hostile;
 using testsupport::RawClient;
 
-constexpr double FUZZ_WALL_SEC = 2.5;
+// A fixed number of messages from a seeded generator: every run and every machine fuzzes the very same calls.
+constexpr int FUZZ_FRAMES = 250;
 constexpr int MESSAGES_PER_FRAME = 40;
 constexpr int FLOOD_PER_FRAME = 1000;
 
@@ -61,11 +61,8 @@ TEST(HostilePeerFuzz, RandomAndMutatedCallsOfEveryOperationLeaveTheHostAnswering
   const std::string world_id = honest.ctx->singleton<game::GameSession>().current_world_id;
 
   Hostile gen(20240611);
-  int sent = 0;
-  const auto start = std::chrono::steady_clock::now();
-  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-  while (elapsed() < FUZZ_WALL_SEC) {
-    for (int i = 0; i < MESSAGES_PER_FRAME; ++i, ++sent) {
+  for (int frame = 0; frame < FUZZ_FRAMES; ++frame) {
+    for (int i = 0; i < MESSAGES_PER_FRAME; ++i) {
       const testsupport::Target& t = targets[size_t(gen.pick(int(targets.size())))];
       const auto ch = gen.pick(2) ? eng::Channel::Reliable : eng::Channel::Unreliable;
       const Record envelope = eng::wire::make_rpc(t.path, t.entry->name, gen.args(t.entry->arity));
@@ -76,7 +73,6 @@ TEST(HostilePeerFuzz, RandomAndMutatedCallsOfEveryOperationLeaveTheHostAnswering
     raw.pump();
     h.frame();
   }
-  ASSERT_GT(sent, 1000);
   h.frames(5);
 
   // The host takes the honest joiner's moves at once.

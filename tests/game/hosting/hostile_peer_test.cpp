@@ -230,23 +230,23 @@ TEST(HostilePeer, PasswordGuessesAcrossReconnectsStayLockedOutUntilTheLockoutExp
   };
   auto guesses = [&] {
     // A fresh connection, a fresh peer id, for each guess.
-    for (int i = 0; i < game::hosting::DEV_MAX_FAILED_REQUESTS; ++i) teleport("wrong", 4000);
+    for (int i = 0; i < game::hosting::DEV_MAX_FAILED_REQUESTS; ++i) teleport("wrong", 2500);
   };
   guesses();
-  teleport("right", 5000);
-  EXPECT_NE(pos_of(host, 1).x, 5000) << "the address is locked out, whatever its peer id";
+  teleport("right", 3000);
+  EXPECT_NE(pos_of(host, 1).x, 3000) << "the address is locked out, whatever its peer id";
   h.clock().advance(game::hosting::DEV_LOCKOUT_FIRST_SEC);
-  teleport("right", 5000);
-  EXPECT_EQ(pos_of(host, 1).x, 5000) << "the lockout expires";
+  teleport("right", 3000);
+  EXPECT_EQ(pos_of(host, 1).x, 3000) << "the lockout expires";
   // The second lockout lasts twice as long.
   guesses();
   h.clock().advance(game::hosting::DEV_LOCKOUT_FIRST_SEC);
-  teleport("right", 6000);
-  EXPECT_EQ(pos_of(host, 1).x, 5000);
+  teleport("right", 3500);
+  EXPECT_EQ(pos_of(host, 1).x, 3000);
   h.clock().advance(game::hosting::DEV_LOCKOUT_FIRST_SEC);
-  teleport("right", 6000);
-  EXPECT_EQ(pos_of(host, 1).x, 6000);
-  EXPECT_NE(start_x, 6000);
+  teleport("right", 3500);
+  EXPECT_EQ(pos_of(host, 1).x, 3500);
+  EXPECT_NE(start_x, 3500);
 }
 
 TEST(ConsoleLockout, FailuresLockASourceOutForAGrowingTimeThatExpires) {

@@ -255,7 +255,7 @@ TEST(Join, RemoteCallsKeepTheirDeclaredModes) {
       {"cli_set_peer_number", true, Transfer::Reliable},
       {"cli_force_player_pos", true, Transfer::Reliable},
       {"srv_register_character_kind", false, Transfer::Reliable},
-      {"srv_set_desired_spawn", false, Transfer::Unreliable},
+      {"srv_set_desired_spawn", false, Transfer::Reliable},
       {"srv_set_desired_stats", false, Transfer::Unreliable},
       {"srv_request_respawn", false, Transfer::Reliable},
   };
@@ -315,8 +315,9 @@ TEST(Join, AJoinerStreamsChunksAroundItsPlayerAndTellsTheHost) {
   ASSERT_TRUE(h.run_until([&] { return has_players(c1, 2) && has_players(host, 2); }));
   const eng::PeerId id1 = c1.net().unique_id();
   EXPECT_EQ(hs(c1)._target.get(), hs(c1).local_player.get());
-  // Three chunks to the left: the joiner holds -4 … -2 and drops -1 and 0.
-  hs(c1).local_player.get()->position = {-3 * 64 * 74.0 + 500, 1500};
+  // Three chunks to the left (a teleport the host makes; a joiner cannot move itself that far at once): the
+  // joiner holds -4 … -2 and drops -1 and 0.
+  world(host)->hosting._server_dev_tp_coords(id1, {-3 * 64 * 74.0 + 500, 1500});
   h.frames(20);
   const auto& ct = world(c1)->terrain.state();
   const auto& ht = world(host)->terrain.state();

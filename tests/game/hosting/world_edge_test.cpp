@@ -78,4 +78,22 @@ TEST(WorldEdge, ASpotSavedBeyondTheGateLoadsOnThisSide) {
   EXPECT_FALSE(p->is_dead());
 }
 
+TEST(WorldEdge, AConsoleTeleportPastTheGateLandsOnThisSideOnEveryPeer) {
+  Harness h(opts());
+  Instance& host = host_world(h);
+  Instance& a = join(h, "a");
+  ASSERT_TRUE(h.run_until([&] { return has_players(host, 2) && has_players(a, 2) && own_player(a); }));
+  game::World& hw = *world(host);
+  const auto surf = hw.terrain._surface_y_map_for_chunk({0, 0});
+  hw.hosting._server_dev_tp_coords(a.net().unique_id(), {(EDGE_COLUMN + 30) * 74.0, (surf[EDGE_COLUMN - 1] - 3) * 74.0});
+  h.frames(120);
+  for (Instance* i : {&host, &a}) {
+    eng::Entity2D* p = hs(*i).players.get(a.net().unique_id());
+    ASSERT_TRUE(p) << i->tag;
+    EXPECT_LT(p->global_position().x, FACE_PX) << i->tag;
+    EXPECT_GT(p->global_position().x, (EDGE_COLUMN - 3) * 74.0) << i->tag;
+  }
+  EXPECT_FALSE(dynamic_cast<game::Player*>(own_player(a))->is_dead());
+}
+
 }  // namespace

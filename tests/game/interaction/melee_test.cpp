@@ -117,7 +117,7 @@ TEST(Melee, TheHostJudgesAJoinersRequestsByReachPaceAndLife) {
   Player& victim = *own_player(d.host);
   auto request = [&](int item, int dx) {
     d.place(dx);
-    d.h.frames(6);  // the host sees the joiner where it stands
+    d.h.frames(20);  // the host sees the joiner where it stands, and has for longer than a request's lag
     d.client.net().call_host(cw, "srv_request_click_hit", int(game::hosting::SERVER_ID), item);
     d.h.frames(2);
   };

@@ -5,13 +5,13 @@
 
 #include "engine/testing/fake_ads.hpp"
 #include "game/hosting/world_fixture.hpp"
+#include "support/test_support.hpp"
 
 namespace items_test {
 
 // Set before the host's context reads the platform.
 struct MobilePlatform {
-  MobilePlatform() { setenv("VORBLE_PLATFORM", "mobile", 1); }
-  ~MobilePlatform() { unsetenv("VORBLE_PLATFORM"); }
+  testsupport::ScopedEnv phone{{{"VORBLE_PLATFORM", "mobile"}}};
 };
 
 struct PhoneHarness : MobilePlatform {
