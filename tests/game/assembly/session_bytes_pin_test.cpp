@@ -241,6 +241,7 @@ TEST(SessionBytesPin, EveryMessageKindAndEverySavedFileKeepItsBytes) {
       {"packet host>peer call cli_force_player_pos", "1 8ba4759e21729e00"},
       {"packet host>peer call cli_give_item_with_meta_hotbar_first", "2 c98626d084375616"},
       {"packet host>peer call cli_open_box", "1 57eab819fcea3ba0"},
+      {"packet host>peer call cli_placed", "1 68d01dbdbfae7749"},
       {"packet host>peer call cli_play_dig_material", "2 a49ac8a9aa7c31e6"},
       {"packet host>peer call cli_play_pickup", "2 5de1081add964343"},
       {"packet host>peer call cli_play_player_sfx", "2 b6aac16ba15589cb"},
