@@ -12,6 +12,7 @@
 #include "game/creatures/bug.hpp"
 #include "game/creatures/creatures.hpp"
 #include "game/creatures/fish.hpp"
+#include "game/creatures/creature_spots.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/world_model/biome_layout.hpp"
 
@@ -36,17 +37,8 @@ struct Digest {
   }
 };
 
-eng::Vec2 spot_in_chunk(game::World& w, int cx) {
-  const auto surf = w.terrain._surface_y_map_for_chunk({cx, 0});
-  return {(cx * 64 + 32) * 74.0 + 37, (surf[32] - 3) * 74.0};
-}
-
-int first_canal_chunk(game::World& w) {
-  for (int d = 3; d < 1000; ++d)
-    for (int cx : {d, -d})
-      if (w.terrain._biome_for_chunk({cx, 0}) == world_model::BIOME_QUARROW_CANAL) return cx;
-  return 0;
-}
+using creatures_test::first_canal_chunk;
+using creatures_test::spot_in_chunk;
 
 TEST(CreatureTracePin, HostPopulationTraceIsFrozen) {
   // Regenerate after an intended change of behaviour: run this test and take the digest it prints.

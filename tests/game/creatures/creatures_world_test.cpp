@@ -13,6 +13,7 @@
 #include "engine/tiles/tile_layer.hpp"
 #include "game/creatures/bug.hpp"
 #include "game/creatures/fish.hpp"
+#include "game/creatures/creature_spots.hpp"
 #include "game/hosting/world_fixture.hpp"
 #include "game/player/player.hpp"
 #include "game/sky/sky.hpp"
@@ -50,18 +51,8 @@ std::set<int64_t> ids_of(const M& m) {
   return out;
 }
 
-// A standing spot in the middle of chunk cx, a few cells above its surface.
-eng::Vec2 spot_in_chunk(game::World& w, int cx) {
-  const auto surf = w.terrain._surface_y_map_for_chunk({cx, 0});
-  return {(cx * 64 + 32) * 74.0 + 37, (surf[32] - 3) * 74.0};
-}
-
-int first_canal_chunk(game::World& w) {
-  for (int d = 3; d < 1000; ++d)
-    for (int cx : {d, -d})
-      if (w.terrain._biome_for_chunk({cx, 0}) == world_model::BIOME_QUARROW_CANAL) return cx;
-  return 0;
-}
+using creatures_test::first_canal_chunk;
+using creatures_test::spot_in_chunk;
 
 void teleport(Instance& host, eng::PeerId pid, eng::Vec2 pos) { world(host)->hosting._server_dev_tp_coords(pid, pos); }
 
